@@ -1,0 +1,36 @@
+# The two set-up commands are `make run` and `make test`; see README.md.
+JOBS ?= $(shell nproc)
+BUILD := build
+
+.PHONY: run test bench fuzz deps release clean
+
+deps:
+	@scripts/deps.sh
+
+release: deps
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS)
+
+run: release
+	scripts/run.sh $(BUILD)/release/ReelCabinet $(BUILD)/screenshot.png
+
+test: deps
+	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DREEL_SANITIZE=ON
+	cmake --build $(BUILD)/test -j $(JOBS)
+	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF -DREEL_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	$(BUILD)/bench/bench/reel_bench --benchmark_counters_tabular=true
+
+# make fuzz SECONDS=60: libFuzzer (clang) on the engine's reader.
+SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DREEL_TESTS=OFF -DREEL_GUI=OFF -DREEL_FUZZ=ON
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	mkdir -p $(BUILD)/fuzz/corpus
+	$(BUILD)/fuzz/fuzz/store_fuzz -max_total_time=$(SECONDS) $(BUILD)/fuzz/corpus
+
+clean:
+	rm -rf $(BUILD)
