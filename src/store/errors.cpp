@@ -1,0 +1,59 @@
+#include "store/errors.h"
+
+#include <array>
+#include <utility>
+
+namespace store {
+namespace {
+
+// Number and text, in number order. The texts are the system's own; keep them exact.
+constexpr std::array<std::pair<int, std::string_view>, 20> kErrorTable{{
+    {2, "File Not Found"},
+    {3, "Path Not Found"},
+    {5, "Access Denied"},
+    {32, "File Is Already Locked"},
+    {33, "Record Not Available"},
+    {35, "Record Not Found"},
+    {36, "Invalid Data File"},
+    {40, "Creates Duplicate Key"},
+    {45, "Invalid Filename"},
+    {46, "Key File Must Be Rebuilt"},
+    {47, "Invalid Record Declaration"},
+    {48, "Unable To Log Transaction"},
+    {52, "File Already Open"},
+    {54, "No Create Attribute"},
+    {56, "LOGOUT Already Active"},
+    {75, "Invalid Field Type Descriptor"},
+    {79, "Unsupported Data Type In File"},
+    {80, "Unsupported File Driver Function"},
+    {90, "File System Error"},
+    {91, "LOGOUT Not Active"},
+}};
+
+const std::string_view* lookup(int code) {
+  for (const auto& [number, text] : kErrorTable)
+    if (number == code) return &text;
+  return nullptr;
+}
+
+}  // namespace
+
+bool hasErrorText(int code) { return lookup(code) != nullptr; }
+
+std::string errorText(int code) {
+  if (code == 0) return {};
+  if (const auto* text = lookup(code)) return std::string(*text);
+  return "Error " + std::to_string(code);
+}
+
+std::string EngineError::describe() const {
+  if (code == 0) return {};
+  if (code == 90) return extendedText + " (" + std::to_string(extendedCode) + ")";
+  return errorText(code) + " (" + std::to_string(code) + ")";
+}
+
+EngineError corruptionError(int check) {
+  return EngineError{90, check, std::string(kCorruptionMessage)};
+}
+
+}  // namespace store
