@@ -1,0 +1,27 @@
+#pragma once
+// The code page boundary of the windows: records and program variables hold Windows-1252 bytes,
+// widgets hold QString. Every conversion between them goes through these functions.
+
+#include <QString>
+
+#include <string>
+#include <optional>
+#include <string_view>
+#include <cstdint>
+
+namespace rt {
+
+// Windows-1252 bytes as text, all of them (trailing blanks kept).
+QString fromBytes(std::string_view win1252);
+// Windows-1252 bytes as text without trailing blanks (what a control shows).
+QString displayText(std::string_view win1252);
+// Text as Windows-1252 bytes; characters the code page lacks become '?'.
+std::string toBytes(const QString& text);
+
+// The money form of an amount in hundredths: "$12.50", "-$3.00"; "" for zero.
+QString valueText(std::int64_t hundredths);
+// Reads a typed amount ("12.5", "$12.50", " -3 "): hundredths, or nothing when malformed or
+// beyond `maxDigits` digits. A blank text is zero.
+std::optional<std::int64_t> parseValueText(const QString& text, int maxDigits = 7);
+
+}  // namespace rt
