@@ -1,0 +1,232 @@
+#include "store/key_encoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace store {
+
+TextTables TextTables::defaults() {
+  TextTables t;
+  for (int b = 0; b < 256; ++b) {
+    t.bytes[b] = static_cast<std::uint8_t>(b);
+    t.bytes[256 + b] = static_cast<std::uint8_t>(b);
+  }
+  for (int b = 'A'; b <= 'Z'; ++b) {
+    t.bytes[512 + b] = static_cast<std::uint8_t>(b - 'A' + 'a');
+    t.bytes[512 + b - 'A' + 'a'] = static_cast<std::uint8_t>(b);
+    t.bytes[768 + b] = 1;
+    t.bytes[768 + b - 'A' + 'a'] = 2;
+  }
+  for (int b = '0'; b <= '9'; ++b) t.bytes[768 + b] = 4;
+  return t;
+}
+
+namespace {
+
+struct CodePageMaps {
+  std::array<std::uint8_t, 256> toOem{};
+  std::array<std::uint8_t, 256> toWindows{};
+};
+
+// Converts every single byte from one code page to the other through the C library's iconv.
+// A byte that has no single-byte counterpart becomes '?'; the ASCII half maps to itself.
+void fillMap(const char* to, const char* from, std::array<std::uint8_t, 256>& map) {
+  for (int b = 0; b < 256; ++b) map[b] = b < 0x80 ? static_cast<std::uint8_t>(b) : '?';
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return;
+  for (int b = 0x80; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char outBuf[8];
+    char* inPtr = &in;
+    char* outPtr = outBuf;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof outBuf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+        inLeft == 0 && outPtr - outBuf == 1) {
+      map[b] = static_cast<std::uint8_t>(outBuf[0]);
+    }
+  }
+  iconv_close(cd);
+}
+
+const CodePageMaps& codePageMaps() {
+  static const CodePageMaps maps = [] {
+    CodePageMaps m;
+    fillMap("CP437", "CP1252", m.toOem);
+    fillMap("CP1252", "CP437", m.toWindows);
+    return m;
+  }();
+  return maps;
+}
+
+bool isTextType(FieldType t) {
+  return t == FieldType::String || t == FieldType::Group || t == FieldType::CString ||
+         t == FieldType::PString;
+}
+
+std::size_t elementSize(const FieldDescription& field) {
+  return field.elements > 1 && field.size % field.elements == 0 ? field.size / field.elements
+                                                                 : field.size;
+}
+
+void invert(std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(~p[i]);
+}
+
+// Encodes one element of a numeric field in place; returns whether the element is negative in
+// the sense that toggles inversion (reals and decimals only).
+bool encodeNumber(FieldType type, std::uint8_t* p, std::size_t n) {
+  switch (type) {
+    case FieldType::Short:
+    case FieldType::Long:
+      std::reverse(p, p + n);
+      if (n) p[0] ^= 0x80;
+      return false;
+    case FieldType::UShort:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::ULong:
+      std::reverse(p, p + n);
+      return false;
+    case FieldType::SReal:
+    case FieldType::Real:
+      std::reverse(p, p + n);
+      if (n == 0) return false;
+      if (p[0] & 0x80) return true;
+      p[0] |= 0x80;
+      return false;
+    case FieldType::Decimal: {
+      if (n == 0) return false;
+      bool negative = p[0] > 0x0F;
+      if (negative) p[0] &= 0x0F;
+      p[0] ^= 0x80;
+      return negative;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::uint8_t windowsToOem(std::uint8_t b) { return codePageMaps().toOem[b]; }
+std::uint8_t oemToWindows(std::uint8_t b) { return codePageMaps().toWindows[b]; }
+
+void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& collation) {
+  const TextTables& t = collation.tables;
+  if (noCase) {
+    for (auto& b : text) {
+      if (t.byteClass(b) & 1) b = t.casePartner(b);
+    }
+  }
+  if (t.hasExpansions() && !text.empty()) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() + 2);
+    for (std::uint8_t b : text) {
+      bool expanded = false;
+      for (std::size_t i = 0; i < TextTables::ExpansionEntries; ++i) {
+        auto e = t.expansion(i);
+        if (e[0] == 0) break;
+        if (e[0] == b) {
+          out.push_back(e[1]);
+          out.push_back(e[2]);
+          expanded = true;
+          break;
+        }
+      }
+      if (!expanded) out.push_back(b);
+      if (out.size() >= text.size()) break;
+    }
+    std::copy_n(out.begin(), text.size(), text.begin());
+  }
+  if (collation.oem) {
+    for (auto& b : text) b = t.oemCollation(windowsToOem(b));
+  } else {
+    for (auto& b : text) b = t.collation(b);
+  }
+}
+
+void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t> bytes,
+                     bool descending, bool noCase, const Collation& collation,
+                     std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  const std::size_t width = bytes.size();
+  switch (field.type) {
+    case FieldType::CString: {
+      auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+      out.insert(out.end(), bytes.begin(), end);
+      out.resize(start + width, 0);
+      break;
+    }
+    case FieldType::PString: {
+      std::size_t len = width ? std::min<std::size_t>(bytes[0], width - 1) : 0;
+      out.insert(out.end(), bytes.begin() + (width ? 1 : 0), bytes.begin() + (width ? 1 : 0) + len);
+      out.resize(start + width, 0);
+      break;
+    }
+    default:
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      break;
+  }
+  std::uint8_t* p = out.data() + start;
+  if (isTextType(field.type)) {
+    collateText(std::span<std::uint8_t>(p, width), noCase, collation);
+    if (descending) invert(p, width);
+    return;
+  }
+  const std::size_t each = elementSize(field);
+  for (std::size_t at = 0; at + each <= width && each > 0; at += each) {
+    bool negative = encodeNumber(field.type, p + at, each);
+    if (negative != descending) invert(p + at, each);
+  }
+}
+
+bool isBlankComponent(const FieldDescription& field, std::span<const std::uint8_t> bytes) {
+  switch (field.type) {
+    case FieldType::String:
+    case FieldType::Group:
+      return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == ' '; });
+    case FieldType::CString:
+    case FieldType::PString:
+      return bytes.empty() || bytes[0] == 0;
+    default:
+      return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+  }
+}
+
+std::size_t keyValueWidth(const TableDescription& table, const KeyDescription& key) {
+  std::size_t width = 0;
+  for (const auto& c : key.components) width += table.fields[c.field].size;
+  return width;
+}
+
+std::optional<std::vector<std::uint8_t>> keyValue(const TableDescription& table,
+                                                  const KeyDescription& key,
+                                                  std::span<const std::uint8_t> record,
+                                                  const Collation& collation) {
+  if (key.components.empty()) return std::nullopt;
+  const bool noCase = key.flags & KeyNoCase;
+  if (key.flags & KeyOptional) {
+    bool allBlank = true;
+    for (const auto& c : key.components) {
+      const auto& f = table.fields[c.field];
+      if (!isBlankComponent(f, record.subspan(f.offset, f.size))) {
+        allBlank = false;
+        break;
+      }
+    }
+    if (allBlank) return std::nullopt;
+  }
+  std::vector<std::uint8_t> value;
+  value.reserve(keyValueWidth(table, key));
+  for (const auto& c : key.components) {
+    const auto& f = table.fields[c.field];
+    encodeComponent(f, record.subspan(f.offset, f.size), c.descending, noCase, collation, value);
+  }
+  return value;
+}
+
+}  // namespace store
