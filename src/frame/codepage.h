@@ -1,0 +1,34 @@
+#pragma once
+// Text in records, lists and the settings file is the Windows-1252 single-byte code page; windows
+// show and take UTF-8. The conversion happens at the window boundary only, through iconv.
+//
+// - Every byte converts for display: the five bytes that Windows-1252 leaves undefined (0x81,
+//   0x8D, 0x8F, 0x90, 0x9D) show as the control characters U+0081 ... U+009D of the same number,
+//   so that a record's bytes survive a round trip through a window unchanged.
+// - A character typed into a window that Windows-1252 cannot hold is reported to the caller
+//   (which refuses the edit); it is never silently replaced.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// Windows-1252 bytes -> UTF-8. Never fails.
+std::string cp1252ToUtf8(std::string_view bytes);
+
+// What stopped a conversion to Windows-1252.
+struct Unconvertible {
+  std::size_t offset = 0;    // byte offset of the character in the UTF-8 input
+  char32_t character = 0;    // the character; 0xFFFD when the input is not valid UTF-8 there
+};
+
+// UTF-8 -> Windows-1252 bytes. Returns nothing when a character cannot be held (or the input is
+// not valid UTF-8); `problem`, when given, then tells which and where.
+std::optional<std::string> utf8ToCp1252(std::string_view utf8, Unconvertible* problem = nullptr);
+
+// True when every character of `utf8` can be held in Windows-1252.
+bool fitsCp1252(std::string_view utf8);
+
+}  // namespace frame
