@@ -1,0 +1,336 @@
+#pragma once
+// The page store: one catalogue file as a sorted set of store records kept in a B+tree of pages,
+// with a page cache, a two-phase commit through a journal, and the byte-range locks with which
+// several processes share a file. Tables and keys are built on it (store records with table
+// numbers); nothing here knows what a record means.
+//
+// A store record is a byte string of 0..kMaxRecordLength bytes whose first keyLength bytes are
+// its key. Records are ordered by key alone (unsigned bytes; on a common prefix the shorter key
+// first); data bytes never take part in the order; no two records of a file have equal keys.
+// The first record of every file is the empty-key record (length 0); it is never reported by
+// findPrevious and can never be deleted.
+//
+// Usage (one operation of the engine):
+//   PageStore* s;  Status st = PageStore::open(path, OpenMode(0x22), false, &s);
+//   st = s->insert(bytes, keyLength);          // begins a write access implicitly
+//   st = s->endAccess();                       // commits and releases the access lock
+//   ...
+//   st = s->close();                           // commits, truncates; the last close frees s
+//
+// Every call returns a Status: code 0, an operating-system number, or 90 with the check number
+// (store_error.h). After a 90 the caller is expected to stop using the store except for
+// discard() and close(); the store itself refuses nothing.
+//
+// Threads: a PageStore and its cursors are used by one thread at a time.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/store_error.h"
+
+namespace store {
+
+inline constexpr std::size_t kMaxRecordLength = 15093;
+inline constexpr std::uint32_t kHeaderSize = 0x200;
+inline constexpr std::uint32_t kUnit = 256;
+inline constexpr int kClasses = 59;
+
+// The file header, 512 bytes at offset 0 (all little-endian except the number counter).
+//
+//   Offset  Width       Meaning
+//   0x000   u32         own position: 0
+//   0x004   u16         own size: 0x200
+//   0x006   u32         journal start (= data end when no commit is pending)
+//   0x00A   u32         journal end (= journal start when no journal is pending)
+//   0x00E   4 bytes     magic "qUiL"
+//   0x012   2 bytes     reserved, written 0
+//   0x014   u32 BE      last issued number (tables and records share it)
+//   0x018   u32         change counter (grows with every commit)
+//   0x01C   u32         page number of the root
+//   0x020   60 x u32    region start per size class (entry 0 unused, 0)
+//   0x110   60 x u32    region end per size class (entry 0 unused, 0)
+//
+// Page P lies at offset P * 256 + 0x200; region c holds pages of c * 256 bytes at page numbers
+// start[c], start[c] + c, ... < end[c] (dense); regions follow in class order without overlap.
+struct FileHeader {
+  std::uint32_t journalStart = kHeaderSize;
+  std::uint32_t journalEnd = kHeaderSize;
+  std::uint8_t lastNumber[4] = {0, 0, 0, 0};  // big-endian, as stored
+  std::uint32_t changeCounter = 0;
+  std::uint32_t root = 0;
+  std::uint32_t start[kClasses + 1] = {};
+  std::uint32_t end[kClasses + 1] = {};
+
+  static constexpr char kMagic[4] = {'q', 'U', 'i', 'L'};
+
+  // Offset of the first byte after the highest non-empty region (0x200 when all are empty).
+  std::uint64_t dataEnd() const;
+  // The class whose region holds page number p, or 0 when none does.
+  int classOf(std::uint32_t p) const;
+  bool journalPending() const { return journalStart != journalEnd; }
+  std::uint32_t lastIssued() const;
+
+  void encode(std::uint8_t out[kHeaderSize]) const;
+  // Decodes 512 bytes. InvalidDataFile (36) without the magic; 90 when the fields are impossible
+  // (own position or size, region tables, journal bounds).
+  static Status decode(const std::uint8_t in[kHeaderSize], FileHeader* out);
+};
+
+// A record of a page as held in memory.
+struct PageEntry {
+  std::string bytes;            // the whole record (key then data)
+  std::uint16_t keyLength = 0;  // bytes.size() for index entries
+  std::int64_t child = 0;       // index pages: the child's page number (negative: temporary)
+
+  std::string_view key() const { return std::string_view(bytes).substr(0, keyLength); }
+};
+
+// Orders keys as the file does: unsigned bytes, shorter first on a common prefix.
+int compareKeys(std::string_view a, std::string_view b);
+
+class StoreCursor;
+
+class PageStore {
+ public:
+  // How a store shares its file with other processes, from the sharing bits of the open mode.
+  enum class SharingKind {
+    Shared,     // deny none or compatibility: every access locks and reads the header
+    DenyWrite,  // accesses take no lock, the header is read at the first access only
+    Exclusive,  // deny read or deny all: no locks at all
+  };
+
+  struct Stats {
+    std::uint64_t pageReads = 0;   // pages read from the file
+    std::uint64_t pageWrites = 0;  // page images written (journal and home counted apart)
+    std::uint64_t commits = 0;
+    std::size_t cachedPages = 0;   // pages held now (clean and changed)
+    std::size_t changedPages = 0;
+  };
+
+  // Opens (or, with create, creates when missing) the file at path, or shares the store already
+  // open for the same absolute path and file system, adding one to its use count. The sharing
+  // emulation of the file system refuses conflicting openers with 5. The header is not read
+  // until the first access, except that a non-empty file with a short or foreign header is 36
+  // at once. fs == nullptr means the operating system's files.
+  // A shared store keeps the mode of its first opener; a later opener asking for write access
+  // from a store opened read-only gets AccessDenied (5).
+  // On success *out is valid until the matching close() or discard().
+  static Status open(const std::string& path, OpenMode mode, bool create, PageStore** out,
+                     FileSystem* fs = nullptr);
+
+  // Commits, truncates the file to its data end (writers only) and drops one use; the last use
+  // closes the file and destroys the store. Returns the commit's error, if any (the use is
+  // dropped even then).
+  Status close();
+  // Drops one use without committing: forgets uncommitted changes (abandon), releases every
+  // lock held. The last use closes the file and destroys the store.
+  void discard();
+
+  // Begins an access: takes the lock of the sharing kind and checks the header (a pending
+  // journal is applied at once by a writer). Implicit in every operation below; beginning a
+  // read access while a write access is begun does nothing; beginning a write access while a
+  // read access is begun ends the read access first. Write access on a store opened read-only
+  // is AccessDenied (5).
+  Status beginAccess(bool write);
+  // Commits any change, then releases the access lock. Call after every engine operation,
+  // except inside a transaction (then call it, or commit(), once at the transaction's end).
+  Status endAccess();
+  bool accessBegun() const { return access_ != Access::None; }
+
+  // Searches. On success *found tells whether a record was found; when it was, *record receives
+  // its bytes and *keyLength its key length (either may be nullptr).
+  // findExact: the record whose key equals key.
+  // findNext: the first record whose key is greater than key.
+  // findPrevious: the last record whose key is less than key, never the empty-key record.
+  // On a zero-length file the first search needs write access (the root is created): in read
+  // access it is 90.
+  Status findExact(std::string_view key, bool* found, std::string* record = nullptr,
+                   std::uint16_t* keyLength = nullptr);
+  Status findNext(std::string_view key, bool* found, std::string* record = nullptr,
+                  std::uint16_t* keyLength = nullptr);
+  Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
+                      std::uint16_t* keyLength = nullptr);
+
+  // Inserts a store record. REQUIRES: keyLength <= record.size(). The key must not exist
+  // (90, CheckDuplicateInsert, otherwise: callers look first); a record longer than 15093 bytes
+  // is 90 (CheckRecordTooLong). Begins a write access.
+  Status insert(std::string_view record, std::uint16_t keyLength);
+  // Replaces the record whose key equals the first keyLength bytes of record (its data may
+  // change length). 90 (CheckDeleteMissing) when there is none.
+  Status update(std::string_view record, std::uint16_t keyLength);
+  // Deletes the record whose key equals key. 90 (CheckDeleteMissing) when there is none or key
+  // is empty (the empty-key record stays).
+  Status remove(std::string_view key);
+
+  // Issues the next number from the header's counter (write access).
+  Status newNumber(std::uint32_t* number);
+  // The last issued number (0 for a new file). Begins a read access.
+  Status lastNumber(std::uint32_t* number);
+  // Sets the counter, so that the next issued number is number + 1 (write access).
+  Status setLastNumber(std::uint32_t number);
+
+  // Makes every change durable: the two phases of the commit (see page_store.cpp). Nothing to
+  // do without changes. A write failure in phase one abandons the changes and returns the
+  // operating system's error (5 for a short write); the file keeps its old state.
+  Status commit();
+  // Forgets every uncommitted change and every cached page; the header is read again at the
+  // next access.
+  void abandon();
+  bool changed() const { return changed_; }
+
+  // The change counter of the header held in memory (begins a read access when none is begun).
+  std::uint32_t changeCounter() const { return header_.changeCounter; }
+
+  // Holds record number n against other processes (a lock at kLockBase + 1025 + n) without
+  // waiting: 5 when another process holds it. Only for stores opened for writing.
+  Status holdRecord(std::uint32_t n);
+  void releaseRecord(std::uint32_t n);
+
+  const std::string& path() const { return path_; }
+  OpenMode mode() const { return mode_; }
+  SharingKind sharingKind() const { return kind_; }
+  int useCount() const { return uses_; }
+  Stats stats() const;
+  // The file (for the verifier and tests). Valid while the store is.
+  File& file() { return *file_; }
+
+  // Cache limits: clean pages are dropped before a page is loaded while this many or more are
+  // cached (the least recently used one always once hardLimit are cached).
+  static constexpr std::size_t kCacheSoftLimit = 20;
+  static constexpr std::size_t kCacheHardLimit = 100;
+
+  ~PageStore();
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
+
+  struct Page;  // a page in memory (page_store.cpp)
+
+ private:
+  friend class StoreCursor;
+  enum class Access { None, Read, Write };
+
+  PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file);
+
+  // --- implemented in page_store.cpp ---
+  Status checkHeader(bool write);
+  Status applyJournal();
+  Status loadJournalMap(const FileHeader& h, bool* complete, FileHeader* journalHeader);
+  Status ensureRoot(bool write);
+  Status getPage(std::int64_t number, Page** out);
+  Status readPage(std::int64_t number, Page** out);
+  void evictBeforeLoad();
+  void touch(Page* p);
+  void markChanged(Page* p);
+  void dropPage(Page* p);
+  void dropAll();
+  Page* newPage(int level);
+  std::int64_t newTemporary() { return --temporary_; }
+
+  Status descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
+                 std::vector<int>* slots);
+  Status searchNext(std::string_view key, Page** page, int* index);
+  Status searchPrevious(std::string_view key, Page** page, int* index);
+  Status searchExact(std::string_view key, Page** page, int* index);
+  Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child);
+  Status removeAt(int level, std::string_view key);
+  Status splitIfNeeded(Page* p);
+  Status split(Page* p);
+
+  Status movePage(Page* p, std::int64_t to);
+  Status findParent(Page* p, Page** parent, int* slot);
+  Status freeSlot(std::uint32_t number);
+  Status allocate(int c, std::uint32_t* slot);
+  Status makeRoomBelow(int c, std::uint32_t b, bool* possible);
+  Status makeRoomAbove(int c, std::uint32_t b);
+  Status moveResident(std::uint32_t from, std::uint32_t to);
+  Status relocateAll();
+  Status compactRegions();
+
+  Status commitPhaseOne(std::vector<Page*>* journaled, std::uint64_t* journalStart,
+                        std::uint64_t* journalEnd);
+  void commitPhaseTwo(const std::vector<Page*>& journaled);
+  Status lockReaderSlots();
+  void unlockReaderSlots();
+  Status lockWait(std::uint64_t offset, std::uint64_t length, LockKind kind);
+  Status readBlocks(std::uint64_t offset, void* buf, std::size_t n);
+  Status writeBlocks(std::uint64_t offset, const void* buf, std::size_t n);
+  Status truncateToDataEnd();
+  void releaseLocks();
+
+  std::string path_;
+  OpenMode mode_;
+  SharingKind kind_;
+  FileSystem* fs_;
+  std::unique_ptr<File> file_;
+  int uses_ = 1;
+
+  FileHeader header_;           // as held in memory (changes since the last commit included)
+  FileHeader committed_;        // as last read from or written to the file
+  bool headerKnown_ = false;    // header_ is current (read at least once since abandon)
+  bool emptyFile_ = false;      // the file had no bytes at the last header check
+  bool changed_ = false;
+  Access access_ = Access::None;
+  int readerSlot_ = 0;
+  bool slotHeld_ = false;
+  bool writerHeld_ = false;
+  std::vector<std::uint32_t> holds_;
+
+  // Journal read map of a reader: home offset -> position in the journal.
+  std::unordered_map<std::uint64_t, std::uint64_t> journalMap_;
+
+  // Page cache.
+  std::unordered_map<std::int64_t, std::unique_ptr<Page>> pages_;
+  std::list<Page*> clean_;              // least recently used first
+  std::vector<Page*> changedPages_;     // in the order they were first changed
+  std::uint64_t useCounter_ = 0;
+  std::uint64_t generation_ = 0;        // stamps page contents for cursors
+  std::int64_t temporary_ = 0;
+  Stats stats_;
+};
+
+// A position on one store record. Stepping reuses the page the cursor stands on while that page
+// is unchanged; after any change to it (or when it left the cache) the cursor searches again from
+// the key it holds. The cursor keeps a copy of its record, so record() stays valid across
+// changes of the store; it is invalidated only by the cursor's own calls.
+class StoreCursor {
+ public:
+  // REQUIRES: store outlives the cursor.
+  explicit StoreCursor(PageStore& store) : store_(&store) {}
+
+  // Each call positions the cursor and tells whether a record was found; when none is, the
+  // cursor is cleared (valid() false). See PageStore for the meaning of the searches.
+  Status findExact(std::string_view key, bool* found);
+  Status findNext(std::string_view key, bool* found);
+  Status findPrevious(std::string_view key, bool* found);
+  // Steps to the neighbour of the current record. REQUIRES: valid(). At the ends *found is false
+  // and the cursor is cleared.
+  Status next(bool* found);
+  Status previous(bool* found);
+
+  bool valid() const { return valid_; }
+  void clear() { valid_ = false; }
+  // REQUIRES: valid().
+  std::string_view record() const { return record_; }
+  std::string_view key() const { return std::string_view(record_).substr(0, keyLength_); }
+  std::string_view data() const { return std::string_view(record_).substr(keyLength_); }
+  std::uint16_t keyLength() const { return keyLength_; }
+
+ private:
+  void standOn(PageStore::Page* p, int index);
+
+  PageStore* store_;
+  bool valid_ = false;
+  std::string record_;
+  std::uint16_t keyLength_ = 0;
+  std::int64_t page_ = 0;
+  int index_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace store
