@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/store_error.h"
+
 namespace store {
 
 // The text of an error number, exactly as the program shows it ("File Not Found" for 2).
@@ -16,9 +18,6 @@ std::string errorText(int code);
 
 // True when the table holds a text of its own for the number.
 bool hasErrorText(int code);
-
-// The extended message of every corruption error (code 90).
-inline constexpr std::string_view kCorruptionMessage = "Possible data corruption in file";
 
 // What an engine operation leaves behind: the error number (0 = success) and, for 90, the
 // engine's own code (the number of the structural check that failed) and text.

@@ -85,15 +85,3 @@ int resolveTableFileName(std::string_view name, TableFileName& out,
 
 }  // namespace store
 
-namespace store {
-
-bool decodeOpenMode(std::uint8_t byte, OpenMode& out) {
-  const int access = byte & 0x03;
-  const int sharing = byte & 0x70;
-  if (access == 3 || sharing > 0x40) return false;
-  out.access = static_cast<AccessMode>(access);
-  out.sharing = static_cast<SharingMode>(sharing);
-  return true;
-}
-
-}  // namespace store

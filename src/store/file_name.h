@@ -4,7 +4,7 @@
 // default table UNNAMED. A path without an extension gets ".QLT"; a relative path is taken
 // against the current directory; a completed path longer than 259 characters is refused.
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,28 +44,3 @@ std::string upperAscii(std::string_view text);
 
 }  // namespace store
 
-namespace store {
-
-// The open mode of a table: one byte, bits 0-1 the access, bits 4-6 the sharing.
-enum class AccessMode : std::uint8_t { ReadOnly = 0, WriteOnly = 1, ReadWrite = 2 };
-enum class SharingMode : std::uint8_t {
-  Compatibility = 0x00,
-  DenyAll = 0x10,
-  DenyWrite = 0x20,
-  DenyRead = 0x30,
-  DenyNone = 0x40,
-};
-
-struct OpenMode {
-  AccessMode access = AccessMode::ReadWrite;
-  SharingMode sharing = SharingMode::DenyWrite;
-};
-
-// The program's own mode for catalogue and working files: read and write, deny write.
-inline constexpr std::uint8_t kProgramOpenMode = 0x22;
-
-// Decodes an open-mode byte. Returns false for an access of 3 or a sharing above 0x40, which
-// name no mode (the open then fails with 5, "Access Denied").
-bool decodeOpenMode(std::uint8_t byte, OpenMode& out);
-
-}  // namespace store

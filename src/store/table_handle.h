@@ -20,10 +20,14 @@
 #include <string_view>
 
 #include "store/errors.h"
+#include "store/file_io.h"
 #include "store/file_name.h"
 #include "store/table_description.h"
 
 namespace store {
+
+// The program's own mode for catalogue and working files: read and write, deny write.
+inline constexpr std::uint8_t kProgramOpenMode = 0x22;
 
 class TableHandle {
  public:

@@ -112,26 +112,6 @@ TEST(TableFileNames, Extensions) {
   EXPECT_EQ(upperAscii("Mov:Title\xe9"), "MOV:TITLE\xe9");
 }
 
-TEST(OpenModes, DecodeAccessAndSharing) {
-  OpenMode m;
-  ASSERT_TRUE(decodeOpenMode(0x22, m));
-  EXPECT_EQ(m.access, AccessMode::ReadWrite);
-  EXPECT_EQ(m.sharing, SharingMode::DenyWrite);
-  ASSERT_TRUE(decodeOpenMode(0x40, m));
-  EXPECT_EQ(m.access, AccessMode::ReadOnly);
-  EXPECT_EQ(m.sharing, SharingMode::DenyNone);
-  ASSERT_TRUE(decodeOpenMode(0x11, m));
-  EXPECT_EQ(m.access, AccessMode::WriteOnly);
-  EXPECT_EQ(m.sharing, SharingMode::DenyAll);
-  ASSERT_TRUE(decodeOpenMode(0x32, m));
-  EXPECT_EQ(m.sharing, SharingMode::DenyRead);
-  ASSERT_TRUE(decodeOpenMode(0x02, m));
-  EXPECT_EQ(m.sharing, SharingMode::Compatibility);
-  EXPECT_FALSE(decodeOpenMode(0x23, m));
-  EXPECT_FALSE(decodeOpenMode(0x52, m));
-  EXPECT_FALSE(decodeOpenMode(0x72, m));
-}
-
 TEST(SendOptions, ReadInTheirOrder) {
   using K = SendOption::Kind;
   struct Case {
