@@ -20,8 +20,8 @@
 // equals a record number; a number is consumed even when the add that asked for it fails.
 //
 // Nothing here commits except build(), which commits as it goes; the table handle ends every
-// operation with the commit. Every operation returns an error number (0 = success); a
-// structural fault of the file found on the way is 90, with the check number in corruption().
+// operation with the commit. Every operation returns a Status (store_error.h): 0 on success, an
+// error number otherwise, and for a structural fault of the file 90 with the check's number.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "store/key_encoding.h"
+#include "store/store_error.h"
 #include "store/table_description.h"
 
 namespace store {
@@ -40,37 +41,28 @@ class PageStore;
 
 class Table {
  public:
-  // Error numbers of this layer.
-  static constexpr int FileNotFound = 2;             // no table of that name
-  static constexpr int AccessDenied = 5;             // the table's counter record is gone
-  static constexpr int RecordNotAvailable = 33;      // nothing more in this direction / no current record
-  static constexpr int RecordNotFound = 35;          // no such record or entry
-  static constexpr int DuplicateKey = 40;            // a unique key already holds the value
-  static constexpr int InvalidRecordDeclaration = 47;
-  static constexpr int InvalidFieldTypeDescriptor = 75;
-  static constexpr int UnsupportedDataType = 79;
-  static constexpr int FileSystemError = 90;         // corruption; see corruption()
-
-  // Writes a new, empty table of description.name (upper-cased) into the store, replacing every
+  // Writes a new, empty table `name` (stored in upper case) into the store, replacing every
   // record of a table of that name: name record, definition blocks, counters (count 0, mark 0;
-  // none for an index without declared components), collation record with `textTables`.
-  // 47 / 75 / 79 for a declaration that cannot be stored.
-  static int create(PageStore& store, const TableDescription& description,
-                    const TextTables& textTables = TextTables::defaults());
+  // none for an index without declared components), collation record with `textTables` and the
+  // description's OEM flag. 47 / 75 / 79 for a declaration that cannot be stored.
+  static Status create(PageStore& store, std::string_view name,
+                       const TableDescription& description,
+                       const TextTables& textTables = TextTables::defaults());
 
   // Opens the table `name` (compared in upper case). With `declared` the stored definition must
   // agree with it (47 otherwise) and the table works with `*declared`, which must outlive the
   // table; without it the table works with the description read back from the file.
   // 2 when the table is missing.
-  static int open(PageStore& store, std::string_view name, const TableDescription* declared,
-                  std::unique_ptr<Table>& table);
+  static Status open(PageStore& store, std::string_view name, const TableDescription* declared,
+                     std::unique_ptr<Table>& table);
 
   // Deletes every record of table `name` (name record, collation record, definition, counters,
   // data and key entries). 2 when there is no such table.
-  static int remove(PageStore& store, std::string_view name);
+  static Status remove(PageStore& store, std::string_view name);
 
-  // The name of the first table in the store whose name sorts after `name`; empty when none.
-  static std::string nextTableName(PageStore& store, std::string_view name);
+  // The name of the first table in the store whose name sorts after `name` (compared as
+  // given); empty when none. nextTableName(store, "", out) gives the first table.
+  static Status nextTableName(PageStore& store, std::string_view name, std::string& out);
 
   ~Table();
   Table(const Table&) = delete;
@@ -80,15 +72,13 @@ class Table {
   std::uint32_t tableNumber() const;
   const Collation& collation() const;
   PageStore& pageStore() const;
-  // The check number of the last corruption met (0 when none).
-  int corruption() const;
 
   // ---- Counters ------------------------------------------------------------------------
-  int records(std::uint32_t& count);                 // data records
-  int records(int key, std::uint32_t& count);        // entries of key `key`
-  int mark(int key, std::uint32_t& mark);            // 0 when the key is complete
-  int flags(std::uint32_t& value);                   // the table's flag value (FLAGS option)
-  int setFlags(std::uint32_t value);
+  Status records(std::uint32_t& count);                 // data records
+  Status records(int key, std::uint32_t& count);        // entries of key `key`
+  Status mark(int key, std::uint32_t& mark);            // 0 when the key is complete
+  Status flags(std::uint32_t& value);                   // the table's flag value (FLAGS option)
+  Status setFlags(std::uint32_t value);
 
   // ---- Reading ---------------------------------------------------------------------------
   // The record buffer of every reading and writing operation holds recordLength bytes.
@@ -96,27 +86,27 @@ class Table {
   using ConstBuffer = std::span<const std::uint8_t>;
 
   // Reads record r into the buffer and makes it current; the sequence stays. 35 when missing.
-  int get(std::uint32_t r, Buffer buffer);
+  Status get(std::uint32_t r, Buffer buffer);
   // Reads the record whose entry in `key` has the buffer's value. 35 when none.
-  int getByKey(int key, Buffer buffer);
+  Status getByKey(int key, Buffer buffer);
   // The current record number (0 when none): the record last read, added or changed.
   std::uint32_t pointer() const;
 
   // ---- Sequence (a set reads nothing; the first next or previous after it does) ----------
   void setRecordOrder();                                  // first (next) or last (previous)
   void setRecordOrder(std::uint32_t r);                   // from record r
-  int setRecordOrderByKey(int key, ConstBuffer buffer);   // from the record the key finds
+  void setRecordOrderByKey(int key, ConstBuffer buffer);     // from the record the key finds
   void setKeyOrder(int key);                              // first or last entry of the key
   void setKeyOrderFromValue(int key, ConstBuffer buffer);
   void setKeyOrderFromValue(int key, ConstBuffer buffer, std::uint32_t r);  // that exact entry
   void setKeyOrderFromNumber(int key, std::uint32_t r);   // record r's entry
   // Reads the next / previous record into the buffer. 33 when there is none (the position
   // stays as it was).
-  int next(Buffer buffer);
-  int previous(Buffer buffer);
+  Status next(Buffer buffer);
+  Status previous(Buffer buffer);
   // Whether next / previous would find nothing. 0 or 90 (then `result` is meaningless).
-  int atEnd(bool& result);
-  int atStart(bool& result);
+  Status atEnd(bool& result);
+  Status atStart(bool& result);
   // The key of the last set in key order; none after a set in record order or before any set.
   std::optional<int> keyInUse() const;
 
@@ -124,31 +114,31 @@ class Table {
   // the key value encoded from the image last read.
   std::string position() const;
   std::string position(int key) const;
-  int reset(std::string_view positionText);             // pending start at that record
-  int reset(int key, std::string_view positionText);    // pending start at that exact entry
-  int reread(std::string_view positionText, Buffer buffer);           // 35 when gone
-  int reread(int key, std::string_view positionText, Buffer buffer);  // 35 when gone
+  Status reset(std::string_view positionText);             // pending start at that record
+  Status reset(int key, std::string_view positionText);    // pending start at that exact entry
+  Status reread(std::string_view positionText, Buffer buffer);           // 35 when gone
+  Status reread(int key, std::string_view positionText, Buffer buffer);  // 35 when gone
 
   // ---- Changes -----------------------------------------------------------------------------
   // Issues a record number, inserts the key entries, then the data record, counts it and makes
   // it current. 40 when a unique key holds the value (nothing written, the number is spent);
   // 5 when the counter record is gone (the table's remaining records are deleted).
-  int add(ConstBuffer buffer);
+  Status add(ConstBuffer buffer);
   // As add, but instead of inserting key entries every key's mark is lowered to the number.
-  int append(ConstBuffer buffer);
+  Status append(ConstBuffer buffer);
   // Rewrites the current record from the buffer: nothing is written when the stored image
   // equals the buffer. 33 without a current record or when it no longer exists; 40 on a
   // duplicate in a unique key (nothing changed).
-  int put(ConstBuffer buffer);
+  Status put(ConstBuffer buffer);
   // Deletes the current record and its key entries; pointer() is 0 afterwards, the position
   // stays. 33 without a current record or when it no longer exists.
-  int erase();
+  Status erase();
 
   // ---- Building keys -----------------------------------------------------------------------
   // Brings every key with a mark up to date (all keys from record 1 with `fullBuild`, the
   // collation record first rewritten from `textTables`); indexes (flag 0x20) are left out.
   // Commits whenever 400 pages wait and at the end. 40 when a unique key met a duplicate.
-  int build(bool fullBuild = false, const TextTables& textTables = TextTables::defaults());
+  Status build(bool fullBuild = false, const TextTables& textTables = TextTables::defaults());
 
   struct Impl;
 
