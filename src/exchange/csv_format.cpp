@@ -1,0 +1,625 @@
+#include "exchange/csv_format.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace exchange {
+
+namespace {
+
+using K = CsvValueKind;
+
+constexpr int kOk = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kNotAvailable = 33;
+constexpr int kInvalidFilename = 45;
+
+constexpr int kCR = 13;
+constexpr int kLF = 10;
+constexpr int kCtrlZ = 26;
+constexpr int kQuote = 34;
+constexpr int kComma = 44;
+
+constexpr std::int64_t kDecimalMax = 9'999'999;  // hundredths: 99999.99
+
+}  // namespace
+
+// Offsets are those of the catalogue record; frame/records.h checks them against MovRecord.
+const std::array<CsvFieldLayout, kCsvValueCount> kCsvFields = {{
+    {K::Text, 0, 100, "CSV:TITLE"},
+    {K::Text, 100, 80, "CSV:CATEGORY"},
+    {K::Text, 180, 80, "CSV:STAR1"},
+    {K::Text, 260, 15, "CSV:REVIEW"},
+    {K::Text, 275, 80, "CSV:STAR2"},
+    {K::Text, 355, 25, "CSV:LENGTH"},
+    {K::Text, 380, 80, "CSV:STAR3"},
+    {K::Decimal, 460, 4, "CSV:VALUE"},
+    {K::Text, 464, 50, "CSV:LOCATION"},
+    {K::Text, 514, 50, "CSV:COPYDATE"},
+    {K::Text, 564, 50, "CSV:CONDITION"},
+    {K::Text, 614, 50, "CSV:CUSTOM1"},
+    {K::Text, 664, 80, "CSV:PRODUCER"},
+    {K::Text, 744, 50, "CSV:CUSTOM2"},
+    {K::Text, 794, 80, "CSV:DIRECTOR"},
+    {K::Text, 874, 10, "CSV:RATING"},
+    {K::Text, 884, 80, "CSV:LENTTO"},
+    {K::Text, 964, 30, "CSV:DATELENT"},
+    {K::Text, 994, 120, "CSV:GRAPHICFILE"},
+    {K::Byte, 1114, 1, "CSV:DELETED"},
+    {K::Long, 1115, 4, "CSV:CREATEDDATE"},
+    {K::Long, 1119, 4, "CSV:CREATEDTIME"},
+    {K::Long, 1123, 4, "CSV:CHANGEDDATE"},
+    {K::Long, 1127, 4, "CSV:CHANGEDTIME"},
+    {K::Text, 1131, 80, "CSV:STARKEY"},
+    {K::Text, 1211, 80, "CSV:STAR2KEY"},
+    {K::Text, 1291, 80, "CSV:STAR3KEY"},
+    {K::Text, 1371, 50, "CSV:TITLEKEY"},
+    {K::Byte, 1421, 1, "CSV:LISTBYSTARS"},
+    {K::Text, 1422, 5000, "CSV:CONTENTS"},
+    {K::Text, 6422, 8000, "CSV:CAST"},
+}};
+
+static_assert(6422 + 8000 == kCsvRecordSize);
+
+void clearCsvRecord(CsvRecordBytes record) {
+  // Every byte of the record belongs to one of the 31 fields; texts get blanks, numbers zeros.
+  for (const CsvFieldLayout& f : kCsvFields) {
+    std::memset(record.data() + f.offset, f.kind == K::Text ? ' ' : 0, f.width);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Packed decimal: byte 0 high half the sign (0xF negative), then seven digits, most significant
+// first, the last two hundredths. 12.50 is 00 00 12 50; -3.00 is F0 00 03 00.
+
+std::int64_t unpackDecimal72(const std::byte* packed) {
+  const auto at = [&](int nibble) {
+    const auto b = std::to_integer<unsigned>(packed[nibble / 2]);
+    return nibble % 2 == 0 ? b >> 4 : b & 0x0F;
+  };
+  std::int64_t v = 0;
+  for (int n = 1; n < 8; ++n) {
+    v = v * 10 + std::min(at(n), 9u);  // a damaged half-byte above 9 reads as 9
+  }
+  return at(0) == 0x0F ? -v : v;
+}
+
+void packDecimal72(std::int64_t hundredths, std::byte* packed) {
+  const bool negative = hundredths < 0;
+  std::uint64_t v = negative ? std::uint64_t(-(hundredths + 1)) + 1 : std::uint64_t(hundredths);
+  if (v > std::uint64_t(kDecimalMax)) v = kDecimalMax;
+  unsigned nib[8] = {};
+  nib[0] = negative && v != 0 ? 0x0F : 0;
+  for (int n = 7; n >= 1; --n) {
+    nib[n] = unsigned(v % 10);
+    v /= 10;
+  }
+  for (int i = 0; i < 4; ++i) packed[i] = std::byte((nib[2 * i] << 4) | nib[2 * i + 1]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void appendText(const std::byte* p, std::size_t width, std::string& out) {
+  std::size_t n = width;
+  while (n > 0 && p[n - 1] == std::byte{' '}) --n;
+  out.push_back('"');
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = char(p[i]);
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void appendInteger(std::int64_t v, std::string& out) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void appendDecimal(const std::byte* p, std::string& out) {
+  const std::int64_t v = unpackDecimal72(p);
+  const std::int64_t a = v < 0 ? -v : v;
+  if (v < 0) out.push_back('-');
+  appendInteger(a / 100, out);
+  out.push_back('.');
+  out.push_back(char('0' + (a / 10) % 10));
+  out.push_back(char('0' + a % 10));
+}
+
+std::int32_t loadLong(const std::byte* p) {
+  std::uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | std::to_integer<std::uint32_t>(p[i]);
+  return std::int32_t(u);
+}
+
+void storeLong(std::int32_t v, std::byte* p) {
+  const auto u = std::uint32_t(v);
+  for (int i = 0; i < 4; ++i) p[i] = std::byte((u >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+void appendCsvLine(ConstCsvRecordBytes record, std::string& out) {
+  for (std::size_t i = 0; i < kCsvFields.size(); ++i) {
+    const CsvFieldLayout& f = kCsvFields[i];
+    const std::byte* p = record.data() + f.offset;
+    switch (f.kind) {
+      case K::Text: appendText(p, f.width, out); break;
+      case K::Byte: appendInteger(std::to_integer<int>(p[0]), out); break;
+      case K::Long: appendInteger(loadLong(p), out); break;
+      case K::Decimal: appendDecimal(p, out); break;
+    }
+    if (i + 1 < kCsvFields.size()) out.push_back(',');
+  }
+  out.push_back('\r');
+  out.push_back('\n');
+}
+
+// ---------------------------------------------------------------------------------------------
+// The read buffer
+
+CsvReadBuffer::CsvReadBuffer(Source source, std::size_t capacity)
+    : source_(std::move(source)), buffer_(std::max<std::size_t>(capacity, 2)) {}
+
+void CsvReadBuffer::reset() {
+  pos_ = end_ = 0;
+  atEnd_ = failed_ = false;
+}
+
+bool CsvReadBuffer::fill(std::size_t want) {
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  while (end_ < want && !atEnd_) {
+    const long got = source_(buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+      failed_ = true;
+      atEnd_ = true;
+    } else if (got == 0) {
+      atEnd_ = true;
+    } else {
+      end_ += std::size_t(got);
+    }
+  }
+  return end_ >= want;
+}
+
+int CsvReadBuffer::peek(std::size_t ahead) {
+  if (pos_ + ahead >= end_ && !fill(ahead + 1)) return -1;
+  return std::to_integer<int>(buffer_[pos_ + ahead]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+template <class In>
+bool atRecordEnd(In& in, int b) {
+  return b < 0 || b == kCtrlZ || (b == kCR && in.peek(1) == kLF);
+}
+
+// Ends the record at the byte b that atRecordEnd accepted: 13 10 is consumed, 26 is left so
+// that the next read reports the end of the data.
+void consumeRecordEnd(CsvReadBuffer& in, int b) {
+  if (b == kCR) in.skip(2);
+}
+
+// The text between a quote and its closing quote, a doubled quote giving one; at most `width`
+// characters are kept, the rest up to the closing quote is read and dropped.
+template <class Keep>
+void readQuoted(CsvReadBuffer& in, Keep keep) {
+  in.skip();  // opening quote
+  for (;;) {
+    const int b = in.peek();
+    if (b < 0 || b == kCtrlZ) return;
+    in.skip();
+    if (b == kQuote) {
+      if (in.peek() != kQuote) return;  // the closing quote
+      in.skip();
+    }
+    keep(b);
+  }
+}
+
+void readQuotedText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
+  std::size_t n = 0;
+  readQuoted(in, [&](int b) {
+    if (n < width) p[n++] = std::byte(b);
+  });
+}
+
+void readBareText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
+  std::size_t n = 0;
+  for (;;) {
+    const int b = in.peek();
+    if (b == kComma || atRecordEnd(in, b)) return;
+    in.skip();
+    if (n < width) p[n++] = std::byte(b);
+  }
+}
+
+// The inside of a quoted number, as a small input of its own.
+class TextInput {
+ public:
+  explicit TextInput(std::string text) : text_(std::move(text)) {}
+  int peek(std::size_t ahead = 0) const {
+    return pos_ + ahead < text_.size() ? static_cast<unsigned char>(text_[pos_ + ahead]) : -1;
+  }
+  void skip(std::size_t n = 1) { pos_ += n; }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+bool isSpaceForNumber(int b) { return b == ' ' || (b >= 9 && b <= 13); }
+
+// Leading white space as strtod skips it, but never across a record end.
+template <class In>
+void skipNumberSpace(In& in) {
+  for (int b = in.peek(); isSpaceForNumber(b) && !atRecordEnd(in, b); b = in.peek()) in.skip();
+}
+
+// [sign] digits, read as base 10, saturating at the 64-bit range; anything else is 0.
+template <class In>
+std::int64_t readInteger(In& in) {
+  skipNumberSpace(in);
+  bool negative = false;
+  int b = in.peek();
+  if (b == '+' || b == '-') {
+    negative = b == '-';
+    in.skip();
+    b = in.peek();
+  }
+  constexpr std::uint64_t kLimit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
+  std::uint64_t v = 0;
+  for (; b >= '0' && b <= '9'; b = in.peek()) {
+    in.skip();
+    if (v <= (kLimit - unsigned(b - '0')) / 10) v = v * 10 + unsigned(b - '0');
+    else v = kLimit;
+  }
+  if (negative) return v >= kLimit ? std::numeric_limits<std::int64_t>::min() : -std::int64_t(v);
+  return v >= kLimit ? std::numeric_limits<std::int64_t>::max() : std::int64_t(v);
+}
+
+// [sign] digits [. digits] [e [sign] digits], as a double; anything else is 0.
+template <class In>
+double readReal(In& in) {
+  skipNumberSpace(in);
+  std::string text;
+  constexpr std::size_t kMaxText = 400;
+  const auto take = [&](int b) {
+    if (text.size() < kMaxText) text.push_back(char(b));
+    in.skip();
+  };
+  const auto digits = [&] {
+    bool any = false;
+    for (int b = in.peek(); b >= '0' && b <= '9'; b = in.peek()) {
+      take(b);
+      any = true;
+    }
+    return any;
+  };
+  int b = in.peek();
+  bool negative = false;
+  if (b == '+' || b == '-') {
+    negative = b == '-';
+    in.skip();
+  }
+  bool any = digits();
+  if (in.peek() == '.') {
+    take('.');
+    any = digits() || any;
+  }
+  if (!any) return 0.0;
+  b = in.peek();
+  if (b == 'e' || b == 'E') {
+    take(b);
+    b = in.peek();
+    if (b == '+' || b == '-') take(b);
+    digits();  // "1e" reads as 1: from_chars stops before the incomplete exponent
+  }
+  double v = 0.0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the sign of the exponent tells which.
+    const auto e = text.find_first_of("eE");
+    v = (e != std::string::npos && text.find('-', e) != std::string::npos)
+            ? 0.0
+            : std::numeric_limits<double>::infinity();
+  } else if (r.ec != std::errc{}) {
+    v = 0.0;
+  }
+  return negative ? -v : v;
+}
+
+template <class In>
+void readNumber(In& in, const CsvFieldLayout& f, std::byte* p) {
+  switch (f.kind) {
+    case K::Text:
+      break;
+    case K::Byte:
+      p[0] = std::byte(std::uint64_t(readInteger(in)) & 0xFF);  // the low 8 bits
+      break;
+    case K::Long: {
+      const std::int64_t v = readInteger(in);
+      constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+      constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+      storeLong(std::int32_t(v < lo ? lo : v > hi ? hi : v), p);
+      break;
+    }
+    case K::Decimal: {
+      // Rounded to hundredths, halves away from zero; beyond the field's five integer digits
+      // the value is held at +-99999.99.
+      const double cents = std::round(readReal(in) * 100.0);
+      std::int64_t h = 0;
+      if (cents >= double(kDecimalMax)) h = kDecimalMax;
+      else if (cents <= -double(kDecimalMax)) h = -kDecimalMax;
+      else h = std::int64_t(cents);
+      packDecimal72(h, p);
+      break;
+    }
+  }
+}
+
+void readValue(CsvReadBuffer& in, const CsvFieldLayout& f, std::byte* p) {
+  if (f.kind == K::Text) {
+    if (in.peek() == kQuote) readQuotedText(in, p, f.width);
+    else readBareText(in, p, f.width);
+  } else if (in.peek() == kQuote) {
+    // Spreadsheets that quote every value write numbers in quotes too: the number is read
+    // from inside them, by the same rules.
+    std::string inside;
+    readQuoted(in, [&](int b) {
+      if (inside.size() < 400) inside.push_back(char(b));
+    });
+    TextInput text(std::move(inside));
+    readNumber(text, f, p);
+  } else {
+    readNumber(in, f, p);
+  }
+}
+
+}  // namespace
+
+int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record) {
+  int b = in.peek();
+  if (in.failed()) return kAccessDenied;
+  if (b < 0 || b == kCtrlZ) return kNotAvailable;
+  clearCsvRecord(record);
+  for (std::size_t i = 0; i < kCsvFields.size(); ++i) {
+    // The start of a value: blanks, tabs and lone carriage returns are skipped.
+    for (b = in.peek(); !atRecordEnd(in, b); b = in.peek()) {
+      if (b == ' ' || b == '\t' || b == kCR) {
+        in.skip();
+        continue;
+      }
+      if (b != kComma) readValue(in, kCsvFields[i], record.data() + kCsvFields[i].offset);
+      break;
+    }
+    if (i + 1 == kCsvFields.size()) break;
+    // Between two values: everything up to the next comma, and the comma.
+    for (b = in.peek(); !atRecordEnd(in, b) && b != kComma; b = in.peek()) in.skip();
+    if (b != kComma) {
+      consumeRecordEnd(in, b);
+      return in.failed() ? kAccessDenied : kOk;
+    }
+    in.skip();
+  }
+  // After the last value: the rest of the line, extra values included.
+  for (b = in.peek(); !atRecordEnd(in, b); b = in.peek()) in.skip();
+  consumeRecordEnd(in, b);
+  return in.failed() ? kAccessDenied : kOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+namespace {
+
+std::string trimName(std::string_view name) {
+  std::size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return std::string(name.substr(0, n));
+}
+
+bool validName(const std::string& name) {
+  return !name.empty() && name.size() <= 259 && name.find('\0') == std::string::npos;
+}
+
+bool parentExists(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Sharing between the program's own handles is kept with open-file-description locks on two
+// bytes far beyond any data: every handle that writes holds a read lock on kWriterByte, every
+// handle that denies writing holds one on kDenyWriteByte (likewise for reading). A new handle
+// first asks whether a conflicting lock exists. Other programs are not bound by these locks.
+constexpr off_t kLockBase = off_t(0x7FFF'FFFF'0000LL);
+constexpr off_t kWriterByte = kLockBase + 0;
+constexpr off_t kDenyWriteByte = kLockBase + 1;
+constexpr off_t kReaderByte = kLockBase + 2;
+constexpr off_t kDenyReadByte = kLockBase + 3;
+
+bool othersHold(int fd, off_t byte) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool holdShared(int fd, off_t byte) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+}  // namespace
+
+int csvErrorFromErrno(int err, bool creating, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      if (creating) return kPathNotFound;
+      return parentExists(path) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return kInvalidFilename;
+    default: return kAccessDenied;
+  }
+}
+
+CsvFile::~CsvFile() { close(); }
+
+void CsvFile::setName(std::string_view name) { name_ = trimName(name); }
+
+int CsvFile::create() {
+  if (!validName(name_)) return kInvalidFilename;
+  const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return csvErrorFromErrno(errno, true, name_);
+  // A file that one of the program's handles holds open is not emptied under it.
+  int rc = kOk;
+  if (othersHold(fd, kReaderByte) || othersHold(fd, kWriterByte) || othersHold(fd, kDenyWriteByte)) {
+    rc = kAccessDenied;
+  } else if (::ftruncate(fd, 0) != 0) {
+    rc = kAccessDenied;
+  }
+  ::close(fd);
+  return rc;
+}
+
+int CsvFile::open(std::uint8_t mode) {
+  if (isOpen()) close();
+  if (!validName(name_)) return kInvalidFilename;
+  const int access = mode & 0x0F;
+  const int sharing = mode & 0xF0;
+  const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+  const int fd = ::open(name_.c_str(), flags);
+  if (fd < 0) return csvErrorFromErrno(errno, false, name_);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  const bool reads = access != 1;
+  const bool writes = access != 0;
+  const bool denyWrite = sharing == 0x10 || sharing == 0x20;
+  const bool denyRead = sharing == 0x10 || sharing == 0x30;
+  // The sharing locks sit on a read-only description of their own: a read lock needs one, and
+  // the file itself may be open for writing only.
+  const int lockFd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd >= 0) {
+    const bool conflict = (writes && othersHold(lockFd, kDenyWriteByte)) ||
+                          (reads && othersHold(lockFd, kDenyReadByte)) ||
+                          (denyWrite && othersHold(lockFd, kWriterByte)) ||
+                          (denyRead && othersHold(lockFd, kReaderByte));
+    const bool locked = !conflict && (!writes || holdShared(lockFd, kWriterByte)) &&
+                        (!reads || holdShared(lockFd, kReaderByte)) &&
+                        (!denyWrite || holdShared(lockFd, kDenyWriteByte)) &&
+                        (!denyRead || holdShared(lockFd, kDenyReadByte));
+    if (!locked) {
+      ::close(lockFd);  // closing the description releases its locks
+      ::close(fd);
+      return kAccessDenied;
+    }
+  }
+  lockFd_ = lockFd;
+  fd_ = fd;
+  mode_ = mode;
+  batch_ = false;
+  writeBuffer_.clear();
+  reader_ = std::make_unique<CsvReadBuffer>([this](std::byte* into, std::size_t n) -> long {
+    for (;;) {
+      const ssize_t got = ::read(fd_, into, n);
+      if (got >= 0 || errno != EINTR) return long(got);
+    }
+  });
+  return kOk;
+}
+
+int CsvFile::writeOut(const char* data, std::size_t n) {
+  if ((mode_ & 0x0F) == 0) return kAccessDenied;  // opened read only
+  if (::lseek(fd_, 0, SEEK_END) < 0) return kAccessDenied;
+  while (n > 0) {
+    const ssize_t put = ::write(fd_, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return kAccessDenied;
+    data += put;
+    n -= std::size_t(put);
+  }
+  return kOk;
+}
+
+int CsvFile::flush() {
+  if (!isOpen()) return kOk;
+  if (writeBuffer_.empty()) return kOk;
+  const int rc = writeOut(writeBuffer_.data(), writeBuffer_.size());
+  writeBuffer_.clear();
+  return rc;
+}
+
+int CsvFile::close() {
+  if (!isOpen()) return kOk;
+  const int rc = flush();
+  ::close(fd_);
+  fd_ = -1;
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
+  reader_.reset();
+  batch_ = false;
+  return rc;
+}
+
+void CsvFile::setFirst() {
+  if (!isOpen()) return;
+  ::lseek(fd_, 0, SEEK_SET);
+  reader_->reset();
+}
+
+int CsvFile::next(CsvRecordBytes record) {
+  if (!isOpen()) return kNotAvailable;
+  if ((mode_ & 0x0F) == 1) return kAccessDenied;  // opened write only
+  return readCsvRecord(*reader_, record);
+}
+
+int CsvFile::append(ConstCsvRecordBytes record) {
+  if (!isOpen()) return kAccessDenied;
+  if (!batch_) {
+    std::string line;
+    line.reserve(1024);
+    appendCsvLine(record, line);
+    return writeOut(line.data(), line.size());
+  }
+  // Batch: lines gather in a buffer of at least two record sizes and go out when it is full.
+  constexpr std::size_t kBatchBytes = 64 * 1024;
+  appendCsvLine(record, writeBuffer_);
+  if (writeBuffer_.size() >= kBatchBytes) return flush();
+  return kOk;
+}
+
+}  // namespace exchange

@@ -1,0 +1,147 @@
+#pragma once
+// The comma-separated file FILMCSV: one line per catalogue record, the record's 31 values in
+// declaration order (its two groups CREATED and CHANGED give no value of their own).
+//
+// File bytes
+//   - no header line, no byte-order mark, no trailer; text byte for byte in the record's code page;
+//   - values separated by one comma (44), every record ended by 13 10, the last one included;
+//   - text values always in double quotes, a quote inside doubled, trailing blanks removed
+//     (an all-blank field is ‹""›); commas, 13 and 10 inside the quotes belong to the value;
+//   - BYTE and LONG fields as plain decimal integers, the packed decimal VALUE as
+//     [-]digits.dd (‹0.00›, ‹12.50›, ‹-3.75›), never quoted;
+//   - when reading, a byte 26 (Ctrl-Z) where a record or value would go on ends the data, and so
+//     does the end of the file.
+// The fixed settings of this layer (never changed by the program): field delimiter 44, quote 34,
+// always quote on, end of record 13 10, end of record inside quotes on, Ctrl-Z is end of data on.
+//
+// Reading is forgiving, as spreadsheets need: unquoted text, missing values (blank or 0), extra
+// values (ignored), over-long values (cut to the field's width), numbers in any strtod-like form.
+//
+// Failures are error numbers (0 = success), never exceptions:
+//   2 "File Not Found", 3 "Path Not Found", 5 "Access Denied" (also a failed or short write),
+//   33 "Record Not Available" (end of data), 45 "Invalid Filename".
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace exchange {
+
+// Size of the catalogue record, and so of the FILMCSV record buffer (a copy of its layout).
+inline constexpr std::size_t kCsvRecordSize = 14422;
+inline constexpr std::size_t kCsvValueCount = 31;
+
+enum class CsvValueKind : std::uint8_t {
+  Text,     // STRING(width), blank padded
+  Byte,     // unsigned 8-bit
+  Long,     // signed 32-bit, little-endian
+  Decimal,  // DECIMAL(7,2), packed: sign half-byte then seven digits
+};
+
+struct CsvFieldLayout {
+  CsvValueKind kind;
+  std::uint16_t offset;  // in the record buffer
+  std::uint16_t width;   // bytes in the record buffer
+  const char* name;      // the field's name in the FILMCSV declaration
+};
+
+// The 31 values of a line, in file order, with their places in the record buffer.
+extern const std::array<CsvFieldLayout, kCsvValueCount> kCsvFields;
+
+using CsvRecordBytes = std::span<std::byte, kCsvRecordSize>;
+using ConstCsvRecordBytes = std::span<const std::byte, kCsvRecordSize>;
+
+// Clears a record buffer: text fields to blanks, numbers to 0.
+void clearCsvRecord(CsvRecordBytes record);
+
+// Appends one record line, with its closing 13 10, to out.
+void appendCsvLine(ConstCsvRecordBytes record, std::string& out);
+
+// The packed decimal VALUE as hundredths, and back (saturating at +-99999.99).
+std::int64_t unpackDecimal72(const std::byte* packed);
+void packDecimal72(std::int64_t hundredths, std::byte* packed);
+
+// The read side's memory buffer over any byte source. `source` fills up to n bytes and returns
+// how many (0 at the end, -1 on a read failure). The buffer never holds more than its capacity,
+// whatever the size of the file.
+class CsvReadBuffer {
+ public:
+  using Source = std::function<long(std::byte* into, std::size_t n)>;
+  static constexpr std::size_t kDefaultCapacity = 64 * 1024;  // at least two record sizes
+  explicit CsvReadBuffer(Source source, std::size_t capacity = kDefaultCapacity);
+
+  // The byte `ahead` places past the read position (0 or 1), -1 at the end of the data.
+  int peek(std::size_t ahead = 0);
+  void skip(std::size_t n = 1) { pos_ += n; }
+  bool failed() const { return failed_; }
+  void reset();  // drop what is buffered (after the source was repositioned)
+
+ private:
+  bool fill(std::size_t want);
+  Source source_;
+  std::vector<std::byte> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool atEnd_ = false;
+  bool failed_ = false;
+};
+
+// Reads the next record line into `record` (cleared first). 0, or 33 at the end of the data
+// (nothing changed then), or 5 when the source fails.
+int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record);
+
+// The file FILMCSV on disk, named by a path of up to 259 characters (trailing blanks ignored).
+// One direction per run: create, open, append..., close; or open, setFirst, next..., close.
+class CsvFile {
+ public:
+  CsvFile() = default;
+  ~CsvFile();
+  CsvFile(const CsvFile&) = delete;
+  CsvFile& operator=(const CsvFile&) = delete;
+
+  // The physical name used by create and open (the file-name variable of the declaration).
+  void setName(std::string_view name);
+  const std::string& name() const { return name_; }
+
+  // Makes the file empty, creating it when missing. The file is not left open.
+  int create();
+  // Access mode byte: low four bits 0 read, 1 write, 2 read and write; high four bits the sharing
+  // (0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny none). The program uses 0x22.
+  int open(std::uint8_t mode = 0x22);
+  // Writes out the buffer and closes; closing a file that is not open does nothing.
+  int close();
+  // Writes out the batch buffer.
+  int flush();
+  bool isOpen() const { return fd_ >= 0; }
+
+  // Batch mode: appends collect in memory until flush or close.
+  void stream() { batch_ = true; }
+
+  // Starts reading at the first record.
+  void setFirst();
+  // Reads the next record into the buffer: 0, 33 at the end of the data, 5 on a read failure.
+  int next(CsvRecordBytes record);
+  // Appends the buffer as a record at the end of the file: 0, or 5 (failed or short write).
+  int append(ConstCsvRecordBytes record);
+
+ private:
+  int writeOut(const char* data, std::size_t n);
+  std::string name_;
+  int fd_ = -1;
+  int lockFd_ = -1;  // holds the sharing locks
+  std::uint8_t mode_ = 0;
+  bool batch_ = false;
+  std::string writeBuffer_;
+  std::unique_ptr<CsvReadBuffer> reader_;
+};
+
+// Maps an errno of opening or creating `path` to the error numbers above.
+int csvErrorFromErrno(int err, bool creating, const std::string& path);
+
+}  // namespace exchange
