@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "store/file_io.h"
+#include "store/page_image.h"
 #include "store/store_error.h"
 
 namespace store {
@@ -63,7 +64,7 @@ struct FileHeader {
   std::uint32_t journalEnd = kHeaderSize;
   std::uint8_t lastNumber[4] = {0, 0, 0, 0};  // big-endian, as stored
   std::uint32_t changeCounter = 0;
-  std::uint32_t root = 0;
+  std::int64_t root = 0;  // in memory a temporary (negative) number until the first commit
   std::uint32_t start[kClasses + 1] = {};
   std::uint32_t end[kClasses + 1] = {};
 
@@ -81,18 +82,6 @@ struct FileHeader {
   // (own position or size, region tables, journal bounds).
   static Status decode(const std::uint8_t in[kHeaderSize], FileHeader* out);
 };
-
-// A record of a page as held in memory.
-struct PageEntry {
-  std::string bytes;            // the whole record (key then data)
-  std::uint16_t keyLength = 0;  // bytes.size() for index entries
-  std::int64_t child = 0;       // index pages: the child's page number (negative: temporary)
-
-  std::string_view key() const { return std::string_view(bytes).substr(0, keyLength); }
-};
-
-// Orders keys as the file does: unsigned bytes, shorter first on a common prefix.
-int compareKeys(std::string_view a, std::string_view b);
 
 class StoreCursor;
 
@@ -217,51 +206,52 @@ class PageStore {
 
   PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file);
 
-  // --- implemented in page_store.cpp ---
   Status checkHeader(bool write);
   Status applyJournal();
   Status loadJournalMap(const FileHeader& h, bool* complete, FileHeader* journalHeader);
   Status ensureRoot(bool write);
+  Status beginOperation(bool write);
   Status getPage(std::int64_t number, Page** out);
   Status readPage(std::int64_t number, Page** out);
+  Status childOf(Page* parent, int slot, Page** out);
+  Status rootPage(Page** out);
   void evictBeforeLoad();
   void touch(Page* p);
-  void markChanged(Page* p);
+  void markChanged(Page* p, bool keepImage = false);
   void dropPage(Page* p);
   void dropAll();
   Page* newPage(int level);
   std::int64_t newTemporary() { return --temporary_; }
 
   Status descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
-                 std::vector<int>* slots);
+                 std::vector<int>* slots, bool* none);
+  Status searchExact(std::string_view key, Page** page, int* index);
   Status searchNext(std::string_view key, Page** page, int* index);
   Status searchPrevious(std::string_view key, Page** page, int* index);
-  Status searchExact(std::string_view key, Page** page, int* index);
   Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child);
   Status removeAt(int level, std::string_view key);
   Status splitIfNeeded(Page* p);
   Status split(Page* p);
 
-  Status movePage(Page* p, std::int64_t to);
   Status findParent(Page* p, Page** parent, int* slot);
+  Status movePage(Page* p, std::int64_t to);
+  Status moveResident(std::uint32_t from, std::uint32_t to);
   Status freeSlot(std::uint32_t number);
-  Status allocate(int c, std::uint32_t* slot);
   Status makeRoomBelow(int c, std::uint32_t b, bool* possible);
   Status makeRoomAbove(int c, std::uint32_t b);
-  Status moveResident(std::uint32_t from, std::uint32_t to);
-  Status relocateAll();
+  Status allocate(int c, std::uint32_t* slot);
+  Status relocateAll(bool* moved);
   Status compactRegions();
 
-  Status commitPhaseOne(std::vector<Page*>* journaled, std::uint64_t* journalStart,
-                        std::uint64_t* journalEnd);
+  Status commitPhaseOne(std::vector<Page*>* journaled);
   void commitPhaseTwo(const std::vector<Page*>& journaled);
+  Status lockWait(std::uint64_t offset, std::uint64_t length, LockKind kind);
   Status lockReaderSlots();
   void unlockReaderSlots();
-  Status lockWait(std::uint64_t offset, std::uint64_t length, LockKind kind);
+  void releaseLocks();
   Status readBlocks(std::uint64_t offset, void* buf, std::size_t n);
   Status writeBlocks(std::uint64_t offset, const void* buf, std::size_t n);
   Status truncateToDataEnd();
-  void releaseLocks();
 
   std::string path_;
   OpenMode mode_;

@@ -1,0 +1,269 @@
+#include "store/page_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace store {
+namespace {
+
+std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t get32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+void put16(std::uint8_t* p, std::size_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+void append16(std::string* out, std::size_t v) {
+  out->push_back(char(v & 0xFF));
+  out->push_back(char((v >> 8) & 0xFF));
+}
+std::size_t roundUp(std::size_t n) { return (n + 255) / 256 * 256; }
+
+// Reads a base-128 count. false when the input ends inside it or it is absurdly long.
+bool getCount(const std::uint8_t* in, std::size_t n, std::size_t* pos, std::uint64_t* v) {
+  std::uint64_t value = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    if (*pos >= n) return false;
+    std::uint8_t b = in[(*pos)++];
+    value |= std::uint64_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) {
+      *v = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int compareKeys(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+void putCount(std::uint64_t v, std::string* out) {
+  while (v >= 0x80) {
+    out->push_back(char(0x80 | (v & 0x7F)));
+    v >>= 7;
+  }
+  out->push_back(char(v));
+}
+
+void packRecords(const std::vector<PageEntry>& records, std::string* out) {
+  const PageEntry* prev = nullptr;
+  for (const PageEntry& r : records) {
+    std::size_t len = r.bytes.size();
+    std::uint8_t flags = 0;
+    std::size_t p = 0;
+    if (!prev) {
+      flags = 0xC0;
+    } else {
+      if (len != prev->bytes.size()) flags |= 0x80;
+      if (r.keyLength != prev->keyLength) flags |= 0x40;
+      std::size_t limit = std::min<std::size_t>({63, len, prev->bytes.size()});
+      while (p < limit && r.bytes[p] == prev->bytes[p]) ++p;
+      flags |= std::uint8_t(p);
+    }
+    out->push_back(char(flags));
+    if (flags & 0x80) append16(out, len);
+    if (flags & 0x40) append16(out, r.keyLength);
+    out->append(r.bytes, p, len - p);
+    prev = &r;
+  }
+}
+
+Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count,
+                     std::vector<PageEntry>* out) {
+  std::size_t pos = 0;
+  std::size_t base = out->size();
+  out->reserve(base + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pos >= size) return Status::corrupt(CheckRecordsEnd);
+    std::uint8_t flags = in[pos++];
+    std::size_t p = flags & 0x3F;
+    const PageEntry* prev = i ? &(*out)[base + i - 1] : nullptr;
+    if (!prev && (flags & 0xC0) != 0xC0) return Status::corrupt(CheckFirstRecordFlags);
+    if (!prev && p != 0) return Status::corrupt(CheckFirstRecordFlags);
+    std::size_t len = prev ? prev->bytes.size() : 0;
+    std::size_t keyLen = prev ? prev->keyLength : 0;
+    if (flags & 0x80) {
+      if (size - pos < 2) return Status::corrupt(CheckRecordsEnd);
+      len = get16(in + pos);
+      pos += 2;
+    }
+    if (flags & 0x40) {
+      if (size - pos < 2) return Status::corrupt(CheckRecordsEnd);
+      keyLen = get16(in + pos);
+      pos += 2;
+    }
+    if (keyLen > len) return Status::corrupt(CheckKeyLength);
+    if (prev && (p > prev->bytes.size() || p > len)) return Status::corrupt(CheckPackedRecord);
+    if (size - pos < len - p) return Status::corrupt(CheckRecordsEnd);
+    PageEntry e;
+    e.bytes.reserve(len);
+    if (p) e.bytes.assign(prev->bytes, 0, p);
+    e.bytes.append(reinterpret_cast<const char*>(in + pos), len - p);
+    e.keyLength = std::uint16_t(keyLen);
+    pos += len - p;
+    out->push_back(std::move(e));
+  }
+  if (pos != size) return Status::corrupt(CheckRecordsEnd);
+  return Status::success();
+}
+
+bool compressRuns(const std::uint8_t* in, std::size_t n, std::string* out) {
+  std::string result;
+  std::size_t pending = 0;
+  std::size_t segments = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i + 1;
+    while (j < n && in[j] == in[i]) ++j;
+    std::size_t run = j - i;
+    if (run >= 4) {
+      putCount(i - pending + 1, &result);
+      result.append(reinterpret_cast<const char*>(in + pending), i - pending + 1);
+      putCount(run - 1, &result);
+      pending = j;
+      ++segments;
+    }
+    i = j;
+  }
+  if (segments == 0) return false;
+  putCount(n - pending, &result);
+  result.append(reinterpret_cast<const char*>(in + pending), n - pending);
+  out->append(result);
+  return true;
+}
+
+Status decompressRuns(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t outSize) {
+  std::size_t pos = 0;
+  std::size_t produced = 0;
+  while (produced < outSize) {
+    std::uint64_t a;
+    if (!getCount(in, n, &pos, &a)) return Status::corrupt(CheckLiteralCount);
+    if (a > outSize - produced || a > n - pos) return Status::corrupt(CheckLiteralCount);
+    std::memcpy(out + produced, in + pos, a);
+    pos += a;
+    produced += a;
+    if (produced == outSize) break;
+    std::uint64_t r;
+    if (!getCount(in, n, &pos, &r)) return Status::corrupt(CheckRepeatCount);
+    if (r > outSize - produced) return Status::corrupt(CheckRepeatCount);
+    if (r > 0) {
+      if (produced == 0) return Status::corrupt(CheckRepeatCount);
+      std::memset(out + produced, out[produced - 1], r);
+      produced += r;
+    }
+  }
+  return Status::success();
+}
+
+std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {
+  std::size_t total = kPageHeaderSize;
+  for (const PageEntry& r : records) total += recordCost(r.bytes.size(), index);
+  return total;
+}
+
+Status buildImage(int level, const std::vector<PageEntry>& records, std::string* image,
+                  PageImageInfo* info) {
+  const bool index = level > 0;
+  const std::size_t headerSize = kPageHeaderSize + (index ? 4 * records.size() : 0);
+  std::string packed;
+  packRecords(records, &packed);
+  const std::size_t uncompressed = headerSize + packed.size();
+  std::string compressed;
+  bool useCompressed = compressRuns(reinterpret_cast<const std::uint8_t*>(packed.data()),
+                                    packed.size(), &compressed) &&
+                       roundUp(headerSize + compressed.size()) < roundUp(uncompressed);
+  const std::size_t stored = useCompressed ? headerSize + compressed.size() : uncompressed;
+  const std::size_t rounded = roundUp(stored);
+  const std::size_t unabridged = unabridgedSize(records, index);
+  if (rounded > kMaxImageSize || uncompressed > 0xFFFF || unabridged > 0xFFFF ||
+      records.size() > 0xFFFF)
+    return Status::corrupt(CheckImageTooLarge);
+
+  image->assign(rounded, char(kFillByte));
+  auto* p = reinterpret_cast<std::uint8_t*>(image->data());
+  put32(p, 0);
+  put16(p + 4, stored);
+  put16(p + 6, uncompressed);
+  put16(p + 8, unabridged);
+  put16(p + 10, records.size());
+  p[12] = std::uint8_t(level);
+  const std::string& body = useCompressed ? compressed : packed;
+  std::memcpy(p + headerSize, body.data(), body.size());
+  setImageChildren(image, records);
+  if (info) {
+    info->storedSize = stored;
+    info->uncompressedSize = uncompressed;
+    info->unabridgedSize = unabridged;
+    info->compressed = useCompressed;
+    info->sizeClass = int(rounded / 256);
+  }
+  return Status::success();
+}
+
+void setImageOffset(std::string* image, std::uint32_t offset) {
+  put32(reinterpret_cast<std::uint8_t*>(image->data()), offset);
+}
+
+void setImageChildren(std::string* image, const std::vector<PageEntry>& records) {
+  auto* p = reinterpret_cast<std::uint8_t*>(image->data());
+  if (p[12] == 0) return;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    put32(p + kPageHeaderSize + 4 * i, std::uint32_t(records[i].child));
+}
+
+Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
+                  std::vector<PageEntry>* records, PageImageInfo* info) {
+  if (size < 256 || size % 256 != 0) return Status::corrupt(CheckStoredSize);
+  if (get32(image) != homeOffset) return Status::corrupt(CheckPageHeader);
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::size_t count = get16(image + 10);
+  const int lvl = image[12];
+  if (roundUp(stored) != size) return Status::corrupt(CheckStoredSize);
+  const std::size_t headerSize = kPageHeaderSize + (lvl > 0 ? 4 * count : 0);
+  if (stored < headerSize || uncompressed < stored) return Status::corrupt(CheckPageHeader);
+  if (count == 0) return Status::corrupt(CheckEmptyPage);
+
+  records->clear();
+  Status st;
+  if (stored < uncompressed) {
+    std::vector<std::uint8_t> plain(uncompressed - headerSize);
+    st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plain.size());
+    if (st.ok()) st = unpackRecords(plain.data(), plain.size(), count, records);
+  } else {
+    st = unpackRecords(image + headerSize, uncompressed - headerSize, count, records);
+  }
+  if (!st.ok()) return st;
+  for (std::size_t i = 0; i < count; ++i) {
+    PageEntry& e = (*records)[i];
+    if (lvl > 0) {
+      if (e.keyLength != e.bytes.size()) return Status::corrupt(CheckIndexEntry);
+      e.child = get32(image + kPageHeaderSize + 4 * i);
+    }
+    if (i > 0 && compareKeys((*records)[i - 1].key(), e.key()) >= 0)
+      return Status::corrupt(CheckRecordOrder);
+  }
+  *level = lvl;
+  if (info) {
+    info->storedSize = stored;
+    info->uncompressedSize = uncompressed;
+    info->unabridgedSize = get16(image + 8);
+    info->compressed = stored < uncompressed;
+    info->sizeClass = int(size / 256);
+  }
+  return Status::success();
+}
+
+}  // namespace store
