@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -143,6 +142,7 @@ class WorkingList : public ListBase {
   Row buffer;
 
   WorkingList() = default;
+  ~WorkingList() override { deleteRows(); }
 
   std::size_t records() const override { return size_; }
 
@@ -182,6 +182,7 @@ class WorkingList : public ListBase {
 
   void free() override {
     notify([](ListObserver& o) { o.beforeReset(); });
+    deleteRows();
     blocks_.clear();
     size_ = 0;
     current_ = 0;
@@ -220,8 +221,8 @@ class WorkingList : public ListBase {
     }
     auto& block = blocks_[b];
     const auto it = std::upper_bound(block.begin(), block.end(), value,
-                                     [field](const Field& v, const std::unique_ptr<Row>& r) {
-                                       return v < (*r).*field;
+                                     [field](const Field& v, const Row* r) {
+                                       return v < r->*field;
                                      });
     const std::size_t index = start + static_cast<std::size_t>(it - block.begin());
     insertAt(index, buffer);
@@ -237,8 +238,8 @@ class WorkingList : public ListBase {
   std::size_t find(Field Row::*field, const Value& value) const {
     std::size_t row = 1;
     for (const auto& block : blocks_) {
-      for (const auto& r : block) {
-        if ((*r).*field == value) return row;
+      for (const Row* r : block) {
+        if (r->*field == value) return row;
         ++row;
       }
     }
@@ -250,11 +251,16 @@ class WorkingList : public ListBase {
   void forEach(F f) const {
     std::size_t row = 1;
     for (const auto& block : blocks_)
-      for (const auto& r : block) f(row++, static_cast<const Row&>(*r));
+      for (const Row* r : block) f(row++, *r);
   }
 
  private:
   static constexpr std::size_t kBlockMax = 1024;
+
+  void deleteRows() {
+    for (auto& block : blocks_)
+      for (Row* r : block) delete r;
+  }
 
   bool fail() {
     setError(kErrorEntryNotFound);
@@ -284,26 +290,26 @@ class WorkingList : public ListBase {
   void insertAt(std::size_t i, const Row& row) {
     const std::size_t rowNumber = i + 1;
     notify([&](ListObserver& o) { o.beforeInsert(rowNumber); });
-    auto item = std::make_unique<Row>(row);
+    Row* item = new Row(row);
     if (blocks_.empty()) {
       blocks_.emplace_back();
       blocks_.back().reserve(kBlockMax);
-      blocks_.back().push_back(std::move(item));
+      blocks_.back().push_back(item);
     } else if (i == size_) {
       if (blocks_.back().size() >= kBlockMax) {
         blocks_.emplace_back();
         blocks_.back().reserve(kBlockMax);
       }
-      blocks_.back().push_back(std::move(item));
+      blocks_.back().push_back(item);
     } else {
       const auto [b, o] = locate(i);
       auto& block = blocks_[b];
-      block.insert(block.begin() + static_cast<std::ptrdiff_t>(o), std::move(item));
+      block.insert(block.begin() + static_cast<std::ptrdiff_t>(o), item);
       if (block.size() > kBlockMax) {
-        std::vector<std::unique_ptr<Row>> tail;
+        std::vector<Row*> tail;
         tail.reserve(kBlockMax);
         const auto mid = block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2);
-        std::move(mid, block.end(), std::back_inserter(tail));
+        tail.assign(mid, block.end());
         block.erase(mid, block.end());
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
       }
@@ -318,13 +324,16 @@ class WorkingList : public ListBase {
   void eraseAt(std::size_t i) {
     const auto [b, o] = locate(i);
     auto& block = blocks_[b];
+    delete block[o];
     block.erase(block.begin() + static_cast<std::ptrdiff_t>(o));
     if (block.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
     --size_;
     resetCache();
   }
 
-  std::vector<std::vector<std::unique_ptr<Row>>> blocks_;
+  // Rows are owned here (deleted by eraseAt, free and the destructor); a block holds at most
+  // kBlockMax of them, and no block is empty.
+  std::vector<std::vector<Row*>> blocks_;
   std::size_t size_ = 0;
   mutable std::size_t cacheBlock_ = 0;
   mutable std::size_t cacheStart_ = 0;

@@ -28,15 +28,18 @@
 
 namespace frame {
 
-#pragma pack(push, 1)
-
 // A group of a day number and a time (MOV:CREATED, MOV:CHANGED).
 struct Stamp {
-  LONG DATE;
-  LONG TIME;
-  friend bool operator==(const Stamp&, const Stamp&) = default;
+  Packed<LONG> DATE;
+  Packed<LONG> TIME;
+  friend bool operator==(const Stamp& a, const Stamp& b) {
+    return a.DATE.get() == b.DATE.get() && a.TIME.get() == b.TIME.get();
+  }
 };
 
+// Every member has alignment 1 (texts, packed decimals, Packed<LONG>), so the structs have no
+// padding and their bytes are the stored record.
+//
 // The catalogue record and the working record share every field, offset and width; only field 8
 // (VALUE) differs: packed decimal in the catalogue, LONG in the working record.
 template <typename ValueType>
@@ -64,15 +67,15 @@ struct CatalogueRecord {
   union {                   // 1115 when the record was added
     Stamp CREATED;
     struct {
-      LONG CREATEDDATE;  // 1115
-      LONG CREATEDTIME;  // 1119
+      Packed<LONG> CREATEDDATE;  // 1115
+      Packed<LONG> CREATEDTIME;  // 1119
     };
   };
   union {  // 1123 when this version was saved
     Stamp CHANGED;
     struct {
-      LONG CHANGEDDATE;  // 1123
-      LONG CHANGEDTIME;  // 1127
+      Packed<LONG> CHANGEDDATE;  // 1123
+      Packed<LONG> CHANGEDTIME;  // 1127
     };
   };
   String<80> STARKEY;      // 1131 display key of the first star
@@ -100,7 +103,7 @@ struct CatalogueRecord {
 };
 
 using MovRecord = CatalogueRecord<Decimal<7, 2>>;  // MOV:RECORD, file REELCABINET
-using ChgRecord = CatalogueRecord<LONG>;           // CHG:RECORD, file CHANGE (never opened)
+using ChgRecord = CatalogueRecord<Packed<LONG>>;   // CHG:RECORD, file CHANGE (never opened)
 
 // STR:RECORD of the stars file STARS.
 struct StrRecord {
@@ -118,8 +121,6 @@ struct StrRecord {
     return std::span<std::byte, 181>(reinterpret_cast<std::byte*>(this), 181);
   }
 };
-
-#pragma pack(pop)
 
 // The byte-exact layouts.
 #define REEL_CHECK_CATALOGUE_LAYOUT(R)                                                        \

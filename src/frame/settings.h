@@ -60,7 +60,8 @@ void loadFieldCaptions();
 // The field-name window's OK: writes the eighteen captions (without trailing blanks).
 void saveFieldCaptions();
 
-// "CurrentFile" of section "ReelCabinetFile": the catalogue file last opened.
+// "CurrentFile" of section "ReelCabinetFile": the catalogue file last opened (without trailing
+// blanks; empty when none is saved).
 std::string readCurrentFile();
 void writeCurrentFile(std::string_view fileName);
 

@@ -11,6 +11,8 @@
 //                      one per half-byte, most significant first. 12.5 as Decimal<7,2> is
 //                      00 00 12 50; -3 is F0 00 03 00.
 //   BYTE, SHORT, LONG  unsigned 8-bit, signed 16-bit, signed 32-bit, little-endian in records.
+//   Packed<T>          a number of type T stored in its bytes with alignment 1, so that records
+//                      need no packing pragma and a reference to the field is always aligned.
 
 #include <algorithm>
 #include <bit>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace frame {
 
@@ -30,6 +33,36 @@ static_assert(std::endian::native == std::endian::little,
 using BYTE = std::uint8_t;
 using SHORT = std::int16_t;
 using LONG = std::int32_t;
+
+// A number held in its own bytes, at any address. Reads and writes like the number itself:
+// `r.CREATEDDATE = today(); if (r.CREATEDDATE > 4) ...`.
+template <typename T>
+struct Packed {
+  static_assert(std::is_trivially_copyable_v<T>);
+  unsigned char bytes[sizeof(T)];
+
+  // No constructors, so that it can be a member of the records' group unions: like a plain
+  // number, a default-made Packed is uninitialized; Packed{} and the records' clear() give zero.
+  static Packed of(T value) {
+    Packed p;
+    p.set(value);
+    return p;
+  }
+  Packed& operator=(T value) { set(value); return *this; }
+
+  T get() const {
+    T v;
+    std::memcpy(&v, bytes, sizeof(T));
+    return v;
+  }
+  void set(T value) { std::memcpy(bytes, &value, sizeof(T)); }
+  operator T() const { return get(); }  // NOLINT
+
+  Packed& operator+=(T d) { set(static_cast<T>(get() + d)); return *this; }
+  Packed& operator-=(T d) { set(static_cast<T>(get() - d)); return *this; }
+  Packed& operator++() { return *this += 1; }
+  Packed& operator--() { return *this -= 1; }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Blank-padded text helpers shared by String<N> and StringRef.
@@ -44,11 +77,17 @@ constexpr std::string_view trimRight(std::string_view text) {
 // Three-way comparison of two blank-padded texts: the shorter one is taken as padded with blanks
 // to the length of the longer; bytes compare as unsigned numbers.
 constexpr std::strong_ordering comparePadded(std::string_view a, std::string_view b) {
-  const std::size_t n = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-    const unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-    if (ca != cb) return ca <=> cb;
+  const std::size_t common = std::min(a.size(), b.size());
+  // string_view compares its characters as unsigned char, like memcmp.
+  const int c = a.substr(0, common).compare(b.substr(0, common));
+  if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+  const bool aLonger = a.size() > common;
+  const std::string_view rest = aLonger ? a.substr(common) : b.substr(common);
+  for (const char ch : rest) {
+    if (ch != ' ') {
+      const bool restAbove = static_cast<unsigned char>(ch) > static_cast<unsigned char>(' ');
+      return (restAbove == aLonger) ? std::strong_ordering::greater : std::strong_ordering::less;
+    }
   }
   return std::strong_ordering::equal;
 }
@@ -244,5 +283,6 @@ static_assert(sizeof(String<80>) == 80 && alignof(String<80>) == 1);
 static_assert(sizeof(Decimal<7, 2>) == 4 && alignof(Decimal<7, 2>) == 1);
 static_assert(sizeof(Decimal<7, 3>) == 4);
 static_assert(sizeof(SHORT) == 2 && sizeof(LONG) == 4);
+static_assert(sizeof(Packed<LONG>) == 4 && alignof(Packed<LONG>) == 1);
 
 }  // namespace frame

@@ -1,0 +1,65 @@
+#include "frame/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace frame {
+namespace {
+
+TEST(CodePage, EveryByteConvertsAndRoundTrips) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string utf8 = cp1252ToUtf8(all);
+  const auto back = utf8ToCp1252(utf8);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, all);
+}
+
+TEST(CodePage, KnownCharacters) {
+  struct Case {
+    std::string cp1252;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"Caf\xE9", "Caf\xC3\xA9"},            // e acute
+      {"\x80", "\xE2\x82\xAC"},              // euro sign
+      {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
+      {"\x9F", "\xC5\xB8"},                  // Y diaeresis
+      {"\x81", "\xC2\x81"},                  // undefined byte: the control character of its number
+      {"a\x8D" "b\x9D", "a\xC2\x8D" "b\xC2\x9D"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp1252ToUtf8(c.cp1252), c.utf8);
+    EXPECT_EQ(utf8ToCp1252(c.utf8), c.cp1252);
+  }
+}
+
+TEST(CodePage, ReportsWhatWindows1252CannotHold) {
+  Unconvertible problem;
+  // "ab" then a CJK character at byte offset 2.
+  EXPECT_FALSE(utf8ToCp1252("ab\xE6\x97\xA5x", &problem).has_value());
+  EXPECT_EQ(problem.offset, 2u);
+  EXPECT_EQ(problem.character, U'\u65E5');
+  EXPECT_FALSE(fitsCp1252("\xF0\x9F\x8E\xAC"));  // clapper board emoji
+  EXPECT_TRUE(fitsCp1252("Caf\xC3\xA9 \xE2\x82\xAC"));
+  // Not UTF-8 at all.
+  EXPECT_FALSE(utf8ToCp1252("ok\xFFno", &problem).has_value());
+  EXPECT_EQ(problem.offset, 2u);
+  EXPECT_EQ(problem.character, U'\uFFFD');
+  EXPECT_FALSE(fitsCp1252("cut \xE2\x82"));  // sequence cut short
+  // A C1 control other than the five undefined bytes has a different 1252 meaning: refused.
+  EXPECT_FALSE(fitsCp1252("\xC2\x80"));
+}
+
+TEST(CodePage, LongTextsConvertWhole) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += (i % 2) ? "\xE9" : "x";
+  const std::string utf8 = cp1252ToUtf8(text);
+  EXPECT_EQ(utf8.size(), 7500u);
+  EXPECT_EQ(utf8ToCp1252(utf8), text);
+}
+
+}  // namespace
+}  // namespace frame
