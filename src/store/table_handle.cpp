@@ -1,6 +1,13 @@
 #include "store/table_handle.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "store/page_store.h"
+#include "store/store_error.h"
+#include "store/table.h"
 
 namespace store {
 namespace {
@@ -57,5 +64,548 @@ SendOption parseSendOption(std::string_view option) {
   }
   return result;
 }
+
+}  // namespace store
+
+namespace store {
+namespace {
+
+// The transaction of the process: the stores whose commits wait for commitTransaction.
+struct Transaction {
+  bool active = false;
+  std::vector<PageStore*> stores;
+  bool holds(const PageStore* s) const {
+    return active && std::find(stores.begin(), stores.end(), s) != stores.end();
+  }
+};
+Transaction& transaction() {
+  static Transaction t;
+  return t;
+}
+
+std::string trimBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The mode in which create, remove and the target of a copy open a file: read and write, deny
+// none (the shared kind).
+constexpr std::uint8_t kSharedReadWrite = 0x42;
+
+}  // namespace
+
+struct TableHandle::Impl {
+  const TableDescription& description;
+  std::uint8_t* buffer;
+  std::function<std::string()> fileName;
+  bool allowCreate;
+
+  TableFileName name;            // as completed at the last open
+  PageStore* store = nullptr;    // while open
+  std::unique_ptr<Table> table;  // while open
+  bool fullBuild = false;
+  int corruption = 0;
+  EngineError error;
+
+  Impl(const TableDescription& d, void* b, std::function<std::string()> f, bool c)
+      : description(d), buffer(static_cast<std::uint8_t*>(b)), fileName(std::move(f)),
+        allowCreate(c) {}
+
+  bool isOpen() const { return table != nullptr; }
+  Table::Buffer bytes() { return {buffer, description.recordLength}; }
+  Table::ConstBuffer constBytes() const { return {buffer, description.recordLength}; }
+
+  // Leaves `status` as the operation's outcome. A corruption met by an open table is
+  // remembered by the handle.
+  int set(Status status) {
+    if (status.code == FileSystemError) {
+      if (isOpen()) corruption = status.check == 0 ? -1 : status.check;
+      error = corruptionError(status.check);
+    } else {
+      error = EngineError{status.code, 0, {}};
+    }
+    return error.code;
+  }
+
+  // The end of every operation on an open table: commit and release the access lock, except
+  // while the store takes part in the transaction. A commit error becomes the operation's error
+  // when it had none. After a corruption nothing is committed (close discards the changes).
+  int finish(Status status) {
+    if (status.code != FileSystemError && store && !transaction().holds(store)) {
+      const Status ended = store->endAccess();
+      if (status.ok() && !ended.ok()) status = ended;
+    }
+    return set(status);
+  }
+
+  // True (and the error set) when the handle is in the corruption state.
+  bool refused() {
+    if (corruption == 0) return false;
+    error = corruptionError(corruption < 0 ? 0 : corruption);
+    return true;
+  }
+
+  int resolveName(TableFileName& out) {
+    const int rc = resolveTableFileName(fileName ? fileName() : std::string(), out);
+    return rc;
+  }
+
+  // Releases the table and the store; `commit` false discards what was not committed.
+  Status release(bool commit) {
+    Status st;
+    table.reset();
+    if (store) {
+      auto& t = transaction();
+      const bool last = store->useCount() == 1;
+      if (commit)
+        st = store->close();
+      else
+        store->discard();
+      if (last) t.stores.erase(std::remove(t.stores.begin(), t.stores.end(), store), t.stores.end());
+      store = nullptr;
+    }
+    return st;
+  }
+};
+
+TableHandle::TableHandle(const TableDescription& description, void* buffer,
+                         std::function<std::string()> fileName, bool allowCreate)
+    : impl_(std::make_unique<Impl>(description, buffer, std::move(fileName), allowCreate)) {}
+
+TableHandle::TableHandle(const TableDescription& description, void* buffer, std::string fileName,
+                         bool allowCreate)
+    : TableHandle(description, buffer, std::function<std::string()>([n = std::move(fileName)] { return n; }),
+                  allowCreate) {}
+
+TableHandle::~TableHandle() { close(); }
+
+const EngineError& TableHandle::error() const { return impl_->error; }
+int TableHandle::corruption() const { return impl_->corruption < 0 ? 0 : impl_->corruption; }
+const TableDescription& TableHandle::description() const { return impl_->description; }
+bool TableHandle::isOpen() const { return impl_->isOpen(); }
+PageStore* TableHandle::pageStore() const { return impl_->store; }
+Table* TableHandle::table() const { return impl_->table.get(); }
+
+// ---- Opening and closing ---------------------------------------------------------------------
+
+int TableHandle::open(std::uint8_t mode) {
+  Impl& h = *impl_;
+  if (h.isOpen()) return h.set(Status::error(52));  // already open: the table stays as it is
+  h.corruption = 0;
+  TableFileName name;
+  if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
+  PageStore* store = nullptr;
+  Status st = PageStore::open(name.path, OpenMode(mode), /*create=*/false, &store);
+  if (!st.ok()) return h.set(st);
+  std::unique_ptr<Table> table;
+  st = Table::open(*store, name.table, &h.description, table);
+  if (!st.ok()) {
+    // Nothing of a failed open stays: no commit (a zero-length file stays zero bytes long).
+    store->discard();
+    return h.set(st);
+  }
+  h.name = std::move(name);
+  h.store = store;
+  h.table = std::move(table);
+  return h.finish(Status::success());
+}
+
+int TableHandle::create() {
+  Impl& h = *impl_;
+  if (h.refused()) return 90;
+  if (!h.allowCreate) return h.set(Status::error(NoCreateAttribute));
+  if (h.isOpen()) return h.set(Status::error(52));
+  TableFileName name;
+  if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
+  PageStore* store = nullptr;
+  Status st = PageStore::open(name.path, OpenMode(kSharedReadWrite), /*create=*/true, &store);
+  if (!st.ok()) return h.set(st);
+  st = Table::create(*store, name.table, h.description);
+  if (!st.ok()) {
+    store->discard();
+    return h.set(st);
+  }
+  const Status closed = store->close();
+  return h.set(closed);
+}
+
+int TableHandle::close() {
+  Impl& h = *impl_;
+  if (!h.isOpen()) {
+    h.corruption = 0;
+    return h.set(Status::success());
+  }
+  // A corrupted handle releases its locks and forgets what was not committed.
+  const bool corrupted = h.corruption != 0;
+  h.corruption = 0;
+  const Status st = h.release(!corrupted);
+  return h.set(corrupted ? Status::success() : st);
+}
+
+// ---- Sequence ----------------------------------------------------------------------------------
+
+#define REEL_REQUIRE_USABLE(whenClosed)                     \
+  Impl& h = *impl_;                                          \
+  if (h.refused()) return FileSystemError;                   \
+  if (!h.isOpen()) return h.set(Status::error(whenClosed))
+
+int TableHandle::set() {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setRecordOrder();
+  return h.set(Status::success());
+}
+
+int TableHandle::set(std::uint32_t recordNumber) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setRecordOrder(recordNumber);
+  return h.set(Status::success());
+}
+
+int TableHandle::setByKey(int key) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setRecordOrderByKey(key, h.constBytes());
+  return h.set(Status::success());
+}
+
+int TableHandle::setKey(int key) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setKeyOrder(key);
+  return h.set(Status::success());
+}
+
+int TableHandle::setKeyFromValue(int key) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setKeyOrderFromValue(key, h.constBytes());
+  return h.set(Status::success());
+}
+
+int TableHandle::setKeyFromValue(int key, std::uint32_t recordNumber) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setKeyOrderFromValue(key, h.constBytes(), recordNumber);
+  return h.set(Status::success());
+}
+
+int TableHandle::setKeyFromNumber(int key, std::uint32_t recordNumber) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  h.table->setKeyOrderFromNumber(key, recordNumber);
+  return h.set(Status::success());
+}
+
+int TableHandle::next() {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  return h.finish(h.table->next(h.bytes()));
+}
+
+int TableHandle::previous() {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  return h.finish(h.table->previous(h.bytes()));
+}
+
+bool TableHandle::atEnd() {
+  Impl& h = *impl_;
+  if (h.refused() || !h.isOpen()) return true;
+  bool result = true;
+  h.finish(h.table->atEnd(result));
+  return h.error.code != 0 || result;
+}
+
+bool TableHandle::atStart() {
+  Impl& h = *impl_;
+  if (h.refused() || !h.isOpen()) return true;
+  bool result = true;
+  h.finish(h.table->atStart(result));
+  return h.error.code != 0 || result;
+}
+
+int TableHandle::get(std::uint32_t recordNumber) {
+  REEL_REQUIRE_USABLE(RecordNotFound);
+  return h.finish(h.table->get(recordNumber, h.bytes()));
+}
+
+int TableHandle::getByKey(int key) {
+  REEL_REQUIRE_USABLE(RecordNotFound);
+  return h.finish(h.table->getByKey(key, h.bytes()));
+}
+
+std::uint32_t TableHandle::pointer() const {
+  return impl_->isOpen() ? impl_->table->pointer() : 0;
+}
+
+int TableHandle::keyInUse() const {
+  if (!impl_->isOpen()) return -1;
+  const auto key = impl_->table->keyInUse();
+  return key ? *key : -1;
+}
+
+std::string TableHandle::position() {
+  return impl_->isOpen() && impl_->corruption == 0 ? impl_->table->position() : std::string();
+}
+
+std::string TableHandle::position(int key) {
+  return impl_->isOpen() && impl_->corruption == 0 ? impl_->table->position(key) : std::string();
+}
+
+int TableHandle::reset(std::string_view positionText) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  return h.finish(h.table->reset(positionText));
+}
+
+int TableHandle::reset(int key, std::string_view positionText) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  return h.finish(h.table->reset(key, positionText));
+}
+
+int TableHandle::reread(std::string_view positionText) {
+  REEL_REQUIRE_USABLE(RecordNotFound);
+  return h.finish(h.table->reread(positionText, h.bytes()));
+}
+
+int TableHandle::reread(int key, std::string_view positionText) {
+  REEL_REQUIRE_USABLE(RecordNotFound);
+  return h.finish(h.table->reread(key, positionText, h.bytes()));
+}
+
+// ---- Changes -------------------------------------------------------------------------------------
+
+int TableHandle::add() {
+  REEL_REQUIRE_USABLE(AccessDenied);
+  return h.finish(h.table->add(h.constBytes()));
+}
+
+int TableHandle::append() {
+  REEL_REQUIRE_USABLE(AccessDenied);
+  return h.finish(h.table->append(h.constBytes()));
+}
+
+int TableHandle::put() {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  const std::uint32_t r = h.table->pointer();
+  if (r == 0) return h.set(Status::error(RecordNotAvailable));
+  // The record's hold byte keeps another process from changing it meanwhile.
+  const bool hold = h.store->mode().writes();
+  if (hold) {
+    if (const Status held = h.store->holdRecord(r); !held.ok())
+      return h.finish(Status::error(AccessDenied));
+  }
+  const Status st = h.table->put(h.constBytes());
+  if (hold) h.store->releaseRecord(r);
+  return h.finish(st);
+}
+
+int TableHandle::deleteRecord() {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  const std::uint32_t r = h.table->pointer();
+  if (r == 0) return h.set(Status::error(RecordNotAvailable));
+  const bool hold = h.store->mode().writes();
+  if (hold) {
+    if (const Status held = h.store->holdRecord(r); !held.ok())
+      return h.finish(Status::error(RecordNotAvailable));
+  }
+  const Status st = h.table->erase();
+  if (hold) h.store->releaseRecord(r);
+  return h.finish(st);
+}
+
+// ---- Counts and keys -------------------------------------------------------------------------
+
+std::uint32_t TableHandle::records() {
+  Impl& h = *impl_;
+  if (h.refused() || !h.isOpen()) return 0;
+  std::uint32_t count = 0;
+  return h.finish(h.table->records(count)) == 0 ? count : 0;
+}
+
+std::uint32_t TableHandle::records(int key) {
+  Impl& h = *impl_;
+  if (h.refused() || !h.isOpen()) return 0;
+  if (key < 0 || key >= static_cast<int>(h.description.keys.size())) return 0;
+  std::uint32_t count = 0;
+  return h.finish(h.table->records(key, count)) == 0 ? count : 0;
+}
+
+std::uint32_t TableHandle::keyMark(int key) {
+  Impl& h = *impl_;
+  if (h.refused() || !h.isOpen()) return 0;
+  if (key < 0 || key >= static_cast<int>(h.description.keys.size())) return 0;
+  std::uint32_t mark = 0;
+  return h.finish(h.table->mark(key, mark)) == 0 ? mark : 0;
+}
+
+int TableHandle::build() {
+  Impl& h = *impl_;
+  if (h.refused()) return FileSystemError;
+  const bool opened = !h.isOpen();
+  if (opened) {
+    if (const int rc = open(kProgramOpenMode); rc != 0) return rc;
+  }
+  int rc = h.finish(h.table->build(h.fullBuild));
+  if (opened) {
+    const EngineError kept = h.error;
+    const int closed = close();
+    if (rc == 0) rc = closed;
+    else h.error = kept;
+  }
+  return rc;
+}
+
+int TableHandle::keyNumber(std::string_view label) const {
+  const std::string wanted = upperAscii(label);
+  const auto& keys = impl_->description.keys;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (upperAscii(keys[i].label) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- Files -------------------------------------------------------------------------------------
+
+int TableHandle::copy(std::string_view newName) {
+  Impl& h = *impl_;
+  if (h.refused()) return FileSystemError;
+  TableFileName source;
+  if (const int rc = h.resolveName(source); rc != 0) return h.set(Status::error(rc));
+  // The target is taken exactly as given (only the padding blanks of a fixed-width variable
+  // are dropped): letter case and white space are part of a name on this system.
+  TableFileName target;
+  if (const int rc = resolveTableFileName(newName, target, ""); rc != 0)
+    return h.set(Status::error(rc));
+  if (source.hasTablePart || target.hasTablePart) {
+    // Copying one table into a table of another file: not needed by the program.
+    return h.set(Status::error(UnsupportedFunction));
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string to = target.path;
+  if (fs::is_directory(to, ec)) {
+    to = (fs::path(to) / fs::path(source.path).filename()).string();
+    if (to.size() > kMaxPathLength) return h.set(Status::error(InvalidFilename));
+  } else if (!hasExtension(to)) {
+    to += kDefaultExtension;
+    if (to.size() > kMaxPathLength) return h.set(Status::error(InvalidFilename));
+  }
+  if (to == source.path || fs::equivalent(to, source.path, ec)) return h.set(Status::success());
+  int rc = posixFileSystem().copy(source.path, to);
+  if (rc != 0 && !hasExtension(target.path) && !fs::is_directory(target.path, ec)) {
+    // Once more with the source's extension as the default.
+    const std::string again = target.path + extensionOf(source.path);
+    if (again != to && again.size() <= kMaxPathLength && again != source.path) {
+      const int second = posixFileSystem().copy(source.path, again);
+      if (second == 0) rc = 0;
+    }
+  }
+  // A target folder that does not exist is a path not found, as for an open.
+  if (rc == FileNotFound && fs::exists(source.path, ec) &&
+      !fs::is_directory(fs::path(to).parent_path(), ec))
+    rc = PathNotFound;
+  return h.set(Status::error(rc));
+}
+
+int TableHandle::remove() {
+  Impl& h = *impl_;
+  if (h.refused()) return FileSystemError;
+  if (h.isOpen()) {
+    if (const int rc = close(); rc != 0) return rc;
+  }
+  TableFileName name;
+  if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
+  PageStore* store = nullptr;
+  Status st = PageStore::open(name.path, OpenMode(kSharedReadWrite), /*create=*/false, &store);
+  if (!st.ok()) return h.set(st);
+  // The stored definition is not compared: a table of another layout is removed as well.
+  st = Table::remove(*store, name.table);
+  if (!st.ok()) {
+    store->discard();
+    return h.set(st);
+  }
+  std::string other;
+  st = Table::nextTableName(*store, "", other);
+  if (!st.ok()) {
+    store->discard();
+    return h.set(st);
+  }
+  const bool last = store->useCount() == 1;
+  st = store->close();
+  if (!st.ok()) return h.set(st);
+  // A file that holds no other table goes; one still open elsewhere in the process stays.
+  if (other.empty() && last) return h.set(Status::error(posixFileSystem().remove(name.path)));
+  return h.set(Status::success());
+}
+
+std::string TableHandle::name() const {
+  return trimBlanks(impl_->fileName ? impl_->fileName() : std::string());
+}
+
+int TableHandle::stream() {
+  Impl& h = *impl_;
+  if (h.refused()) return FileSystemError;
+  return h.set(Status::success());
+}
+
+int TableHandle::flush() {
+  Impl& h = *impl_;
+  if (h.refused()) return FileSystemError;
+  if (!h.isOpen()) return h.set(Status::success());
+  return h.finish(Status::success());
+}
+
+std::string TableHandle::send(std::string_view option) {
+  Impl& h = *impl_;
+  const SendOption o = parseSendOption(option);
+  switch (o.kind) {
+    case SendOption::Kind::FullBuild:
+      if (o.assigns) h.fullBuild = o.on;
+      h.set(Status::success());
+      return h.fullBuild ? "ON" : "OFF";
+    case SendOption::Kind::NextTableName: {
+      if (!h.isOpen() || h.refused()) return {};
+      std::string next;
+      if (h.finish(Table::nextTableName(*h.store, o.tableName, next)) != 0) return {};
+      return next;
+    }
+    case SendOption::Kind::Flags: {
+      if (!h.isOpen() || h.refused()) return {};
+      if (o.assigns && h.finish(h.table->setFlags(o.value)) != 0) return {};
+      std::uint32_t value = 0;
+      if (h.finish(h.table->flags(value)) != 0) return {};
+      return std::to_string(value);
+    }
+    case SendOption::Kind::TransactionLog:
+    case SendOption::Kind::NoEffect:
+      h.set(Status::success());
+      return {};
+  }
+  return {};
+}
+
+// ---- Transactions ------------------------------------------------------------------------------
+
+int beginTransaction(std::initializer_list<TableHandle*> files, int /*timeoutSeconds*/) {
+  Transaction& t = transaction();
+  if (t.active) return LogoutAlreadyActive;
+  std::vector<PageStore*> stores;
+  for (TableHandle* f : files) {
+    PageStore* s = f ? f->pageStore() : nullptr;
+    if (s && std::find(stores.begin(), stores.end(), s) == stores.end()) stores.push_back(s);
+  }
+  if (stores.empty()) return UnableToLogTransaction;
+  t.active = true;
+  t.stores = std::move(stores);
+  return NoError;
+}
+
+int commitTransaction() {
+  Transaction& t = transaction();
+  if (!t.active) return LogoutNotActive;
+  Status result;
+  for (PageStore* s : t.stores) {
+    const Status st = s->endAccess();
+    if (result.ok() && !st.ok()) result = st;
+  }
+  t.active = false;
+  t.stores.clear();
+  return result.code;
+}
+
+bool transactionActive() { return transaction().active; }
+
 
 }  // namespace store

@@ -8,6 +8,9 @@
 // successful operation is durable and a failed one leaves the file as it was. Inside a
 // transaction (beginTransaction) the commit waits for commitTransaction.
 //
+// On a table that is not open, the reading operations fail with 33 (35 for get), put and
+// delete with 33, add and append with 5; the counts are 0.
+//
 // Handles that open the same path in one process share one PageStore (the export opens the
 // catalogue the window holds). A handle works on the record buffer it was given: reading
 // operations fill it, writing operations take it.
@@ -25,6 +28,9 @@
 #include "store/table_description.h"
 
 namespace store {
+
+class PageStore;
+class Table;
 
 // The program's own mode for catalogue and working files: read and write, deny write.
 inline constexpr std::uint8_t kProgramOpenMode = 0x22;
@@ -102,7 +108,7 @@ class TableHandle {
   int copy(std::string_view newName);
   // Deletes the table; the file too when it holds no other table.
   int remove();
-  // The declaration's file name (the completed name once the table is open).
+  // The contents of the declaration's file-name variable, without its padding blanks.
   std::string name() const;
   int stream();  // does nothing in this engine
   int flush();   // commits and ends the access
@@ -119,6 +125,13 @@ class TableHandle {
   int corruption() const;
 
   const TableDescription& description() const;
+  // The page store while the table is open (shared with every handle of the same path), else
+  // nullptr. For the verifier and the tests.
+  PageStore* pageStore() const;
+  Table* table() const;
+  // The mark of a key: 0 when complete, else the lowest record number whose entry may be
+  // missing (after an append). 0 for a closed table.
+  std::uint32_t keyMark(int key);
 
   // Usage count of the file by report runs (REELCABINET.USED); the engine never reads it.
   int USED = 0;
