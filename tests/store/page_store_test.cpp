@@ -1,0 +1,399 @@
+// The page store on in-memory files: the first file, splits, region moves, deletes, limits,
+// searches, numbers, cursors, sharing one store per path and the cache bound.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "store/page_store.h"
+#include "store/verify.h"
+#include "store/page_test_support.h"
+
+namespace store {
+namespace {
+
+using testing::expectContents;
+using testing::headerOf;
+using testing::leavesOf;
+using testing::Model;
+using testing::pagesOf;
+using testing::regionPages;
+
+std::string randomBytes(std::mt19937& rng, std::size_t n) {
+  std::string s(n, '\0');
+  for (auto& ch : s) ch = char(rng());
+  return s;
+}
+
+class PageStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs_.setContents(path_, {}); }
+  void TearDown() override {
+    if (store_) store_->discard();
+  }
+
+  void open(std::uint8_t mode = 0x22) {
+    Status st = PageStore::open(path_, OpenMode(mode), false, &store_, &fs_);
+    ASSERT_TRUE(st.ok()) << testing::statusText(st);
+  }
+  void close() {
+    ASSERT_STORE_OK(store_->close());
+    store_ = nullptr;
+  }
+  void reopen() {
+    close();
+    open();
+  }
+  // Inserts key + data and keeps the model in step.
+  void put(const std::string& key, const std::string& data) {
+    ASSERT_STORE_OK(store_->insert(key + data, std::uint16_t(key.size())));
+    model_[key] = key + data;
+  }
+  void erase(const std::string& key) {
+    ASSERT_STORE_OK(store_->remove(key));
+    model_.erase(key);
+  }
+  void commit() { ASSERT_STORE_OK(store_->endAccess()); }
+  std::vector<std::uint8_t> bytes() { return fs_.contents(path_); }
+
+  FaultFileSystem fs_;
+  std::string path_ = "cat.flm";
+  PageStore* store_ = nullptr;
+  Model model_;
+};
+
+TEST_F(PageStoreTest, FirstInsertIntoEmptyFileMakesHeaderAndOneLeaf) {
+  open();
+  put("k", "data");
+  commit();
+  close();
+  auto b = bytes();
+  ASSERT_EQ(b.size(), 512u + 256u);
+  FileHeader h = headerOf(b);
+  EXPECT_EQ(h.root, 0);
+  EXPECT_EQ(h.start[1], 0u);
+  EXPECT_EQ(h.end[1], 1u);
+  for (int c = 2; c <= kClasses; ++c) EXPECT_EQ(h.start[c], h.end[c]);
+  EXPECT_EQ(h.journalStart, 0x300u);
+  EXPECT_EQ(h.journalEnd, 0x300u);
+  auto pages = pagesOf(b);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].level, 0);
+  ASSERT_EQ(pages[0].records.size(), 2u);
+  EXPECT_EQ(pages[0].records[0].bytes, "");
+  EXPECT_EQ(pages[0].records[1].bytes, "kdata");
+  EXPECT_EQ(pages[0].records[1].keyLength, 1);
+  testing::expectVerified(fs_, path_);
+}
+
+struct HeaderCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  int openCode;
+};
+
+TEST_F(PageStoreTest, HeaderCheckRefusesShortAndForeignFiles) {
+  std::vector<std::uint8_t> withMagic(512, 0);
+  std::memcpy(withMagic.data() + 0x0E, "qUiL", 4);
+  withMagic[4] = 0x00;
+  withMagic[5] = 0x02;
+  withMagic[6] = withMagic[10] = 0x00;
+  withMagic[7] = withMagic[11] = 0x02;  // journal fields 0x200
+  const HeaderCase cases[] = {
+      {"empty", {}, 0},
+      {"100 bytes", std::vector<std::uint8_t>(100, 0), InvalidDataFile},
+      {"512 zero bytes", std::vector<std::uint8_t>(512, 0), InvalidDataFile},
+      {"512 bytes of text", std::vector<std::uint8_t>(512, 'x'), InvalidDataFile},
+      {"empty store header", withMagic, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.setContents(path_, c.bytes);
+    PageStore* s = nullptr;
+    Status st = PageStore::open(path_, OpenMode(0x22), false, &s, &fs_);
+    EXPECT_EQ(st.code, c.openCode);
+    if (!st.ok()) continue;
+    bool found = true;
+    // The first look into an empty tree needs write access.
+    Status read = s->findNext("", &found);
+    EXPECT_EQ(read, Status::corrupt(CheckEmptyTreeReadMode));
+    s->endAccess();
+    EXPECT_STORE_OK(s->insert("abc", 3));
+    EXPECT_STORE_OK(s->endAccess());
+    EXPECT_STORE_OK(s->findExact("abc", &found));
+    EXPECT_TRUE(found);
+    EXPECT_STORE_OK(s->close());
+    testing::expectVerified(fs_, path_);
+  }
+}
+
+TEST_F(PageStoreTest, RootLeafSplitsAt21RecordsIntoLevelOneIndex) {
+  open();
+  std::mt19937 rng(7);
+  for (int i = 0; i < 19; ++i) put("key" + std::to_string(100 + i), randomBytes(rng, 200));
+  commit();
+  ASSERT_EQ(pagesOf(bytes()).size(), 1u) << "20 records stay in the root";
+  put("key200", randomBytes(rng, 200));  // 21 records with the empty-key record, > 4096 bytes
+  commit();
+  close();
+  auto pages = pagesOf(bytes());
+  ASSERT_EQ(pages.size(), 3u);
+  const auto& root = pages[0];
+  EXPECT_EQ(root.level, 1);
+  ASSERT_EQ(root.records.size(), 2u);
+  EXPECT_EQ(root.records[0].bytes, "") << "leftmost index entry has the empty key";
+  EXPECT_EQ(pages[1].records.size(), 10u);
+  EXPECT_EQ(pages[2].records.size(), 11u);
+  EXPECT_EQ(root.records[1].bytes, pages[2].records[0].key());
+  testing::expectVerified(fs_, path_);
+  open();
+  expectContents(store_, model_);
+}
+
+// Builds leaves of about 3 KB, then cuts them down so that several lie in region 3.
+TEST_F(PageStoreTest, PageShrinkingFromClass3To1MovesAndRegion3StaysDense) {
+  open();
+  std::mt19937 rng(11);
+  for (int i = 0; i < 200; ++i) put("k" + std::to_string(1000 + i), randomBytes(rng, 150));
+  commit();
+  auto leaves = leavesOf(bytes());
+  ASSERT_GE(leaves.size(), 6u);
+  for (std::size_t l = 1; l < leaves.size(); ++l)
+    for (std::size_t i = 4; i < leaves[l].records.size(); ++i)
+      erase(std::string(leaves[l].records[i].key()));
+  commit();
+  testing::expectVerified(fs_, path_, false);
+  auto before = bytes();
+  FileHeader h = headerOf(before);
+  ASSERT_GE(regionPages(h, 3), 3u);
+  // A page of region 3 that is not its last one.
+  std::uint32_t victim = h.start[3];
+  std::string first;
+  for (const auto& leaf : leavesOf(before))
+    if (leaf.number == victim) first = std::string(leaf.records[0].key());
+  ASSERT_FALSE(first.empty());
+  const std::size_t region1 = regionPages(h, 1), region3 = regionPages(h, 3);
+  for (const auto& leaf : leavesOf(before))
+    if (leaf.number == victim)
+      for (std::size_t i = 1; i < leaf.records.size(); ++i) erase(std::string(leaf.records[i].key()));
+  commit();
+  auto after = bytes();
+  FileHeader g = headerOf(after);
+  EXPECT_EQ(regionPages(g, 1), region1 + 1);
+  EXPECT_EQ(regionPages(g, 3), region3 - 1);
+  for (const auto& leaf : leavesOf(after)) {
+    if (leaf.records[0].key() == first) {
+      EXPECT_EQ(leaf.sizeClass, 1);
+    }
+  }
+  // Region 3 is dense again: every slot holds a reachable page (the verifier counts them).
+  close();
+  testing::expectVerified(fs_, path_);
+  open();
+  expectContents(store_, model_);
+}
+
+TEST_F(PageStoreTest, DeletesFreePagesAndRenewIndexEntries) {
+  open();
+  std::mt19937 rng(5);
+  for (int i = 0; i < 120; ++i) put("r" + std::to_string(1000 + i), randomBytes(rng, 200));
+  commit();
+  auto leaves = leavesOf(bytes());
+  ASSERT_GE(leaves.size(), 4u);
+  const std::size_t pagesBefore = pagesOf(bytes()).size();
+  // Empty a middle leaf completely: its page is freed and its entry removed.
+  for (const auto& r : leaves[2].records) erase(std::string(r.key()));
+  // Delete the first record of the next leaf: its index entry takes the new first key.
+  erase(std::string(leaves[3].records[0].key()));
+  commit();
+  auto pages = pagesOf(bytes());
+  EXPECT_EQ(pages.size(), pagesBefore - 1);
+  FileHeader h = headerOf(bytes());
+  std::size_t slots = 0;
+  for (int c = 1; c <= kClasses; ++c) slots += regionPages(h, c);
+  EXPECT_EQ(slots, pages.size()) << "the freed slot left its region";
+  bool renewed = false;
+  for (const auto& p : pages)
+    for (const auto& e : p.records)
+      if (p.level == 1 && e.bytes == leaves[3].records[1].key()) renewed = true;
+  EXPECT_TRUE(renewed);
+  testing::expectVerified(fs_, path_, false);
+  reopen();
+  expectContents(store_, model_);
+}
+
+TEST_F(PageStoreTest, RecordLengthLimit) {
+  open();
+  std::string key = "big";
+  std::string blanks(kMaxRecordLength - key.size(), ' ');
+  EXPECT_EQ(store_->insert(key + blanks + " ", 3), Status::corrupt(CheckRecordTooLong));
+  put(key, blanks);  // 15093 bytes
+  commit();
+  reopen();
+  expectContents(store_, model_);
+  // A record of the limit that cannot be compressed does not fit a page image: the commit fails
+  // and the file keeps its state.
+  std::mt19937 rng(3);
+  std::string noise = randomBytes(rng, kMaxRecordLength - 5);
+  for (std::size_t i = 3; i < noise.size(); ++i)
+    if (noise[i] == noise[i - 1]) noise[i] = char(noise[i] + 1);
+  ASSERT_STORE_OK(store_->insert("zzzzz" + noise, 5));
+  EXPECT_EQ(store_->endAccess(), Status::corrupt(CheckImageTooLarge));
+  reopen();
+  expectContents(store_, model_);
+}
+
+TEST_F(PageStoreTest, SearchesAroundTheEnds) {
+  open();
+  put("b", "1");
+  put("d", "2");
+  put("f", "3");
+  commit();
+  struct Case {
+    std::string key;
+    bool exact;
+    std::string next, previous;  // "" = none
+  };
+  const Case cases[] = {
+      {"", true, "b1", ""}, {"a", false, "b1", ""}, {"b", true, "d2", ""},
+      {"c", false, "d2", "b1"}, {"d", true, "f3", "b1"}, {"g", false, "", "f3"},
+      {"b\x01", false, "d2", "b1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    bool found;
+    std::string rec;
+    EXPECT_STORE_OK(store_->findExact(c.key, &found, &rec));
+    EXPECT_EQ(found, c.exact);
+    EXPECT_STORE_OK(store_->findNext(c.key, &found, &rec));
+    EXPECT_EQ(found ? rec : "", c.next);
+    EXPECT_STORE_OK(store_->findPrevious(c.key, &found, &rec));
+    EXPECT_EQ(found ? rec : "", c.previous);
+  }
+  // A shorter key sorts first on a common prefix; data bytes do not take part.
+  EXPECT_LT(compareKeys("ab", "abc"), 0);
+  EXPECT_GT(compareKeys("\xff", "\x01\x02"), 0);
+}
+
+TEST_F(PageStoreTest, NumbersAreIssuedBigEndianAndPersist) {
+  open();
+  std::uint32_t n = 0;
+  ASSERT_STORE_OK(store_->newNumber(&n));
+  EXPECT_EQ(n, 1u);
+  ASSERT_STORE_OK(store_->newNumber(&n));
+  EXPECT_EQ(n, 2u);
+  ASSERT_STORE_OK(store_->setLastNumber(0x0000FFFF));
+  ASSERT_STORE_OK(store_->newNumber(&n));
+  EXPECT_EQ(n, 0x00010000u);
+  commit();
+  reopen();
+  ASSERT_STORE_OK(store_->lastNumber(&n));
+  EXPECT_EQ(n, 0x00010000u);
+  auto b = bytes();
+  EXPECT_EQ(b[0x14], 0x00);
+  EXPECT_EQ(b[0x15], 0x01);
+  EXPECT_EQ(b[0x16], 0x00);
+  EXPECT_EQ(b[0x17], 0x00);
+  ASSERT_STORE_OK(store_->setLastNumber(0xFDFFFFFF));
+  EXPECT_EQ(store_->newNumber(&n), Status::corrupt(CheckNumbersExhausted));
+  // The change counter grows with every commit.
+  std::uint32_t before = headerOf(bytes()).changeCounter;
+  put("x", "y");
+  commit();
+  EXPECT_GT(headerOf(bytes()).changeCounter, before);
+}
+
+TEST_F(PageStoreTest, CursorStepsAndSearchesAgainAfterChanges) {
+  open();
+  for (char c = 'a'; c <= 'j'; c += 2) put(std::string(1, c), "-");
+  commit();
+  StoreCursor cur(*store_);
+  bool found;
+  ASSERT_STORE_OK(cur.findExact("c", &found));
+  ASSERT_TRUE(found);
+  put("d", "+");  // lands right after the cursor on the same page
+  ASSERT_STORE_OK(cur.next(&found));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(cur.record(), "d+");
+  erase("e");
+  ASSERT_STORE_OK(cur.next(&found));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(cur.key(), "g");
+  erase("g");  // the cursor's own record goes; stepping goes on from its key
+  ASSERT_STORE_OK(cur.previous(&found));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(cur.key(), "d");
+  ASSERT_STORE_OK(cur.findExact("a", &found));
+  ASSERT_STORE_OK(cur.previous(&found));
+  EXPECT_FALSE(found) << "the empty-key record is never reported";
+  EXPECT_FALSE(cur.valid());
+  commit();
+  std::vector<std::string> back;
+  ASSERT_STORE_OK(testing::scanBackwards(store_, &back));
+  EXPECT_EQ(back, (std::vector<std::string>{"i", "d", "c", "a"}));
+}
+
+TEST_F(PageStoreTest, ChangesNeedWriteAccessAndMissingKeysAreInternalErrors) {
+  open();
+  put("a", "1");
+  commit();
+  EXPECT_EQ(store_->insert("a2", 1), Status::corrupt(CheckDuplicateInsert));
+  EXPECT_EQ(store_->remove("zz"), Status::corrupt(CheckDeleteMissing));
+  EXPECT_EQ(store_->remove(""), Status::corrupt(CheckDeleteMissing));
+  EXPECT_EQ(store_->update("q1", 1), Status::corrupt(CheckDeleteMissing));
+  EXPECT_EQ(store_->insert("ab", 3), Status::corrupt(CheckKeyLength));
+  ASSERT_STORE_OK(store_->update("a-longer", 1));
+  model_["a"] = "a-longer";
+  commit();
+  close();
+  open(0x40);  // read only
+  EXPECT_EQ(store_->insert("b2", 1).code, AccessDenied);
+  expectContents(store_, model_);
+}
+
+TEST_F(PageStoreTest, OnePathSharesOneStore) {
+  open();
+  PageStore* second = nullptr;
+  ASSERT_STORE_OK(PageStore::open(path_, OpenMode(0x22), false, &second, &fs_));
+  EXPECT_EQ(second, store_);
+  EXPECT_EQ(store_->useCount(), 2);
+  put("a", "1");
+  ASSERT_STORE_OK(second->close());  // commits, the store stays for the other user
+  EXPECT_EQ(store_->useCount(), 1);
+  bool found;
+  ASSERT_STORE_OK(store_->findExact("a", &found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(fs_.contents(path_).size(), 768u);
+}
+
+TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {
+  open();
+  std::mt19937 rng(9);
+  for (int i = 0; i < 3000; ++i) {
+    put(testing::numberKey(1, 2, std::uint32_t(i)), randomBytes(rng, 250));
+    if (i % 500 == 499) commit();
+  }
+  commit();
+  reopen();
+  StoreCursor cur(*store_);
+  bool found;
+  std::size_t most = 0, seen = 0;
+  ASSERT_STORE_OK(cur.findNext("", &found));
+  while (found) {
+    ++seen;
+    most = std::max(most, store_->stats().cachedPages);
+    ASSERT_STORE_OK(cur.next(&found));
+  }
+  EXPECT_EQ(seen, 3000u);
+  EXPECT_GT(pagesOf(bytes()).size(), 200u);
+  EXPECT_LE(most, PageStore::kCacheHardLimit + 4);
+  // Random finds read each page at most once per search (one read per level when cold).
+  std::uint64_t reads = store_->stats().pageReads;
+  ASSERT_STORE_OK(store_->findExact(testing::numberKey(1, 2, 1234), &found));
+  EXPECT_TRUE(found);
+  EXPECT_LE(store_->stats().pageReads - reads, 3u);
+}
+
+}  // namespace
+}  // namespace store
