@@ -1,0 +1,405 @@
+// reelcab, run as the built program on catalogue files in a temporary directory.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/dates.h"
+#include "frame/records.h"
+#include "store/table_handle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Reelcab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("REEL_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "REEL_BUILD_DIR names the build directory";
+    binary_ = fs::path(build) / "tools" / "reelcab" / "reelcab";
+    ASSERT_TRUE(fs::exists(binary_)) << binary_;
+    char pattern[] = "/tmp/reelcab_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs reelcab with the arguments, in the temporary directory.
+  Result run(const std::vector<std::string>& args) {
+    const fs::path outFile = dir_ / ".out", errFile = dir_ / ".err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      const int o = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(binary_.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readAll(outFile);
+    r.err = readAll(errFile);
+    return r;
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Lines of the output.
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) out.push_back(line);
+    return out;
+  }
+
+  std::string created(const std::string& name = "films.FLM") {
+    const Result r = run({"create", name});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return path(name);
+  }
+
+  std::uint32_t add(const std::string& file, const std::vector<std::string>& fields) {
+    std::vector<std::string> args{"add", file};
+    args.insert(args.end(), fields.begin(), fields.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return static_cast<std::uint32_t>(std::stoul(r.out.empty() ? "0" : r.out));
+  }
+
+  fs::path binary_;
+  fs::path dir_;
+};
+
+// The catalogue declaration (a handle keeps a reference to it).
+const store::TableDescription& catalogue() {
+  static const store::TableDescription d = frame::catalogueTableDescription();
+  return d;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(Reelcab, CreateMakesTheProgramsNewFileWithItsHeaderRecord) {
+  const frame::LONG before = frame::today();
+  const std::string file = created();
+  const frame::LONG after = frame::today();
+  // The header record is the only record; it is not listed as an entry.
+  Result r = run({"list", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(lines(r.out).size(), 1u) << r.out;  // the column titles only
+  r = run({"list", file, "--all", "--json"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const auto all = lines(r.out);
+  ASSERT_EQ(all.size(), 1u) << r.out;
+  EXPECT_TRUE(contains(all[0], "\"title\":\"\"")) << all[0];
+  EXPECT_TRUE(contains(all[0], "\"deleted\":0"));
+  EXPECT_TRUE(contains(all[0], "\"titlekey\":\"\""));  // no display keys in the header record
+  EXPECT_TRUE(contains(all[0], "\"value\":\"0.00\""));
+
+  // The program opens it as its own: the header record comes first, with equal stamps.
+  frame::MovRecord rec;
+  store::TableHandle handle(catalogue(), &rec, file);
+  ASSERT_EQ(handle.open(), 0);
+  EXPECT_EQ(handle.records(), 1u);
+  handle.set();
+  ASSERT_EQ(handle.next(), 0);
+  EXPECT_GE(rec.CREATEDDATE, before);
+  EXPECT_LE(rec.CREATEDDATE, after);
+  EXPECT_GT(rec.CREATEDTIME, 0);
+  EXPECT_EQ(rec.CHANGEDDATE, rec.CREATEDDATE);
+  EXPECT_EQ(rec.CHANGEDTIME, rec.CREATEDTIME);
+  EXPECT_TRUE(rec.TITLE.trimmed().empty());
+  EXPECT_EQ(handle.next(), 33);
+  // All its fields blank, the header record has entries only in the keys that keep blank
+  // values: the created key (not optional).
+  const auto& keys = catalogue().keys;
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    EXPECT_EQ(handle.records(static_cast<int>(k)), keys[k].label == "MOV:CREATEDKEY" ? 1u : 0u)
+        << keys[k].label;
+  handle.close();
+
+  // Create on an existing catalogue empties it.
+  add(file, {"title=Vertigo"});
+  ASSERT_EQ(run({"create", file}).exit, 0);
+  r = run({"list", file, "--all", "--json"});
+  EXPECT_EQ(lines(r.out).size(), 1u) << r.out;
+}
+
+TEST_F(Reelcab, AddBuildsTheEntryAsASaveDoes) {
+  const std::string file = created();
+  const std::uint32_t recno =
+      add(file, {"title=Vertigo", "star1=James Stewart", "category=Thriller", "value=12.50",
+                 "datelent=72000", "contents=A review."});
+  ASSERT_GT(recno, 0u);
+  const Result r = run({"show", file, std::to_string(recno), "--json"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const std::string& j = r.out;
+  EXPECT_TRUE(contains(j, "\"recno\":" + std::to_string(recno))) << j;
+  EXPECT_TRUE(contains(j, "\"title\":\"Vertigo\"")) << j;
+  EXPECT_TRUE(contains(j, "\"value\":\"12.50\"")) << j;
+  EXPECT_TRUE(contains(j, "\"deleted\":0"));
+  EXPECT_TRUE(contains(j, "\"titlekey\":\"Vertigo (James Stewart)\"")) << j;
+  EXPECT_TRUE(contains(j, "\"starkey\":\"James Stewart (Vertigo)\"")) << j;
+  EXPECT_TRUE(contains(j, "\"star2key\":\"\"")) << j;
+  EXPECT_TRUE(contains(j, "\"contents\":\"A review.\"")) << j;
+  EXPECT_TRUE(contains(j, "\"createddate\":" + std::to_string(frame::today()))) << j;
+
+  // The entry is listed, and the readable form shows it too.
+  const Result list = run({"list", file});
+  ASSERT_EQ(list.exit, 0);
+  ASSERT_EQ(lines(list.out).size(), 2u) << list.out;
+  EXPECT_TRUE(contains(lines(list.out)[1], "Vertigo"));
+  EXPECT_TRUE(contains(lines(list.out)[1], "12.50"));
+}
+
+TEST_F(Reelcab, ValuesAreRefusedRatherThanCut) {
+  const std::string file = created();
+  struct Case {
+    std::string assignment;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"title=" + std::string(101, 'x'), "holds 100"},
+      {"title=\xC5\x81\xC3\xB3d\xC5\xBA", "code page"},   // "Łódź": Ł is not in Windows-1252
+      {"title=\xE6\x97\xA5", "code page"},                 // a CJK character
+      {"title=\xC3", "UTF-8"},                             // a broken sequence
+      {"value=12.505", "after it"},
+      {"value=123456.00", "digits"},
+      {"value=twelve", "number"},
+      {"deleted=256", "range"},
+      {"deleted=-1", "range"},
+      {"createddate=x", "whole number"},
+      {"nosuchfield=1", "no field"},
+      {"titlekey=abc", "display key"},
+      {"title", "field=value"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run({"add", file, c.assignment});
+    EXPECT_NE(r.exit, 0) << c.assignment;
+    EXPECT_TRUE(contains(r.err, c.says)) << c.assignment << ": " << r.err;
+  }
+  // Nothing was added by any of them.
+  const Result all = run({"list", file, "--all", "--json"});
+  EXPECT_EQ(lines(all.out).size(), 1u) << all.out;
+}
+
+TEST_F(Reelcab, TextsConvertBetweenUtf8AndTheCodePage) {
+  const std::string file = created();
+  // 100 characters that take 200 bytes of UTF-8 fit the 100-byte title: it holds one byte each.
+  std::string title;
+  for (int i = 0; i < 100; ++i) title += "\xC3\xA9";  // é
+  const std::uint32_t a = add(file, {"title=" + title});
+  const std::uint32_t b = add(file, {"title=Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC" "5",  // Café — €5
+                                     "value=-3"});
+  Result r = run({"show", file, std::to_string(a), "--json"});
+  EXPECT_TRUE(contains(r.out, "\"title\":\"" + title + "\"")) << r.out;
+  r = run({"show", file, std::to_string(b), "--json"});
+  EXPECT_TRUE(contains(r.out, "\"title\":\"Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC" "5\"")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\"value\":\"-3.00\"")) << r.out;
+
+  // In the record the text is one byte per character, in the code page.
+  frame::MovRecord rec;
+  store::TableHandle handle(catalogue(), &rec, file);
+  ASSERT_EQ(handle.open(), 0);
+  ASSERT_EQ(handle.get(b), 0);
+  EXPECT_EQ(rec.TITLE.trimmed(), "Caf\xE9 \x97 \x80" "5");
+  handle.close();
+}
+
+TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
+  const std::string file = created();
+  frame::MovRecord rec;
+  store::TableHandle handle(catalogue(), &rec, file);
+  ASSERT_EQ(handle.open(), 0);
+  rec.clear();
+  rec.TITLE = std::string_view("A\x81\x8D\x8F\x90\x9D" "B\"\x01");
+  ASSERT_EQ(handle.add(), 0);
+  const std::uint32_t recno = handle.pointer();
+  handle.close();
+
+  Result r = run({"show", file, std::to_string(recno), "--json"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"title\":\"A\\u0081\\u008d\\u008f\\u0090\\u009dB\\\"\\u0001\""))
+      << r.out;
+  r = run({"show", file, std::to_string(recno)});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "A\xC2\x81")) << r.out;
+  r = run({"list", file, "--all"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+}
+
+TEST_F(Reelcab, SetChangesInPlaceAndDeleteRemoves) {
+  const std::string file = created();
+  const std::uint32_t recno = add(file, {"title=Rear Window", "star1=Grace Kelly"});
+  ASSERT_EQ(run({"set", file, std::to_string(recno), "star1=James Stewart", "deleted=1"}).exit, 0);
+  Result r = run({"show", file, std::to_string(recno), "--json"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"titlekey\":\"Rear Window (James Stewart)\"")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\"deleted\":1"));
+  // A dead record is not listed, but --all shows it.
+  EXPECT_EQ(lines(run({"list", file}).out).size(), 1u);
+  EXPECT_EQ(lines(run({"list", file, "--all", "--json"}).out).size(), 2u);
+
+  ASSERT_EQ(run({"delete", file, std::to_string(recno)}).exit, 0);
+  r = run({"show", file, std::to_string(recno)});
+  EXPECT_NE(r.exit, 0);
+  EXPECT_TRUE(contains(r.err, "Record Not Found (35)")) << r.err;
+  r = run({"set", file, "999", "title=x"});
+  EXPECT_NE(r.exit, 0);
+  EXPECT_TRUE(contains(r.err, "(35)")) << r.err;
+}
+
+TEST_F(Reelcab, ListsInKeyOrderForwardAndBackward) {
+  const std::string file = created();
+  const auto c = add(file, {"title=charade", "star1=Cary Grant"});
+  const auto a = add(file, {"title=Amelie"});
+  const auto b = add(file, {"title=Brazil"});
+  auto recnos = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (const auto& line : lines(run(args).out)) out.push_back(line.substr(0, line.find(',')));
+    return out;
+  };
+  auto j = [](std::uint32_t n) { return "{\"recno\":" + std::to_string(n); };
+  EXPECT_EQ(recnos({"list", file, "--json"}), (std::vector<std::string>{j(c), j(a), j(b)}));
+  EXPECT_EQ(recnos({"list", file, "--key", "MOV:TITLEKEYKEY", "--json"}),
+            (std::vector<std::string>{j(a), j(b), j(c)}));  // case is ignored
+  EXPECT_EQ(recnos({"list", file, "--key=mov:titlekeykey", "--reverse", "--json"}),
+            (std::vector<std::string>{j(c), j(b), j(a)}));
+  EXPECT_EQ(recnos({"list", file, "--reverse", "--json"}), (std::vector<std::string>{j(b), j(a), j(c)}));
+  const Result r = run({"list", file, "--key", "MOV:NOSUCHKEY"});
+  EXPECT_NE(r.exit, 0);
+  EXPECT_TRUE(contains(r.err, "MOV:TITLEKEYKEY")) << r.err;  // names the keys there are
+}
+
+TEST_F(Reelcab, FailuresShowTheEnginesNumberAndText) {
+  Result r = run({"list", path("missing.FLM")});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(contains(r.err, "File Not Found (2)")) << r.err;
+  std::ofstream(path("foreign.FLM")) << std::string(600, 'x');
+  r = run({"show", path("foreign.FLM"), "1"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(contains(r.err, "Invalid Data File (36)")) << r.err;
+  r = run({"list", path(std::string(300, 'n') + ".FLM")});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(contains(r.err, "Invalid Filename (45)")) << r.err;
+  r = run({"frobnicate"});
+  EXPECT_EQ(r.exit, 2);
+  r = run({"list"});
+  EXPECT_EQ(r.exit, 2);
+  r = run({"list", path("x.FLM"), "--sideways"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(contains(r.err, "--sideways"));
+}
+
+TEST_F(Reelcab, EveryCommandHasHelp) {
+  const Result overview = run({"--help"});
+  ASSERT_EQ(overview.exit, 0);
+  for (const char* command : {"create", "list", "show", "add", "set", "delete", "info", "check",
+                              "build", "copy", "fields"}) {
+    EXPECT_TRUE(contains(overview.out, std::string("  ") + command + " ")) << command;
+    const Result r = run({command, "--help"});
+    EXPECT_EQ(r.exit, 0) << command;
+    EXPECT_TRUE(contains(r.out, std::string("usage: reelcab ") + command)) << command << r.out;
+  }
+}
+
+TEST_F(Reelcab, CopyKeepsTheNameExactlyAsGiven) {
+  const std::string file = created();
+  add(file, {"title=Vertigo"});
+  const std::string target = path("My Films copy.flm");
+  Result r = run({"copy", file, target});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(path("MYFILMSCOPY.FLM")));
+  r = run({"list", target});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "Vertigo"));
+}
+
+TEST_F(Reelcab, CheckPassesAGoodFileAndNamesFaults) {
+  const std::string file = created();
+  for (int i = 0; i < 30; ++i)
+    add(file, {"title=Film " + std::to_string(i), "star1=Star " + std::to_string(i % 7),
+               "category=Cat " + std::to_string(i % 3)});
+  Result r = run({"check", file});
+  ASSERT_EQ(r.exit, 0) << r.out << r.err;
+
+  // Info reports the counts.
+  r = run({"info", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "31")) << r.out;  // 30 entries and the header record
+  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY")) << r.out;
+
+  // A damaged page: every byte of the body flipped in turn would be slow; flip a few bytes in
+  // the middle of the file.
+  const auto size = fs::file_size(file);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (std::uint64_t at = 600; at < size; at += 97) {
+      f.seekp(static_cast<std::streamoff>(at));
+      f.put('\x5A');
+    }
+  }
+  r = run({"check", file});
+  EXPECT_NE(r.exit, 0) << r.out;
+  EXPECT_FALSE((r.out + r.err).empty());
+}
+
+TEST_F(Reelcab, BuildCompletesKeysAfterAppend) {
+  const std::string file = created();
+  {
+    frame::MovRecord rec;
+    store::TableHandle handle(catalogue(), &rec, file);
+    ASSERT_EQ(handle.open(), 0);
+    for (int i = 0; i < 5; ++i) {
+      rec.clear();
+      rec.TITLE = "Appended " + std::to_string(i);
+      frame::buildKeys(rec);
+      ASSERT_EQ(handle.append(), 0);
+    }
+    handle.close();
+  }
+  // Before the build the title key lacks the appended entries.
+  const int key = 6;  // MOV:TITLEKEYKEY
+  ASSERT_EQ(catalogue().keys[key].label, "MOV:TITLEKEYKEY");
+  EXPECT_EQ(lines(run({"list", file, "--key", "MOV:TITLEKEYKEY", "--json"}).out).size(), 0u);
+  Result r = run({"build", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(lines(run({"list", file, "--key", "MOV:TITLEKEYKEY", "--json"}).out).size(), 5u);
+  EXPECT_EQ(run({"check", file}).exit, 0);
+}
+
+}  // namespace

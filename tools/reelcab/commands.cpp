@@ -1,0 +1,274 @@
+// The record commands of reelcab: create, list, show, add, set, delete, fields.
+#include <algorithm>
+#include <cstring>
+
+#include "catalogue.h"
+#include "frame/dates.h"
+
+namespace reelcab {
+namespace {
+
+void stampNow(frame::MovRecord& record, bool created) {
+  const frame::LONG day = frame::today();
+  const frame::LONG time = frame::now();
+  if (created) {
+    record.CREATEDDATE = day;
+    record.CREATEDTIME = time;
+  }
+  record.CHANGEDDATE = day;
+  record.CHANGEDTIME = time;
+}
+
+// ---- output ---------------------------------------------------------------------------------
+
+std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+  std::string out = "{\"recno\":" + std::to_string(recno);
+  for (const auto& f : catalogueFields()) out += "," + jsonString(f.name) + ":" + jsonValue(f, bytes);
+  return out + "}";
+}
+
+// The columns of the readable list.
+const char* const kListColumns[] = {"title", "category", "star1", "value", "deleted"};
+
+struct Row {
+  std::uint32_t recno;
+  std::vector<std::string> cells;
+};
+
+void printTable(std::ostream& out, const std::vector<Row>& rows) {
+  std::vector<std::string> headers{"recno"};
+  for (const char* c : kListColumns) headers.push_back(c);
+  std::vector<std::size_t> width(headers.size());
+  for (std::size_t i = 0; i < headers.size(); ++i) width[i] = headers[i].size();
+  for (const auto& r : rows) {
+    width[0] = std::max(width[0], std::to_string(r.recno).size());
+    for (std::size_t i = 0; i < r.cells.size(); ++i)
+      width[i + 1] = std::max(width[i + 1], displayWidth(r.cells[i]));
+  }
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const bool last = i + 1 == cells.size();
+      text += cells[i];
+      if (!last) text += std::string(width[i] - displayWidth(cells[i]) + 2, ' ');
+    }
+    out << text << '\n';
+  };
+  line(headers);
+  for (const auto& r : rows) {
+    std::vector<std::string> cells{std::to_string(r.recno)};
+    cells.insert(cells.end(), r.cells.begin(), r.cells.end());
+    line(cells);
+  }
+}
+
+void printRecord(std::ostream& out, std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+  std::size_t width = 5;
+  for (const auto& f : catalogueFields()) width = std::max(width, f.name.size());
+  out << "recno" << std::string(width - 5 + 2, ' ') << recno << '\n';
+  for (const auto& f : catalogueFields())
+    out << f.name << std::string(width - f.name.size() + 2, ' ') << showValue(f, bytes) << '\n';
+}
+
+// ---- create ---------------------------------------------------------------------------------
+
+int runCreate(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {}, {});
+  if (!w.unknown.empty()) return usageFailure(io, "create", w.unknown);
+  if (w.positional.size() != 1) return usageFailure(io, "create", "give one FILE");
+  Catalogue cat(w.positional[0]);
+  // As the program's New: create the table, open it, add the blank header record with its
+  // stamps, close it.
+  if (cat.handle.create() != 0) return engineFailure(io, "create", cat.handle.error());
+  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
+  cat.record.clear();
+  stampNow(cat.record, true);
+  cat.record.DELETED = 0;
+  if (cat.handle.add() != 0) return engineFailure(io, "add the header record", cat.handle.error());
+  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  io.out << "created " << cat.handle.name() << '\n';
+  return kExitOk;
+}
+
+// ---- list -----------------------------------------------------------------------------------
+
+int runList(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {"reverse", "all", "json"}, {"key"});
+  if (!w.unknown.empty()) return usageFailure(io, "list", w.unknown);
+  if (w.positional.size() != 1) return usageFailure(io, "list", "give one FILE");
+  Catalogue cat(w.positional[0]);
+  // Read only, denying nothing: the program may hold the file (it denies others only writing).
+  if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+  const bool reverse = w.has("reverse");
+  if (const auto label = w.value("key")) {
+    const int key = cat.handle.keyNumber(*label);
+    if (key < 0) {
+      std::string known;
+      for (const auto& k : catalogueDescription().keys) known += " " + k.label;
+      return usageFailure(io, "list", "there is no key \"" + *label + "\"; the keys are:" + known);
+    }
+    cat.handle.setKey(key);
+  } else {
+    cat.handle.set();
+  }
+  const bool all = w.has("all"), json = w.has("json");
+  std::vector<Row> rows;
+  for (;;) {
+    const int rc = reverse ? cat.handle.previous() : cat.handle.next();
+    if (rc == 33) break;
+    if (rc != 0) return engineFailure(io, "read", cat.handle.error());
+    if (!all && !isLive(cat.record)) continue;
+    const std::uint32_t recno = cat.handle.pointer();
+    if (json) {
+      io.out << jsonRecord(recno, cat.bytes()) << '\n';
+    } else {
+      Row row{recno, {}};
+      for (const char* c : kListColumns) row.cells.push_back(showValue(*findField(catalogueFields(), c), cat.bytes()));
+      rows.push_back(std::move(row));
+    }
+  }
+  if (!json) printTable(io.out, rows);
+  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  return kExitOk;
+}
+
+// ---- show -----------------------------------------------------------------------------------
+
+int runShow(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {"json"}, {});
+  if (!w.unknown.empty()) return usageFailure(io, "show", w.unknown);
+  if (w.positional.size() != 2) return usageFailure(io, "show", "give FILE and RECNO");
+  const auto recno = parseRecordNumber(w.positional[1]);
+  if (!recno) return usageFailure(io, "show", "\"" + w.positional[1] + "\" is not a record number");
+  Catalogue cat(w.positional[0]);
+  if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.get(*recno) != 0)
+    return engineFailure(io, "get record " + std::to_string(*recno), cat.handle.error());
+  if (w.has("json"))
+    io.out << jsonRecord(*recno, cat.bytes()) << '\n';
+  else
+    printRecord(io.out, *recno, cat.bytes());
+  cat.handle.close();
+  return kExitOk;
+}
+
+// ---- add / set / delete ---------------------------------------------------------------------
+
+int runAdd(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {}, {});
+  if (!w.unknown.empty()) return usageFailure(io, "add", w.unknown);
+  if (w.positional.empty()) return usageFailure(io, "add", "give FILE and field=value ...");
+  Catalogue cat(w.positional[0]);
+  // As a save in the program: deleted 0, created and changed stamps now, display keys built.
+  cat.record.clear();
+  cat.record.DELETED = 0;
+  stampNow(cat.record, true);
+  const std::vector<std::string> assignments(w.positional.begin() + 1, w.positional.end());
+  if (const auto why = applyAssignments(assignments, cat.bytes()); !why.empty())
+    return usageFailure(io, "add", why);
+  frame::buildKeys(cat.record);
+  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.add() != 0) return engineFailure(io, "add", cat.handle.error());
+  const std::uint32_t recno = cat.handle.pointer();
+  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  io.out << recno << '\n';
+  return kExitOk;
+}
+
+int runSet(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {}, {});
+  if (!w.unknown.empty()) return usageFailure(io, "set", w.unknown);
+  if (w.positional.size() < 2) return usageFailure(io, "set", "give FILE, RECNO and field=value ...");
+  const auto recno = parseRecordNumber(w.positional[1]);
+  if (!recno) return usageFailure(io, "set", "\"" + w.positional[1] + "\" is not a record number");
+  Catalogue cat(w.positional[0]);
+  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.get(*recno) != 0)
+    return engineFailure(io, "get record " + std::to_string(*recno), cat.handle.error());
+  stampNow(cat.record, false);
+  const std::vector<std::string> assignments(w.positional.begin() + 2, w.positional.end());
+  if (const auto why = applyAssignments(assignments, cat.bytes()); !why.empty())
+    return usageFailure(io, "set", why);
+  frame::buildKeys(cat.record);
+  if (cat.handle.put() != 0)
+    return engineFailure(io, "put record " + std::to_string(*recno), cat.handle.error());
+  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  return kExitOk;
+}
+
+int runDelete(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {}, {});
+  if (!w.unknown.empty()) return usageFailure(io, "delete", w.unknown);
+  if (w.positional.size() != 2) return usageFailure(io, "delete", "give FILE and RECNO");
+  const auto recno = parseRecordNumber(w.positional[1]);
+  if (!recno) return usageFailure(io, "delete", "\"" + w.positional[1] + "\" is not a record number");
+  Catalogue cat(w.positional[0]);
+  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.get(*recno) != 0)
+    return engineFailure(io, "get record " + std::to_string(*recno), cat.handle.error());
+  if (cat.handle.deleteRecord() != 0)
+    return engineFailure(io, "delete record " + std::to_string(*recno), cat.handle.error());
+  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  return kExitOk;
+}
+
+int runFields(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {}, {});
+  if (!w.unknown.empty() || !w.positional.empty())
+    return usageFailure(io, "fields", w.unknown.empty() ? "takes no arguments" : w.unknown);
+  for (const auto& f : catalogueFields()) {
+    std::string kind;
+    switch (f.type) {
+      case store::FieldType::String: kind = "text of " + std::to_string(f.size); break;
+      case store::FieldType::Decimal:
+        kind = "decimal, " + std::to_string(f.digits - f.places) + "." + std::to_string(f.places);
+        break;
+      case store::FieldType::Byte: kind = "number 0 to 255"; break;
+      case store::FieldType::Long: kind = "whole number"; break;
+      default: kind = "other"; break;
+    }
+    io.out << f.name << std::string(f.name.size() < 14 ? 14 - f.name.size() : 1, ' ') << kind << '\n';
+  }
+  return kExitOk;
+}
+
+const char* const kFieldHelp =
+    "Fields are named as in the catalogue record, in lower case: title=, category=, star1=,\n"
+    "value=12.50, datelent=, contents=, deleted=1, ... (\"reelcab fields\" lists them).\n"
+    "Texts are UTF-8 and must fit the catalogue's code page (Windows-1252) and the field's\n"
+    "width; a longer value is refused, never cut. The display keys titlekey, starkey,\n"
+    "star2key and star3key are built from the title and the stars.\n";
+
+}  // namespace
+
+REELCAB_COMMAND(10, Command{"create", "create FILE", "make a new, empty catalogue file",
+                            "Makes FILE a new catalogue exactly as the program's New does: the\n"
+                            "table, then the blank header record with its stamps. An existing\n"
+                            "catalogue file is emptied.\n",
+                            runCreate});
+REELCAB_COMMAND(20, Command{"list", "list FILE [--key LABEL] [--reverse] [--all] [--json]",
+                            "list the entries",
+                            "Lists the live entries (not deleted, title not blank) in physical\n"
+                            "order, or in the order of the key LABEL (e.g. MOV:TITLEKEYKEY).\n"
+                            "  --reverse  from the last to the first\n"
+                            "  --all      every stored record: the header and dead records too\n"
+                            "  --json     one JSON object per record: \"recno\" and every field\n",
+                            runList});
+REELCAB_COMMAND(30, Command{"show", "show FILE RECNO [--json]", "show one record",
+                            "Shows every field of record RECNO, dead or alive.\n", runShow});
+REELCAB_COMMAND(40, Command{"add", "add FILE field=value ...", "add an entry",
+                            std::string("Adds a live entry as a save in the program does: deleted 0,\n"
+                                        "created and changed stamps now, display keys built.\n"
+                                        "Prints the new record number.\n\n") + kFieldHelp,
+                            runAdd});
+REELCAB_COMMAND(50, Command{"set", "set FILE RECNO field=value ...", "change fields of a record",
+                            std::string("Changes fields of record RECNO in place; the display keys\n"
+                                        "are rebuilt and the changed stamps renewed.\n\n") + kFieldHelp,
+                            runSet});
+REELCAB_COMMAND(60, Command{"delete", "delete FILE RECNO", "delete a record",
+                            "Deletes record RECNO from the file for good.\n", runDelete});
+REELCAB_COMMAND(65, Command{"fields", "fields", "list the field names",
+                            "Lists the fields of the catalogue record with their kinds.\n",
+                            runFields});
+
+}  // namespace reelcab

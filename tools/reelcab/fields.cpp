@@ -1,0 +1,293 @@
+#include "fields.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "frame/codepage.h"
+
+namespace reelcab {
+namespace {
+
+std::string lowerName(std::string_view declared) {
+  if (const auto colon = declared.find(':'); colon != std::string_view::npos)
+    declared = declared.substr(colon + 1);
+  std::string out(declared);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view textOf(const Field& field, ConstBytes record) {
+  return {reinterpret_cast<const char*>(record.data() + field.offset), field.size};
+}
+
+std::int64_t readInteger(const Field& field, ConstBytes record) {
+  const std::uint8_t* p = record.data() + field.offset;
+  switch (field.type) {
+    case store::FieldType::Byte: return p[0];
+    case store::FieldType::Short: {
+      std::int16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case store::FieldType::UShort: {
+      std::uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case store::FieldType::Long: {
+      std::int32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {  // ULONG, DATE, TIME
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+bool isInteger(store::FieldType type) {
+  using T = store::FieldType;
+  return type == T::Byte || type == T::Short || type == T::UShort || type == T::Long ||
+         type == T::ULong || type == T::Date || type == T::Time;
+}
+
+void integerRange(store::FieldType type, std::int64_t& low, std::int64_t& high) {
+  using T = store::FieldType;
+  switch (type) {
+    case T::Byte: low = 0; high = 255; return;
+    case T::Short: low = -32768; high = 32767; return;
+    case T::UShort: low = 0; high = 65535; return;
+    case T::Long: low = std::numeric_limits<std::int32_t>::min();
+                  high = std::numeric_limits<std::int32_t>::max(); return;
+    default: low = 0; high = std::numeric_limits<std::uint32_t>::max(); return;
+  }
+}
+
+}  // namespace
+
+std::vector<Field> fieldsOf(const store::TableDescription& description) {
+  std::vector<Field> fields;
+  for (const auto& f : description.fields) {
+    if (f.type == store::FieldType::Group) continue;
+    fields.push_back(Field{lowerName(f.name), f.type, f.offset, f.size, f.digits, f.places});
+  }
+  return fields;
+}
+
+const Field* findField(const std::vector<Field>& fields, std::string_view name) {
+  for (const auto& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+std::string decimalText(ConstBytes packed, int places) {
+  if (packed.empty()) return "0";
+  const bool negative = (packed[0] >> 4) != 0;
+  std::string digits;
+  // The low half of the first byte, then two digits per byte.
+  auto put = [&digits](unsigned nibble) { digits += static_cast<char>('0' + (nibble > 9 ? 9 : nibble)); };
+  put(packed[0] & 0x0F);
+  for (std::size_t i = 1; i < packed.size(); ++i) {
+    put(packed[i] >> 4);
+    put(packed[i] & 0x0F);
+  }
+  std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(places));
+  const std::string fraction = digits.substr(digits.size() - static_cast<std::size_t>(places));
+  const auto first = whole.find_first_not_of('0');
+  whole = first == std::string::npos ? "0" : whole.substr(first);
+  std::string out = whole;
+  if (places > 0) out += "." + fraction;
+  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+  return negative && !zero ? "-" + out : out;
+}
+
+bool parseDecimal(std::string_view text, int digits, int places, Bytes packed) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  std::string_view whole = text, fraction;
+  if (const auto dot = text.find('.'); dot != std::string_view::npos) {
+    whole = text.substr(0, dot);
+    fraction = text.substr(dot + 1);
+  }
+  if (whole.empty() && fraction.empty()) return false;
+  for (char c : whole)
+    if (c < '0' || c > '9') return false;
+  for (char c : fraction)
+    if (c < '0' || c > '9') return false;
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  if (whole == "0") whole = {};
+  if (static_cast<int>(fraction.size()) > places) return false;
+  if (static_cast<int>(whole.size()) > digits - places) return false;
+  // All declared digits, most significant first; a DECIMAL of even digit count has one more
+  // half-byte than digits, which stays zero.
+  const int slots = static_cast<int>(packed.size()) * 2 - 1;
+  std::string all(static_cast<std::size_t>(slots), '0');
+  const std::string frac = std::string(fraction) + std::string(places - fraction.size(), '0');
+  const std::string number = std::string(whole) + frac;
+  all.replace(all.size() - number.size(), number.size(), number);
+  const bool zero = all.find_first_not_of('0') == std::string::npos;
+  packed[0] = static_cast<std::uint8_t>(((negative && !zero) ? 0xF0 : 0x00) | (all[0] - '0'));
+  for (std::size_t i = 1; i < packed.size(); ++i)
+    packed[i] = static_cast<std::uint8_t>(((all[2 * i - 1] - '0') << 4) | (all[2 * i] - '0'));
+  return true;
+}
+
+std::string showValue(const Field& field, ConstBytes record) {
+  using T = store::FieldType;
+  if (field.type == T::Decimal)
+    return decimalText(record.subspan(field.offset, field.size), field.places);
+  if (isInteger(field.type)) return std::to_string(readInteger(field, record));
+  if (field.type == T::String) {
+    std::string_view text = textOf(field, record);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return toUtf8(text);
+  }
+  // Other kinds do not occur in the program's records: show their bytes in hex.
+  std::string hex;
+  static const char* digitsHex = "0123456789abcdef";
+  for (std::size_t i = 0; i < field.size; ++i) {
+    const std::uint8_t b = record[field.offset + i];
+    hex += digitsHex[b >> 4];
+    hex += digitsHex[b & 15];
+  }
+  return hex;
+}
+
+std::string jsonValue(const Field& field, ConstBytes record) {
+  if (isInteger(field.type)) return std::to_string(readInteger(field, record));
+  return jsonString(showValue(field, record));
+}
+
+std::string storeValue(const Field& field, std::string_view text, Bytes record) {
+  using T = store::FieldType;
+  std::uint8_t* p = record.data() + field.offset;
+  if (field.type == T::String) {
+    std::string bad;
+    const auto bytes = fromUtf8(text, &bad);
+    if (!bytes) {
+      if (bad.empty()) return "the value is not valid UTF-8";
+      return "the character \"" + bad + "\" has no place in the catalogue's code page (Windows-1252)";
+    }
+    if (bytes->size() > field.size)
+      return "the value is " + std::to_string(bytes->size()) + " characters long; the field holds " +
+             std::to_string(field.size);
+    std::memset(p, ' ', field.size);
+    std::memcpy(p, bytes->data(), bytes->size());
+    return {};
+  }
+  if (field.type == T::Decimal) {
+    std::vector<std::uint8_t> packed(field.size);
+    if (!parseDecimal(text, field.digits, field.places, packed))
+      return "not a number of at most " + std::to_string(field.digits - field.places) +
+             " digits before the point and " + std::to_string(field.places) + " after it";
+    std::memcpy(p, packed.data(), packed.size());
+    return {};
+  }
+  if (isInteger(field.type)) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    std::int64_t low, high;
+    integerRange(field.type, low, high);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+      return "not a whole number";
+    if (value < low || value > high)
+      return "out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    switch (field.size) {
+      case 1: { const auto v = static_cast<std::uint8_t>(value); std::memcpy(p, &v, 1); break; }
+      case 2: { const auto v = static_cast<std::uint16_t>(value); std::memcpy(p, &v, 2); break; }
+      default: { const auto v = static_cast<std::uint32_t>(value); std::memcpy(p, &v, 4); break; }
+    }
+    return {};
+  }
+  return "this kind of field cannot be set";
+}
+
+std::string jsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  // C1 control characters (U+0080 to U+009F, the code page's undefined bytes) are escaped too,
+  // so the output stays readable text.
+  std::string escaped;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      static const char* hex = "0123456789abcdef";
+      const auto cp = static_cast<unsigned char>(out[i + 1]);
+      escaped += "\\u00";
+      escaped += hex[cp >> 4];
+      escaped += hex[cp & 15];
+      ++i;
+    } else {
+      escaped += static_cast<char>(c);
+    }
+  }
+  return escaped + "\"";
+}
+
+std::size_t displayWidth(std::string_view utf8) {
+  std::size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace reelcab
+
+namespace reelcab {
+
+std::string toUtf8(std::string_view cp1252) { return frame::cp1252ToUtf8(cp1252); }
+
+std::optional<std::string> fromUtf8(std::string_view utf8, std::string* bad) {
+  frame::Unconvertible problem;
+  auto bytes = frame::utf8ToCp1252(utf8, &problem);
+  if (!bytes && bad) {
+    bad->clear();
+    if (problem.character != 0xFFFD) {
+      // The character as UTF-8, to name it in the message.
+      const char32_t c = problem.character;
+      if (c < 0x80) {
+        *bad += static_cast<char>(c);
+      } else if (c < 0x800) {
+        *bad += static_cast<char>(0xC0 | (c >> 6));
+        *bad += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        *bad += static_cast<char>(0xE0 | (c >> 12));
+        *bad += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *bad += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        *bad += static_cast<char>(0xF0 | (c >> 18));
+        *bad += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *bad += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *bad += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+  }
+  return bytes;
+}
+
+}  // namespace reelcab
