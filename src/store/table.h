@@ -51,8 +51,9 @@ class Table {
 
   // Opens the table `name` (compared in upper case). With `declared` the stored definition must
   // agree with it (47 otherwise) and the table works with `*declared`, which must outlive the
-  // table; without it the table works with the description read back from the file.
-  // 2 when the table is missing.
+  // table; without it the table works with the description read back from the file (47 when
+  // that cannot be read). 2 when the table is missing; 47 / 75 / 79 for a declaration that
+  // cannot be stored.
   static Status open(PageStore& store, std::string_view name, const TableDescription* declared,
                      std::unique_ptr<Table>& table);
 

@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "store/file_io.h"
+#include "store/keys.h"
+#include "store/page_store.h"
+#include "store/table.h"
 #include "store/table_description.h"
 
 namespace store::testing {
@@ -117,5 +126,52 @@ inline void setText(const TableDescription& t, std::vector<std::uint8_t>& record
   std::memset(record.data() + f.offset, ' ', f.size);
   std::memcpy(record.data() + f.offset, text.data(), std::min<std::size_t>(text.size(), f.size));
 }
+
+// Every store record of a store after the empty-key record, as (key, data) pairs.
+inline std::vector<std::pair<std::string, std::string>> allRecords(PageStore& store) {
+  std::vector<std::pair<std::string, std::string>> out;
+  StoreCursor c(store);
+  bool found = false;
+  EXPECT_TRUE(c.findNext(std::string_view(), &found).ok());
+  while (found) {
+    out.emplace_back(std::string(c.key()), std::string(c.data()));
+    EXPECT_TRUE(c.next(&found).ok());
+  }
+  return out;
+}
+
+// A page store on an in-memory file, fresh for every test.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reopenStore(); }
+  void TearDown() override { closeStore(); }
+
+  void closeStore() {
+    table_.reset();
+    if (store_) {
+      EXPECT_EQ(store_->close().code, 0);
+    }
+    store_ = nullptr;
+  }
+  void reopenStore() {
+    closeStore();
+    ASSERT_EQ(PageStore::open(path_, OpenMode(0x22), true, &store_, &fs_).code, 0);
+  }
+  // Ends the access as the table handle does after every operation.
+  void commit() { ASSERT_EQ(store_->endAccess().code, 0); }
+
+  // Creates table `name` with `d` and opens it into table_.
+  void createAndOpen(const TableDescription& d, std::string_view name = "UNNAMED",
+                     const TextTables& tables = TextTables::defaults()) {
+    ASSERT_EQ(Table::create(*store_, name, d, tables).code, 0);
+    commit();
+    ASSERT_EQ(Table::open(*store_, name, &d, table_).code, 0);
+  }
+
+  FaultFileSystem fs_;
+  std::string path_ = "/work/test.flm";
+  PageStore* store_ = nullptr;
+  std::unique_ptr<Table> table_;
+};
 
 }  // namespace store::testing

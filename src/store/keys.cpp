@@ -1,0 +1,607 @@
+// Key entries, keeping keys in step with changed records, walking a table in record or key
+// order, and building keys after bulk appends.
+
+#include "store/keys.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace store {
+
+// ---- Store keys ----------------------------------------------------------------------------
+
+void putNumber(std::string& out, std::uint32_t n) {
+  out.push_back(static_cast<char>(n >> 24));
+  out.push_back(static_cast<char>(n >> 16));
+  out.push_back(static_cast<char>(n >> 8));
+  out.push_back(static_cast<char>(n));
+}
+
+std::uint32_t getNumber(std::string_view b, std::size_t at) {
+  std::uint32_t n = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::uint8_t byte = at + i < b.size() ? static_cast<std::uint8_t>(b[at + i]) : 0;
+    n = (n << 8) | byte;
+  }
+  return n;
+}
+
+std::string nameKey(std::string_view tableName) {
+  std::string k(1, static_cast<char>(KindName));
+  for (char c : tableName) k.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return k;
+}
+
+std::string tablePrefix(std::uint32_t t) {
+  std::string k;
+  putNumber(k, t);
+  return k;
+}
+
+std::string dataKey(std::uint32_t t, std::uint32_t r) {
+  std::string k = tablePrefix(t);
+  k.push_back(static_cast<char>(KindData));
+  putNumber(k, r);
+  return k;
+}
+
+std::string counterKey(std::uint32_t t, std::uint8_t i) {
+  std::string k = tablePrefix(t);
+  k.push_back(static_cast<char>(KindCounter));
+  k.push_back(static_cast<char>(i));
+  return k;
+}
+
+std::string definitionKey(std::uint32_t t, std::uint16_t block) {
+  std::string k = tablePrefix(t);
+  k.push_back(static_cast<char>(KindDefinition));
+  k.push_back(static_cast<char>(block & 0xFF));
+  k.push_back(static_cast<char>(block >> 8));
+  return k;
+}
+
+std::string collationKey(std::uint32_t t) {
+  std::string k = tablePrefix(t);
+  k.push_back(static_cast<char>(KindCollation));
+  k.push_back(static_cast<char>(0x01));
+  return k;
+}
+
+std::string keyPrefix(std::uint32_t t, std::uint8_t k) {
+  std::string p = tablePrefix(t);
+  p.push_back(static_cast<char>(k));
+  return p;
+}
+
+KeyEntry makeEntry(std::uint32_t t, std::uint8_t k, bool duplicates, std::string_view value,
+                   std::uint32_t r) {
+  KeyEntry e;
+  e.key = keyPrefix(t, k);
+  e.key.append(value);
+  if (duplicates) {
+    putNumber(e.key, r);
+  } else {
+    putNumber(e.data, r);
+  }
+  return e;
+}
+
+std::optional<KeyEntry> buildEntry(const TableDescription& table, std::uint8_t k,
+                                   std::span<const std::uint8_t> record, std::uint32_t r,
+                                   std::uint32_t t, const Collation& collation) {
+  const KeyDescription& key = table.keys[k];
+  auto value = keyValue(table, key, record, collation);
+  if (!value) return std::nullopt;
+  std::string_view v(reinterpret_cast<const char*>(value->data()), value->size());
+  return makeEntry(t, k, key.flags & KeyDuplicates, v, r);
+}
+
+std::string searchValue(const TableDescription& table, std::uint8_t k,
+                        std::span<const std::uint8_t> record, const Collation& collation) {
+  const KeyDescription& key = table.keys[k];
+  std::vector<std::uint8_t> out;
+  for (const auto& c : key.components) {
+    const auto& f = table.fields[c.field];
+    encodeComponent(f, record.subspan(f.offset, f.size), c.descending, key.flags & KeyNoCase,
+                    collation, out);
+  }
+  return std::string(out.begin(), out.end());
+}
+
+std::uint32_t entryRecordNumber(std::string_view record) {
+  return record.size() >= 4 ? getNumber(record, record.size() - 4) : 0;
+}
+
+// ---- Keys in step ----------------------------------------------------------------------------
+
+namespace {
+
+std::span<const std::uint8_t> asBytes(const std::uint8_t* p, std::size_t n) { return {p, n}; }
+
+}  // namespace
+
+Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
+                               const std::uint8_t* newImage, bool append, ChangeLog* log) {
+  const std::size_t length = desc->recordLength;
+  for (std::size_t k = 0; k < desc->keys.size(); ++k) {
+    const KeyDescription& key = desc->keys[k];
+    if (key.flags & KeyDynamic) continue;
+    const auto kk = static_cast<std::uint8_t>(k);
+    std::optional<KeyEntry> oldEntry, newEntry;
+    if (oldImage) oldEntry = buildEntry(*desc, kk, asBytes(oldImage, length), r, t, collation);
+    if (newImage) newEntry = buildEntry(*desc, kk, asBytes(newImage, length), r, t, collation);
+
+    if ((key.flags & KeyIndex) || append) {
+      bool found = false;
+      std::uint32_t count = 0, mark = 0;
+      Status st = readCounter(kk, &found, &count, &mark);
+      if (!st.ok()) return st;
+      if (!found) continue;
+      if (mark != 0 && r >= mark) continue;
+      if (oldEntry && newEntry && *oldEntry == *newEntry) continue;
+      st = writeCounter(kk, count, r, log);
+      if (!st.ok()) return st;
+      continue;
+    }
+
+    if (oldEntry && newEntry && *oldEntry == *newEntry) continue;
+    bool inserted = false, deleted = false;
+    if (newEntry) {
+      bool found = false;
+      std::string existing;
+      std::uint16_t kl = 0;
+      Status st = store.findExact(newEntry->key, &found, &existing, &kl);
+      if (!st.ok()) return st;
+      if (found) {
+        // The same store key: for a unique key another record holds the value; an entry that
+        // already points to this record (left by a build) stays as it is.
+        if (entryRecordNumber(existing) != r) return Status::error(DuplicateKey);
+      } else {
+        st = insert(newEntry->record(), static_cast<std::uint16_t>(newEntry->key.size()), log);
+        if (!st.ok()) return st;
+        inserted = true;
+      }
+    }
+    if (oldEntry) {
+      bool found = false;
+      std::string existing;
+      std::uint16_t kl = 0;
+      Status st = store.findExact(oldEntry->key, &found, &existing, &kl);
+      if (!st.ok()) return st;
+      if (found && entryRecordNumber(existing) == r) {
+        st = remove(existing, kl, log);
+        if (!st.ok()) return st;
+        deleted = true;
+      }
+    }
+    if (inserted != deleted) {
+      bool found = false;
+      std::uint32_t count = 0, mark = 0;
+      Status st = readCounter(kk, &found, &count, &mark);
+      if (!st.ok()) return st;
+      if (found) {
+        count = inserted ? count + 1 : (count ? count - 1 : 0);
+        st = writeCounter(kk, count, mark, log);
+        if (!st.ok()) return st;
+      }
+    }
+  }
+  return Status::success();
+}
+
+// ---- Walking -------------------------------------------------------------------------------
+
+Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool* found,
+                              std::string* record, std::uint16_t* keyLength) {
+  *found = false;
+  if (!validKey(k)) return Status::success();
+  const std::string p = keyPrefix(t, static_cast<std::uint8_t>(k));
+  bool f = false;
+  Status st = forward ? store.findNext(from, &f, record, keyLength)
+                      : store.findPrevious(from, &f, record, keyLength);
+  if (!st.ok()) return st;
+  *found = f && *keyLength > p.size() && startsWith(*record, p);
+  return Status::success();
+}
+
+Status Table::Impl::findData(bool forward, const std::string& from, bool* found,
+                             std::string* record, std::uint16_t* keyLength) {
+  std::string p = prefix;
+  p.push_back(static_cast<char>(KindData));
+  bool f = false;
+  Status st = forward ? store.findNext(from, &f, record, keyLength)
+                      : store.findPrevious(from, &f, record, keyLength);
+  if (!st.ok()) return st;
+  *found = f && *keyLength == p.size() + 4 && startsWith(*record, p);
+  return Status::success();
+}
+
+Status Table::Impl::lastData(bool* found, std::string* record, std::uint16_t* keyLength) {
+  std::string after = prefix;
+  after.push_back(static_cast<char>(KindData + 1));
+  return findData(false, after, found, record, keyLength);
+}
+
+Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
+                              std::uint16_t* keyLength) {
+  *found = false;
+  switch (mode) {
+    case Mode::None:
+      return Status::success();
+    case Mode::Record:
+      return findData(forward, positionRecord, found, record, keyLength);
+    case Mode::Key:
+    case Mode::KeyThenRecord:
+      return findInKey(seqKey, forward, positionRecord, found, record, keyLength);
+    case Mode::FirstLastRecord: {
+      if (!forward) return lastData(found, record, keyLength);
+      std::string first = prefix;
+      first.push_back(static_cast<char>(KindData));
+      return findData(true, first, found, record, keyLength);
+    }
+    case Mode::FromNumber: {
+      const std::string k = dataKey(t, pendingNumber);
+      bool f = false;
+      Status st = store.findExact(k, &f, record, keyLength);
+      if (!st.ok() || f) {
+        *found = f;
+        return st;
+      }
+      st = findData(forward, k, found, record, keyLength);
+      if (!st.ok() || *found) return st;
+      return lastData(found, record, keyLength);
+    }
+    case Mode::FromKey:
+    case Mode::FromValue: {
+      if (!validKey(seqKey)) return Status::success();
+      std::string k = keyPrefix(t, static_cast<std::uint8_t>(seqKey)) + pendingValue;
+      if (!duplicates(seqKey)) {
+        bool f = false;
+        Status st = store.findExact(k, &f, record, keyLength);
+        if (!st.ok() || f) {
+          *found = f;
+          return st;
+        }
+      } else {
+        putNumber(k, forward ? 0 : 0xFFFFFFFFu);
+      }
+      return findInKey(seqKey, forward, k, found, record, keyLength);
+    }
+    case Mode::FromValueNumber: {
+      if (!validKey(seqKey)) return Status::success();
+      const KeyEntry e = makeEntry(t, static_cast<std::uint8_t>(seqKey), duplicates(seqKey),
+                                   pendingValue, pendingNumber);
+      bool f = false;
+      Status st = store.findExact(e.key, &f, record, keyLength);
+      if (!st.ok() || f) {
+        *found = f;
+        return st;
+      }
+      return findInKey(seqKey, forward, e.key, found, record, keyLength);
+    }
+    case Mode::FirstLastKey: {
+      if (!validKey(seqKey)) return Status::success();
+      const auto k = static_cast<std::uint8_t>(seqKey);
+      return forward ? findInKey(seqKey, true, keyPrefix(t, k), found, record, keyLength)
+                     : findInKey(seqKey, false, keyPrefix(t, static_cast<std::uint8_t>(k + 1)),
+                                 found, record, keyLength);
+    }
+    case Mode::FromNumberInKey: {
+      if (!validKey(seqKey)) return Status::success();
+      const auto k = static_cast<std::uint8_t>(seqKey);
+      bool exists = false;
+      std::string image;
+      Status st = readData(pendingNumber, &exists, &image);
+      if (!st.ok()) return st;
+      if (!exists) {
+        return findInKey(seqKey, false, keyPrefix(t, static_cast<std::uint8_t>(k + 1)), found,
+                         record, keyLength);
+      }
+      const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+      const KeyEntry e = makeEntry(t, k, duplicates(seqKey),
+                                   searchValue(*desc, k, bytes, collation), pendingNumber);
+      bool f = false;
+      st = store.findExact(e.key, &f, record, keyLength);
+      if (!st.ok() || f) {
+        *found = f;
+        return st;
+      }
+      return findInKey(seqKey, forward, e.key, found, record, keyLength);
+    }
+  }
+  return Status::success();
+}
+
+Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool testOnly,
+                         bool* exists) {
+  for (;;) {
+    bool found = false;
+    std::string record;
+    std::uint16_t kl = 0;
+    Status st = candidate(forward, &found, &record, &kl);
+    if (!st.ok()) return st;
+    if (exists) *exists = found;
+    if (!found) return testOnly ? Status::success() : Status::error(RecordNotAvailable);
+    if (testOnly) return Status::success();
+
+    const bool viaKey = mode != Mode::Record && mode != Mode::FirstLastRecord &&
+                        mode != Mode::FromNumber;
+    std::uint32_t r = 0;
+    std::string image;
+    if (viaKey) {
+      r = entryRecordNumber(record);
+      bool present = false;
+      st = readData(r, &present, &image);
+      if (!st.ok()) return st;
+      const bool toRecordOrder = mode == Mode::FromKey || mode == Mode::KeyThenRecord;
+      if (!present) {
+        // An entry without its record is passed over: go on from it in key order.
+        mode = toRecordOrder ? Mode::KeyThenRecord : Mode::Key;
+        positionRecord = record.substr(0, kl);
+        continue;
+      }
+      if (toRecordOrder) {
+        mode = Mode::Record;
+        positionRecord = dataKey(t, r);
+      } else {
+        mode = Mode::Key;
+        positionRecord = record.substr(0, kl);
+      }
+    } else {
+      r = getNumber(record, prefix.size() + 1);
+      image = bufferImage(std::string_view(record).substr(kl));
+      mode = Mode::Record;
+      positionRecord = record.substr(0, kl);
+    }
+    if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    lastImage = std::move(image);
+    current = r;
+    return Status::success();
+  }
+}
+
+// ---- Building keys ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kPagesBeforeCommit = 400;
+
+}  // namespace
+
+Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
+  const auto kk = static_cast<std::uint8_t>(k);
+  bool found = false;
+  std::uint32_t count = 0, mark = 0;
+  Status st = readCounter(kk, &found, &count, &mark);
+  if (!st.ok()) return st;
+  if (!found) return Status::success();
+  const std::uint32_t start = fullBuild ? 1 : mark;
+  if (start == 0) return Status::success();
+  const std::string p = keyPrefix(t, kk);
+
+  if (fullBuild) {
+    for (;;) {
+      std::string record;
+      std::uint16_t kl = 0;
+      st = findInKey(k, true, p, &found, &record, &kl);
+      if (!st.ok()) return st;
+      if (!found) break;
+      st = store.remove(record.substr(0, kl));
+      if (!st.ok()) return st;
+    }
+    count = 0;
+  }
+
+  // Collect the entries of the records from `start` on.
+  std::vector<KeyEntry> entries;
+  {
+    StoreCursor cursor(store);
+    std::string dataPrefix = prefix;
+    dataPrefix.push_back(static_cast<char>(KindData));
+    st = cursor.findNext(dataKey(t, start - 1), &found);
+    if (!st.ok()) return st;
+    while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
+           startsWith(cursor.key(), dataPrefix)) {
+      const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
+      const std::string image = bufferImage(cursor.data());
+      if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+      auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+      if (auto e = buildEntry(*desc, kk, bytes, r, t, collation)) entries.push_back(std::move(*e));
+      st = cursor.next(&found);
+      if (!st.ok()) return st;
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+
+  std::uint32_t lowestDuplicate = 0;
+  for (const KeyEntry& e : entries) {
+    std::string existing;
+    std::uint16_t kl = 0;
+    st = store.findExact(e.key, &found, &existing, &kl);
+    if (!st.ok()) return st;
+    if (found) {
+      const std::uint32_t r = entryRecordNumber(e.record());
+      if (entryRecordNumber(existing) != r && (lowestDuplicate == 0 || r < lowestDuplicate)) {
+        lowestDuplicate = r;
+      }
+      continue;
+    }
+    st = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
+    if (!st.ok()) return st;
+    ++count;
+    if (store.stats().changedPages >= kPagesBeforeCommit) {
+      st = writeCounter(kk, count, start, nullptr);
+      if (!st.ok()) return st;
+      st = store.commit();
+      if (!st.ok()) return st;
+    }
+  }
+  st = writeCounter(kk, count, lowestDuplicate, nullptr);
+  if (!st.ok()) return st;
+  st = store.commit();
+  if (!st.ok()) return st;
+  if (lowestDuplicate) *duplicate = true;
+  return Status::success();
+}
+
+// ---- Table: sequence, reading by key, building -------------------------------------------------
+
+void Table::setRecordOrder() {
+  impl_->mode = Impl::Mode::FirstLastRecord;
+  impl_->keyInUse.reset();
+}
+
+void Table::setRecordOrder(std::uint32_t r) {
+  impl_->mode = Impl::Mode::FromNumber;
+  impl_->pendingNumber = r;
+  impl_->keyInUse.reset();
+}
+
+void Table::setRecordOrderByKey(int key, ConstBuffer buffer) {
+  impl_->mode = Impl::Mode::FromKey;
+  impl_->seqKey = key;
+  impl_->pendingValue = impl_->validKey(key)
+                            ? searchValue(*impl_->desc, static_cast<std::uint8_t>(key), buffer,
+                                          impl_->collation)
+                            : std::string();
+  impl_->keyInUse.reset();
+}
+
+void Table::setKeyOrder(int key) {
+  impl_->mode = Impl::Mode::FirstLastKey;
+  impl_->seqKey = key;
+  impl_->keyInUse = key;
+}
+
+void Table::setKeyOrderFromValue(int key, ConstBuffer buffer) {
+  setRecordOrderByKey(key, buffer);
+  impl_->mode = Impl::Mode::FromValue;
+  impl_->keyInUse = key;
+}
+
+void Table::setKeyOrderFromValue(int key, ConstBuffer buffer, std::uint32_t r) {
+  setRecordOrderByKey(key, buffer);
+  impl_->mode = Impl::Mode::FromValueNumber;
+  impl_->pendingNumber = r;
+  impl_->keyInUse = key;
+}
+
+void Table::setKeyOrderFromNumber(int key, std::uint32_t r) {
+  impl_->mode = Impl::Mode::FromNumberInKey;
+  impl_->seqKey = key;
+  impl_->pendingNumber = r;
+  impl_->keyInUse = key;
+}
+
+Status Table::next(Buffer buffer) { return impl_->step(true, buffer, false, nullptr); }
+Status Table::previous(Buffer buffer) { return impl_->step(false, buffer, false, nullptr); }
+
+Status Table::atEnd(bool& result) {
+  bool exists = false;
+  Status st = impl_->step(true, {}, true, &exists);
+  result = !exists;
+  return st;
+}
+
+Status Table::atStart(bool& result) {
+  bool exists = false;
+  Status st = impl_->step(false, {}, true, &exists);
+  result = !exists;
+  return st;
+}
+
+std::optional<int> Table::keyInUse() const { return impl_->keyInUse; }
+
+std::string Table::position() const { return tablePrefix(impl_->current); }
+
+std::string Table::position(int key) const {
+  std::string text = tablePrefix(impl_->current);
+  if (!impl_->validKey(key)) return text;
+  std::string image = impl_->lastImage;
+  image.resize(impl_->desc->recordLength, 0);
+  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+  return text + searchValue(*impl_->desc, static_cast<std::uint8_t>(key), bytes, impl_->collation);
+}
+
+Status Table::reset(std::string_view positionText) {
+  setRecordOrder(getNumber(positionText));
+  return Status::success();
+}
+
+Status Table::reset(int key, std::string_view positionText) {
+  impl_->mode = Impl::Mode::FromValueNumber;
+  impl_->seqKey = key;
+  impl_->pendingNumber = getNumber(positionText);
+  impl_->pendingValue = std::string(positionText.substr(std::min<std::size_t>(4, positionText.size())));
+  impl_->keyInUse = key;
+  return Status::success();
+}
+
+Status Table::reread(std::string_view positionText, Buffer buffer) {
+  return get(getNumber(positionText), buffer);
+}
+
+Status Table::reread(int key, std::string_view positionText, Buffer buffer) {
+  if (!impl_->validKey(key)) return Status::error(RecordNotFound);
+  const std::uint32_t r = getNumber(positionText);
+  const KeyEntry e = makeEntry(impl_->t, static_cast<std::uint8_t>(key), impl_->duplicates(key),
+                               positionText.substr(std::min<std::size_t>(4, positionText.size())), r);
+  bool found = false;
+  std::string record;
+  Status st = impl_->store.findExact(e.key, &found, &record);
+  if (!st.ok()) return st;
+  if (!found || entryRecordNumber(record) != r) return Status::error(RecordNotFound);
+  return get(r, buffer);
+}
+
+Status Table::getByKey(int key, Buffer buffer) {
+  if (!impl_->validKey(key)) return Status::error(RecordNotFound);
+  const auto k = static_cast<std::uint8_t>(key);
+  const std::string value = searchValue(*impl_->desc, k, buffer, impl_->collation);
+  std::string searchKey = keyPrefix(impl_->t, k) + value;
+  bool found = false;
+  std::string record;
+  std::uint16_t kl = 0;
+  Status st;
+  if (!impl_->duplicates(key)) {
+    st = impl_->store.findExact(searchKey, &found, &record, &kl);
+  } else {
+    const std::string wanted = searchKey;
+    putNumber(searchKey, 0);
+    st = impl_->store.findNext(searchKey, &found, &record, &kl);
+    found = found && kl == wanted.size() + 4 && startsWith(record, wanted);
+  }
+  if (!st.ok()) return st;
+  if (!found) return Status::error(RecordNotFound);
+  return get(entryRecordNumber(record), buffer);
+}
+
+Status Table::build(bool fullBuild, const TextTables& textTables) {
+  if (Status st = impl_->store.beginAccess(true); !st.ok()) return st;
+  if (fullBuild) {
+    std::string record = collationKey(impl_->t);
+    const auto keyLength = static_cast<std::uint16_t>(record.size());
+    record.push_back(impl_->collation.oem ? 1 : 0);
+    record.append(reinterpret_cast<const char*>(textTables.bytes.data()), textTables.bytes.size());
+    bool found = false;
+    Status st = impl_->store.findExact(record.substr(0, keyLength), &found);
+    if (!st.ok()) return st;
+    st = found ? impl_->store.update(record, keyLength) : impl_->store.insert(record, keyLength);
+    if (!st.ok()) return st;
+    impl_->collation.tables = textTables;
+  }
+  bool duplicate = false;
+  for (std::size_t k = 0; k < impl_->desc->keys.size(); ++k) {
+    const auto flags = impl_->desc->keys[k].flags;
+    if (flags & (KeyIndex | KeyDynamic)) continue;
+    Status st = impl_->buildKey(static_cast<int>(k), fullBuild, &duplicate);
+    if (!st.ok()) return st;
+  }
+  Status st = impl_->store.commit();
+  if (!st.ok()) return st;
+  return duplicate ? Status::error(DuplicateKey) : Status::success();
+}
+
+}  // namespace store

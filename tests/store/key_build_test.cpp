@@ -1,0 +1,233 @@
+// Marks and building keys: appends leave key entries to a build, indexes only lower their
+// marks, a build sorts and inserts the missing entries, commits as pages pile up, and finds
+// duplicates in unique keys.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/keys.h"
+#include "store/table.h"
+#include "store/table_catalogue_fixture.h"
+
+namespace store {
+namespace {
+
+using testing::allRecords;
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::uint8_t> filledCatalogueRecord(const TableDescription& t, int i) {
+  auto r = testing::blankCatalogueRecord(t);
+  // Every field that a key names gets a value, so that no optional key leaves the record out.
+  for (int f : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+    testing::setText(t, r, f, "v" + std::to_string((i * 37 + f * 11) % 23) + (i % 2 ? "a" : "B"));
+  }
+  r[460] = 0x00;  // VALUE: i.50
+  r[461] = 0x00;
+  r[462] = static_cast<std::uint8_t>(((i / 10) % 10) << 4 | i % 10);
+  r[463] = 0x50;
+  r[1114] = static_cast<std::uint8_t>(1 + i % 2);  // DELETED, never zero
+  const std::int32_t date = 80000 + i % 7, time = 100 + i;
+  std::memcpy(r.data() + 1115, &date, 4);
+  std::memcpy(r.data() + 1119, &time, 4);
+  return r;
+}
+
+class KeyBuild : public testing::StoreTest {};
+
+TEST_F(KeyBuild, AppendLowersEveryMarkAndBuildingCompletesTheKeys) {
+  const TableDescription d = testing::catalogueDescription();
+  createAndOpen(d);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
+  commit();
+  const std::uint32_t firstAppended = 5;  // the table took 1, the adds 2 to 4
+  for (int i = 3; i < 103; ++i) ASSERT_EQ(table_->append(filledCatalogueRecord(d, i)).code, 0);
+  commit();
+  std::uint32_t n = 0, mark = 0;
+  for (int k = 0; k < 22; ++k) {
+    if (k == 2 || k == 5) continue;  // the indexes without components have no counter
+    ASSERT_EQ(table_->mark(k, mark).code, 0);
+    EXPECT_EQ(mark, firstAppended) << "key " << k;
+    ASSERT_EQ(table_->records(k, n).code, 0);
+    EXPECT_EQ(n, 3u) << "key " << k;
+  }
+  ASSERT_EQ(table_->build().code, 0);
+  commit();
+  for (int k = 0; k < 22; ++k) {
+    ASSERT_EQ(table_->mark(k, mark).code, 0);
+    EXPECT_EQ(mark, 0u) << "key " << k;
+    ASSERT_EQ(table_->records(k, n).code, 0);
+    EXPECT_EQ(n, (k == 2 || k == 5) ? 0u : 103u) << "key " << k;
+  }
+  const Records built = allRecords(*store_);
+
+  // The same records added one by one, in a second file, give the same store records.
+  closeStore();
+  path_ = "/work/added.flm";
+  reopenStore();
+  createAndOpen(d);
+  for (int i = 0; i < 103; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
+  commit();
+  EXPECT_EQ(allRecords(*store_), built);
+}
+
+TEST_F(KeyBuild, BuildingCommitsWhilePagesPileUp) {
+  // One wide key, so that its entries need several hundred pages (a few entries per page).
+  TableDescription d;
+  d.recordLength = 4000;
+  FieldDescription f;
+  f.type = FieldType::String;
+  f.size = 4000;
+  d.fields = {f};
+  d.keys = {{"W:WIDE", std::nullopt, KeyDuplicates, {{0, false}}}};
+  createAndOpen(d);
+  const int count = 1000;
+  std::vector<std::uint8_t> r(4000, ' ');
+  for (int i = 0; i < count; ++i) {
+    const std::string text = std::to_string((i * 7919) % count + 1000);
+    std::memcpy(r.data(), text.data(), text.size());
+    std::memset(r.data() + text.size(), 'x', 8);
+    ASSERT_EQ(table_->append(r).code, 0);
+    std::memset(r.data(), ' ', 20);
+  }
+  commit();
+  const auto commitsBefore = store_->stats().commits;
+  ASSERT_EQ(table_->build().code, 0);
+  commit();
+  EXPECT_GE(store_->stats().commits - commitsBefore, 2u) << "a commit before the end of the build";
+  std::uint32_t n = 0, mark = 1;
+  ASSERT_EQ(table_->records(0, n).code, 0);
+  EXPECT_EQ(n, static_cast<std::uint32_t>(count));
+  ASSERT_EQ(table_->mark(0, mark).code, 0);
+  EXPECT_EQ(mark, 0u);
+  table_->setKeyOrder(0);
+  std::string previous;
+  int seen = 0;
+  while (table_->next(r).ok()) {
+    std::string value(r.begin(), r.end());
+    EXPECT_LE(previous, value);
+    previous = value;
+    ++seen;
+  }
+  EXPECT_EQ(seen, count);
+}
+
+// NUM LONG at 0, NAME STRING(6) at 4: 10 bytes. Key 0 NUM unique, key 1 NAME an index.
+TableDescription uniqueTable() {
+  TableDescription d;
+  d.recordLength = 10;
+  FieldDescription num;
+  num.type = FieldType::Long;
+  num.size = 4;
+  FieldDescription name;
+  name.type = FieldType::String;
+  name.offset = 4;
+  name.size = 6;
+  d.fields = {num, name};
+  d.keys = {{"U:NUM", std::nullopt, 0, {{0, false}}},
+            {"U:NAME", std::nullopt, KeyIndex | KeyDuplicates, {{1, false}}}};
+  return d;
+}
+
+std::vector<std::uint8_t> numRecord(std::int32_t num, const char* name = "n") {
+  std::vector<std::uint8_t> r(10, ' ');
+  std::memcpy(r.data(), &num, 4);
+  std::memcpy(r.data() + 4, name, std::strlen(name));
+  return r;
+}
+
+std::vector<std::uint32_t> keyWalk(Table& table, int key) {
+  std::vector<std::uint32_t> out;
+  std::vector<std::uint8_t> b(table.description().recordLength);
+  table.setKeyOrder(key);
+  while (table.next(b).ok()) out.push_back(table.pointer());
+  return out;
+}
+
+TEST_F(KeyBuild, ADuplicateInAUniqueKeyFailsTheBuildAndKeepsItsMark) {
+  const TableDescription d = uniqueTable();
+  createAndOpen(d);
+  for (int v : {1, 2, 2, 3, 2}) ASSERT_EQ(table_->append(numRecord(v)).code, 0);  // 2..6
+  commit();
+  EXPECT_EQ(table_->build().code, DuplicateKey);
+  commit();
+  std::uint32_t n = 0, mark = 0;
+  ASSERT_EQ(table_->records(0, n).code, 0);
+  EXPECT_EQ(n, 3u);
+  ASSERT_EQ(table_->mark(0, mark).code, 0);
+  EXPECT_EQ(mark, 4u);  // the lowest record whose entry could not go in
+  EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{2, 3, 5}));
+  // Mend the duplicates and build again: the mark clears.
+  std::vector<std::uint8_t> b(10);
+  ASSERT_EQ(table_->get(4, b).code, 0);
+  ASSERT_EQ(table_->put(numRecord(9)).code, 0);
+  ASSERT_EQ(table_->get(6, b).code, 0);
+  ASSERT_EQ(table_->erase().code, 0);
+  commit();
+  ASSERT_EQ(table_->build().code, 0);
+  commit();
+  ASSERT_EQ(table_->mark(0, mark).code, 0);
+  EXPECT_EQ(mark, 0u);
+  ASSERT_EQ(table_->records(0, n).code, 0);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{2, 3, 5, 4}));
+}
+
+TEST_F(KeyBuild, AnIndexOnlyLowersItsMarkAndBuildingLeavesItOut) {
+  const TableDescription d = uniqueTable();
+  createAndOpen(d);
+  ASSERT_EQ(table_->add(numRecord(5, "e")).code, 0);  // 2
+  ASSERT_EQ(table_->add(numRecord(3, "c")).code, 0);  // 3
+  commit();
+  std::uint32_t n = 9, mark = 0;
+  ASSERT_EQ(table_->mark(1, mark).code, 0);
+  EXPECT_EQ(mark, 2u);
+  ASSERT_EQ(table_->records(1, n).code, 0);
+  EXPECT_EQ(n, 0u);
+  EXPECT_TRUE(keyWalk(*table_, 1).empty());
+  ASSERT_EQ(table_->build().code, 0);
+  commit();
+  ASSERT_EQ(table_->mark(1, mark).code, 0);
+  EXPECT_EQ(mark, 2u);
+  EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{3, 2}));
+}
+
+TEST_F(KeyBuild, AFullBuildStartsOverWithTheTablesInForce) {
+  TableDescription d = uniqueTable();
+  d.keys[1].flags = KeyDuplicates;  // an ordinary key on NAME
+  createAndOpen(d);
+  ASSERT_EQ(table_->add(numRecord(1, "a")).code, 0);  // 2
+  ASSERT_EQ(table_->add(numRecord(2, "b")).code, 0);  // 3
+  ASSERT_EQ(table_->add(numRecord(3, "c")).code, 0);  // 4
+  commit();
+  const Records complete = allRecords(*store_);
+  // Damage key 1: lose an entry, add one that points nowhere.
+  ASSERT_EQ(store_->beginAccess(true).code, 0);
+  const Collation c;
+  auto lost = buildEntry(d, 1, numRecord(2, "b"), 3, 1, c);
+  ASSERT_TRUE(lost);
+  ASSERT_EQ(store_->remove(lost->key).code, 0);
+  auto stray = buildEntry(d, 1, numRecord(7, "q"), 77, 1, c);
+  ASSERT_EQ(store_->insert(stray->record(), static_cast<std::uint16_t>(stray->key.size())).code, 0);
+  commit();
+  ASSERT_NE(allRecords(*store_), complete);
+  ASSERT_EQ(table_->build(true).code, 0);
+  commit();
+  EXPECT_EQ(allRecords(*store_), complete);
+
+  // With other tables in force the collation record is rewritten and the order follows them.
+  TextTables reversed = TextTables::defaults();
+  reversed.bytes['a'] = 'c';
+  reversed.bytes['c'] = 'a';
+  ASSERT_EQ(table_->build(true, reversed).code, 0);
+  commit();
+  EXPECT_EQ(keyWalk(*table_, 1), (std::vector<std::uint32_t>{4, 3, 2}));
+  std::unique_ptr<Table> again;
+  ASSERT_EQ(Table::open(*store_, "UNNAMED", &d, again).code, 0);
+  EXPECT_EQ(again->collation().tables, reversed);
+}
+
+}  // namespace
+}  // namespace store

@@ -1,0 +1,295 @@
+// Walking a table in record order and key order: every pending start, the ends, position texts,
+// reset, reread and get by key.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/keys.h"
+#include "store/table.h"
+#include "store/table_catalogue_fixture.h"
+
+namespace store {
+namespace {
+
+// NAME STRING(8) at 0, NUM LONG at 8, VAL DECIMAL(5,2) at 12: 15 bytes.
+// Keys: 0 NAME dup no case, 1 NUM unique, 2 VAL dup, 3 VAL descending dup, 4 NAME dup with case.
+TableDescription walkTable() {
+  TableDescription t;
+  t.recordLength = 15;
+  auto field = [](FieldType type, std::uint16_t offset, std::uint16_t size) {
+    FieldDescription f;
+    f.type = type;
+    f.offset = offset;
+    f.size = size;
+    return f;
+  };
+  t.fields = {field(FieldType::String, 0, 8), field(FieldType::Long, 8, 4),
+              field(FieldType::Decimal, 12, 3)};
+  t.fields[2].digits = 5;
+  t.fields[2].places = 2;
+  t.keys = {
+      {"W:NAME", std::nullopt, KeyDuplicates | KeyNoCase, {{0, false}}},
+      {"W:NUM", std::nullopt, 0, {{1, false}}},
+      {"W:VAL", std::nullopt, KeyDuplicates, {{2, false}}},
+      {"W:VALDOWN", std::nullopt, KeyDuplicates, {{2, true}}},
+      {"W:NAMECASE", std::nullopt, KeyDuplicates, {{0, false}}},
+  };
+  return t;
+}
+
+// Hundredths as DECIMAL(5,2): sign half byte, then five digits.
+void putDecimal(std::uint8_t* p, int hundredths) {
+  unsigned m = hundredths < 0 ? -hundredths : hundredths;
+  p[0] = static_cast<std::uint8_t>((hundredths < 0 ? 0xF0 : 0) | (m / 10000) % 10);
+  p[1] = static_cast<std::uint8_t>(((m / 1000) % 10) << 4 | (m / 100) % 10);
+  p[2] = static_cast<std::uint8_t>(((m / 10) % 10) << 4 | m % 10);
+}
+
+std::vector<std::uint8_t> row(const std::string& name, std::int32_t num = 0, int hundredths = 0) {
+  std::vector<std::uint8_t> r(15, ' ');
+  std::memcpy(r.data(), name.data(), std::min<std::size_t>(name.size(), 8));
+  std::memcpy(r.data() + 8, &num, 4);
+  putDecimal(r.data() + 12, hundredths);
+  return r;
+}
+
+class KeyWalk : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    createAndOpen(d_);
+    // Record numbers 2 to 6 (the table took 1).
+    for (const auto& r : {row("Bravo", 20, 150), row("alpha", 10, -150), row("Alpha", 30, 0),
+                          row("charlie", 40, 150), row("BRAVO", 50, -200)}) {
+      ASSERT_EQ(table_->add(r).code, 0);
+    }
+    commit();
+  }
+
+  // Reads with next (or previous) until 33 and lists the record numbers.
+  std::vector<std::uint32_t> walk(bool forward, std::size_t limit = 100) {
+    std::vector<std::uint32_t> out;
+    std::vector<std::uint8_t> b(15);
+    for (std::size_t i = 0; i < limit; ++i) {
+      Status st = forward ? table_->next(b) : table_->previous(b);
+      if (st.code == RecordNotAvailable) break;
+      EXPECT_EQ(st.code, 0);
+      if (!st.ok()) break;
+      out.push_back(table_->pointer());
+    }
+    return out;
+  }
+  std::uint32_t step(bool forward) {
+    std::vector<std::uint8_t> b(15);
+    Status st = forward ? table_->next(b) : table_->previous(b);
+    return st.ok() ? table_->pointer() : 1000 + st.code;
+  }
+
+  TableDescription d_ = walkTable();
+  using R = std::vector<std::uint32_t>;
+};
+
+TEST_F(KeyWalk, EveryKeyInBothDirections) {
+  struct Case {
+    int key;
+    R order;
+  } cases[] = {
+      {0, {3, 4, 2, 6, 5}},  // alpha alpha bravo bravo charlie, equal values by record number
+      {4, {4, 6, 2, 3, 5}},  // Alpha BRAVO Bravo alpha charlie: upper case first
+      {1, {3, 2, 4, 5, 6}},  // 10 20 30 40 50
+      {2, {6, 3, 4, 2, 5}},  // -2.00 -1.50 0.00 1.50 1.50
+      {3, {2, 5, 4, 3, 6}},  // 1.50 1.50 0.00 -1.50 -2.00
+  };
+  for (const auto& c : cases) {
+    table_->setKeyOrder(c.key);
+    EXPECT_EQ(walk(true), c.order) << "key " << c.key;
+    table_->setKeyOrder(c.key);
+    EXPECT_EQ(walk(false), R(c.order.rbegin(), c.order.rend())) << "key " << c.key;
+    EXPECT_EQ(table_->keyInUse(), c.key);
+  }
+  table_->setRecordOrder();
+  EXPECT_EQ(walk(true), (R{2, 3, 4, 5, 6}));
+  EXPECT_FALSE(table_->keyInUse().has_value());
+  table_->setRecordOrder();
+  EXPECT_EQ(walk(false), (R{6, 5, 4, 3, 2}));
+}
+
+TEST_F(KeyWalk, AtTheEndsTheSequenceStaysWhereItWas) {
+  table_->setKeyOrder(1);
+  EXPECT_EQ(walk(true), (R{3, 2, 4, 5, 6}));
+  std::vector<std::uint8_t> b(15, 0xAA);
+  EXPECT_EQ(table_->next(b).code, RecordNotAvailable);
+  EXPECT_EQ(b, std::vector<std::uint8_t>(15, 0xAA));  // the buffer is left alone
+  EXPECT_EQ(step(false), 5u);                         // the record before the last
+  bool end = true, start = true;
+  ASSERT_EQ(table_->atEnd(end).code, 0);
+  ASSERT_EQ(table_->atStart(start).code, 0);
+  EXPECT_FALSE(end);
+  EXPECT_FALSE(start);
+  EXPECT_EQ(step(true), 6u);
+  ASSERT_EQ(table_->atEnd(end).code, 0);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(table_->pointer(), 6u);  // a test reads nothing
+
+  table_->setRecordOrder();
+  EXPECT_EQ(step(true), 2u);
+  EXPECT_EQ(step(false), 1000u + RecordNotAvailable);
+  EXPECT_EQ(step(true), 3u);
+}
+
+TEST_F(KeyWalk, PendingStartsInRecordOrder) {
+  table_->setRecordOrder(4);
+  EXPECT_EQ(walk(true), (R{4, 5, 6}));
+  table_->setRecordOrder(4);
+  EXPECT_EQ(walk(false), (R{4, 3, 2}));
+  // Beyond the last record both directions begin at the last record.
+  table_->setRecordOrder(77);
+  EXPECT_EQ(walk(true), (R{6}));
+  table_->setRecordOrder(77);
+  EXPECT_EQ(walk(false), (R{6, 5, 4, 3, 2}));
+  // A missing number in between: the neighbour in the direction of reading.
+  std::vector<std::uint8_t> b(15);
+  ASSERT_EQ(table_->get(4, b).code, 0);
+  ASSERT_EQ(table_->erase().code, 0);
+  commit();
+  table_->setRecordOrder(4);
+  EXPECT_EQ(walk(true), (R{5, 6}));
+  table_->setRecordOrder(4);
+  EXPECT_EQ(walk(false), (R{3, 2}));
+  // From the record a key finds, then on in record order.
+  table_->setRecordOrderByKey(1, row("", 20));
+  EXPECT_EQ(walk(true), (R{2, 3, 5, 6}));
+  EXPECT_FALSE(table_->keyInUse().has_value());
+  table_->setRecordOrderByKey(0, row("CHARLIE"));
+  EXPECT_EQ(walk(false), (R{5, 3, 2}));
+}
+
+TEST_F(KeyWalk, PendingStartsInKeyOrder) {
+  // From a value of a duplicates key: the first entry at or after it, the last at or before it.
+  table_->setKeyOrderFromValue(0, row("BRAVO"));
+  EXPECT_EQ(walk(true), (R{2, 6, 5}));
+  table_->setKeyOrderFromValue(0, row("bravo"));
+  EXPECT_EQ(walk(false), (R{6, 2, 4, 3}));
+  table_->setKeyOrderFromValue(0, row("b"));
+  EXPECT_EQ(walk(true), (R{2, 6, 5}));
+  table_->setKeyOrderFromValue(0, row("b"));
+  EXPECT_EQ(walk(false), (R{4, 3}));
+  // A unique key takes the exact value first in both directions.
+  table_->setKeyOrderFromValue(1, row("", 30));
+  EXPECT_EQ(walk(true), (R{4, 5, 6}));
+  table_->setKeyOrderFromValue(1, row("", 30));
+  EXPECT_EQ(walk(false), (R{4, 2, 3}));
+  table_->setKeyOrderFromValue(1, row("", 35));
+  EXPECT_EQ(step(true), 5u);
+  table_->setKeyOrderFromValue(1, row("", 35));
+  EXPECT_EQ(step(false), 4u);
+  // From a value and a number: that exact entry.
+  table_->setKeyOrderFromValue(0, row("bravo"), 6);
+  EXPECT_EQ(walk(true), (R{6, 5}));
+  table_->setKeyOrderFromValue(0, row("bravo"), 6);
+  EXPECT_EQ(walk(false), (R{6, 2, 4, 3}));
+  table_->setKeyOrderFromValue(0, row("bravo"), 3);  // no such entry: its neighbours
+  EXPECT_EQ(step(true), 6u);
+  table_->setKeyOrderFromValue(0, row("bravo"), 3);
+  EXPECT_EQ(step(false), 2u);
+  // From a record's number: its entry; a missing record starts at the key's last entry.
+  table_->setKeyOrderFromNumber(2, 4);
+  EXPECT_EQ(walk(true), (R{4, 2, 5}));
+  table_->setKeyOrderFromNumber(2, 4);
+  EXPECT_EQ(walk(false), (R{4, 3, 6}));
+  table_->setKeyOrderFromNumber(2, 99);
+  EXPECT_EQ(walk(true), (R{5}));
+  EXPECT_EQ(table_->keyInUse(), 2);
+  // An unknown key finds nothing.
+  table_->setKeyOrder(17);
+  EXPECT_EQ(step(true), 1000u + RecordNotAvailable);
+}
+
+TEST_F(KeyWalk, PositionTextsResetAndReread) {
+  table_->setKeyOrder(0);
+  EXPECT_EQ(walk(true, 3), (R{3, 4, 2}));
+  EXPECT_EQ(table_->position(), std::string("\0\0\0\x02", 4));
+  const std::string keyText = table_->position(0);
+  EXPECT_EQ(keyText, std::string("\0\0\0\x02", 4) + "bravo   ");
+  const std::string recordText = table_->position();
+  EXPECT_EQ(walk(true), (R{6, 5}));
+
+  ASSERT_EQ(table_->reset(0, keyText).code, 0);
+  EXPECT_EQ(table_->keyInUse(), 0);
+  EXPECT_EQ(walk(true), (R{2, 6, 5}));
+  ASSERT_EQ(table_->reset(0, keyText).code, 0);
+  EXPECT_EQ(walk(false), (R{2, 4, 3}));
+  ASSERT_EQ(table_->reset(recordText).code, 0);
+  EXPECT_EQ(walk(true), (R{2, 3, 4, 5, 6}));
+
+  std::vector<std::uint8_t> b(15);
+  ASSERT_EQ(table_->reread(0, keyText, b).code, 0);
+  EXPECT_EQ(table_->pointer(), 2u);
+  EXPECT_EQ(b, row("Bravo", 20, 150));
+  // Once the record's value changes, the key text no longer finds it; the number still does.
+  ASSERT_EQ(table_->put(row("Delta", 20, 150)).code, 0);
+  commit();
+  EXPECT_EQ(table_->reread(0, keyText, b).code, RecordNotFound);
+  ASSERT_EQ(table_->reread(recordText, b).code, 0);
+  EXPECT_EQ(b, row("Delta", 20, 150));
+  // In a unique key a text whose value matches but whose number differs is refused.
+  const std::string twenty("\x80\0\0\x14", 4);  // LONG 20 as a key component
+  EXPECT_EQ(table_->reread(1, std::string("\0\0\0\x03", 4) + twenty, b).code, RecordNotFound);
+  ASSERT_EQ(table_->reread(1, std::string("\0\0\0\x02", 4) + twenty, b).code, 0);
+  EXPECT_EQ(table_->pointer(), 2u);
+  ASSERT_EQ(table_->erase().code, 0);
+  commit();
+  EXPECT_EQ(table_->reread(recordText, b).code, RecordNotFound);
+}
+
+TEST_F(KeyWalk, GetByKeyLeavesTheSequenceAlone) {
+  table_->setKeyOrder(1);
+  EXPECT_EQ(step(true), 3u);
+  std::vector<std::uint8_t> b = row("BRAVO");
+  ASSERT_EQ(table_->getByKey(0, b).code, 0);
+  EXPECT_EQ(table_->pointer(), 2u);  // the first of the equal values
+  b = row("BRAVO");
+  ASSERT_EQ(table_->getByKey(4, b).code, 0);
+  EXPECT_EQ(table_->pointer(), 6u);
+  b = row("", 40);
+  ASSERT_EQ(table_->getByKey(1, b).code, 0);
+  EXPECT_EQ(b, row("charlie", 40, 150));
+  b = row("", 41);
+  EXPECT_EQ(table_->getByKey(1, b).code, RecordNotFound);
+  b = row("brav");
+  EXPECT_EQ(table_->getByKey(0, b).code, RecordNotFound);
+  EXPECT_EQ(step(true), 2u);  // still after record 3 in key 1
+}
+
+TEST_F(KeyWalk, ChangesDoNotMoveThePosition) {
+  table_->setKeyOrder(1);
+  EXPECT_EQ(walk(true, 2), (R{3, 2}));
+  ASSERT_EQ(table_->erase().code, 0);
+  EXPECT_EQ(table_->pointer(), 0u);
+  EXPECT_EQ(step(true), 4u);  // the record after the deleted one
+  ASSERT_EQ(table_->add(row("echo", 35)).code, 0);
+  EXPECT_EQ(table_->pointer(), 7u);
+  EXPECT_EQ(walk(true), (R{7, 5, 6}));
+}
+
+TEST_F(KeyWalk, AnEntryWithoutItsRecordIsPassedOver) {
+  ASSERT_EQ(store_->beginAccess(true).code, 0);
+  ASSERT_EQ(store_->remove(dataKey(1, 4)).code, 0);
+  commit();
+  table_->setKeyOrder(1);
+  EXPECT_EQ(walk(true), (R{3, 2, 5, 6}));
+  table_->setKeyOrder(1);
+  EXPECT_EQ(walk(false), (R{6, 5, 2, 3}));
+  table_->setKeyOrderFromValue(1, row("", 30));
+  EXPECT_EQ(walk(true), (R{5, 6}));
+  table_->setRecordOrderByKey(1, row("", 30));
+  EXPECT_EQ(walk(true), (R{5, 6}));
+  std::vector<std::uint8_t> b = row("", 30);
+  EXPECT_EQ(table_->getByKey(1, b).code, RecordNotFound);
+}
+
+}  // namespace
+}  // namespace store
