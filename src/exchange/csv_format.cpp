@@ -111,9 +111,17 @@ void packDecimal72(std::int64_t hundredths, std::byte* packed) {
 
 namespace {
 
-void appendText(const std::byte* p, std::size_t width, std::string& out) {
-  std::size_t n = width;
+// The length of a blank-padded text without its trailing blanks. The long texts are mostly
+// padding, so it is skipped eight bytes at a time.
+std::size_t trimmedLength(const std::byte* p, std::size_t n) {
+  static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  while (n >= 8 && std::memcmp(p + n - 8, kBlanks, 8) == 0) n -= 8;
   while (n > 0 && p[n - 1] == std::byte{' '}) --n;
+  return n;
+}
+
+void appendText(const std::byte* p, std::size_t width, std::string& out) {
+  const std::size_t n = trimmedLength(p, width);
   out.push_back('"');
   for (std::size_t i = 0; i < n; ++i) {
     const char c = char(p[i]);
