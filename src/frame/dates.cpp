@@ -29,7 +29,7 @@ LocalTime systemLocalNow() {
   return LocalTime{(localSeconds + millis).time_since_epoch()};
 }
 
-void setClock(Clock clock) { clockInForce() = std::move(clock); }
+Clock setClock(Clock clock) { return std::exchange(clockInForce(), std::move(clock)); }
 
 LocalTime localNow() {
   const Clock& clock = clockInForce();
@@ -49,13 +49,13 @@ LONG now() {
 }
 
 FixedClock::FixedClock(LocalTime at) : at_(at) {
-  setClock([this] { return at_; });
+  previous_ = setClock([this] { return at_; });
 }
 
 FixedClock::FixedClock(std::chrono::year_month_day date, std::chrono::milliseconds sinceMidnight)
     : FixedClock(LocalTime{std::chrono::sys_days{date}.time_since_epoch() + sinceMidnight}) {}
 
-FixedClock::~FixedClock() { setClock({}); }
+FixedClock::~FixedClock() { setClock(std::move(previous_)); }
 
 void FixedClock::set(LocalTime at) { at_ = at; }
 

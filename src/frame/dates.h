@@ -46,8 +46,8 @@ using Clock = std::function<LocalTime()>;
 
 // The machine's local time (the default clock).
 LocalTime systemLocalNow();
-// Replaces the clock; an empty function puts the machine's clock back.
-void setClock(Clock clock);
+// Replaces the clock and returns the one it replaces; an empty function is the machine's clock.
+Clock setClock(Clock clock);
 // Now, from the clock in force.
 LocalTime localNow();
 
@@ -55,7 +55,8 @@ LocalTime localNow();
 LONG today();
 LONG now();
 
-// While it lives, the clock stands still at the given local date and time (for tests).
+// While it lives, the clock stands still at the given local date and time (for tests); the
+// clock in force before it comes back when it goes.
 class FixedClock {
  public:
   explicit FixedClock(LocalTime at);
@@ -68,6 +69,7 @@ class FixedClock {
 
  private:
   LocalTime at_;
+  Clock previous_;
 };
 
 // ---------------------------------------------------------------------------------------------

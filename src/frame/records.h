@@ -13,6 +13,9 @@
 //                                    (?FILMLIST is CatalogWindow::FILMLIST).
 //   procedures and routines keep their upper-case names: BUILDKEYS(), OPENREELCABINET().
 //   FIELD1..FIELD18, DEF1..DEF18, FC1..FC18 are also reachable by number: FIELD(n), DEF(n), FC(n).
+//   The active-list references ACTQUEUE and ACT:POINTER, ACT:SORTKEY ... are pointers:
+//   ACTQUEUE->get(k), *ACT.POINTER, *ACT.SORTKEY (lists.h).
+//   LONG fields of records are Packed<LONG> (alignment 1); they read and assign like LONG.
 // One exception: the stars list's row buffer is STARQ (its field STARQ.STAR), because its prefix
 // STR is already the stars file's record buffer STR (STR.STARS, STR.TITLE, STR.DELETED).
 // Our own names: CamelCase types (MovRecord), camelCase functions, snake_case files.

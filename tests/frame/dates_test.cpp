@@ -36,6 +36,11 @@ TEST(Clock, TodayAndNowFollowTheInjectedClock) {
     clock.set(LocalTime{sys_days{year{1801} / January / 1}.time_since_epoch()});
     EXPECT_EQ(today(), 4);
     EXPECT_EQ(now(), 1);
+    {
+      FixedClock inner(year{1999} / December / 31, 0ms);
+      EXPECT_EQ(today(), dayNumber(year{1999} / December / 31));
+    }
+    EXPECT_EQ(today(), 4);  // the outer clock is back
   }
   // Back on the machine's clock: a day number of this century.
   EXPECT_GT(today(), dayNumber(year{2020} / January / 1));

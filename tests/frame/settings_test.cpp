@@ -103,8 +103,9 @@ TEST_F(SettingsTest, FileSectionAndKeyNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(GETINI("reelcabinetfile", "CurrentFile", "", "REELCABINET.ini"), "A.FLM");
   // Writing goes into the same file, replacing the key in place and keeping the line ends.
   ASSERT_TRUE(PUTINI("ReelCabinetFile", "CurrentFile", "B.FLM", "ReelCabinet.INI"));
-  EXPECT_FALSE(fs::exists(folder() / "ReelCabinet.INI") &&
-               fs::equivalent(folder() / "ReelCabinet.INI", folder() / "reelcabinet.ini") == false);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder())) files.push_back(e.path().filename());
+  EXPECT_EQ(files, std::vector<std::string>{"reelcabinet.ini"});
   EXPECT_EQ(read("reelcabinet.ini"), "[FIELD1]\r\nF1=Film\r\n[ReelCabinetFile]\r\n  currentfile=B.FLM\r\n");
 }
 
