@@ -14,6 +14,9 @@
 
 #include "frame/dates.h"
 #include "frame/records.h"
+#include "store/keys.h"
+#include "store/page_store.h"
+#include "store/table.h"
 #include "store/table_handle.h"
 
 namespace fs = std::filesystem;
@@ -374,8 +377,51 @@ TEST_F(Reelcab, CheckPassesAGoodFileAndNamesFaults) {
     }
   }
   r = run({"check", file});
-  EXPECT_NE(r.exit, 0) << r.out;
-  EXPECT_FALSE((r.out + r.err).empty());
+  EXPECT_EQ(r.exit, 3) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "fault: page store: ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "(check ")) << r.out;
+}
+
+TEST_F(Reelcab, CheckComparesEveryKeyWithTheData) {
+  const std::string file = created();
+  const auto a = add(file, {"title=Vertigo", "star1=James Stewart"});
+  const auto b = add(file, {"title=Rope", "star1=James Stewart"});
+  ASSERT_EQ(run({"check", file}).exit, 0);
+  {
+    // Take away one entry of the title key and change the data under another, behind the
+    // engine's back.
+    frame::MovRecord rec;
+    store::TableHandle handle(catalogue(), &rec, file);
+    ASSERT_EQ(handle.open(), 0);
+    store::Table& table = *handle.table();
+    store::PageStore& ps = *handle.pageStore();
+    ASSERT_EQ(handle.get(a), 0);
+    const int titleKey = handle.keyNumber("MOV:TITLEKEYKEY");
+    const auto entry = store::buildEntry(catalogue(), static_cast<std::uint8_t>(titleKey),
+                                         std::span(reinterpret_cast<const std::uint8_t*>(&rec), sizeof rec),
+                                         a, table.tableNumber(), table.collation());
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(ps.remove(entry->key).ok());
+    ASSERT_EQ(handle.get(b), 0);
+    rec.DIRECTOR = "Alfred Hitchcock";
+    const std::string key = store::dataKey(table.tableNumber(), b);
+    std::string image = key + std::string(reinterpret_cast<const char*>(&rec), sizeof rec);
+    ASSERT_TRUE(ps.update(image, static_cast<std::uint16_t>(key.size())).ok());
+    ASSERT_TRUE(ps.endAccess().ok());
+    handle.close();
+  }
+  const Result r = run({"check", file});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY: no entry for record " + std::to_string(a))) << r.out;
+  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY: the counter says 2 entries; the key holds 1")) << r.out;
+  EXPECT_TRUE(contains(r.out, "MOV:DIRECTORKEY: an entry points to record " + std::to_string(b) +
+                                  ", but does not match")) << r.out;
+  EXPECT_TRUE(contains(r.out, "MOV:DIRECTORKEY: no entry for record " + std::to_string(b))) << r.out;
+  EXPECT_TRUE(contains(r.err, "faults")) << r.err;
+  // A full build rebuilds every key from the data.
+  ASSERT_EQ(run({"build", file, "--full"}).exit, 0);
+  const Result again = run({"check", file});
+  EXPECT_EQ(again.exit, 0) << again.out;
 }
 
 TEST_F(Reelcab, BuildCompletesKeysAfterAppend) {

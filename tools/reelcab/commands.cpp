@@ -52,6 +52,7 @@ void printTable(std::ostream& out, const std::vector<Row>& rows) {
       text += cells[i];
       if (!last) text += std::string(width[i] - displayWidth(cells[i]) + 2, ' ');
     }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     out << text << '\n';
   };
   line(headers);
@@ -66,8 +67,12 @@ void printRecord(std::ostream& out, std::uint32_t recno, std::span<const std::ui
   std::size_t width = 5;
   for (const auto& f : catalogueFields()) width = std::max(width, f.name.size());
   out << "recno" << std::string(width - 5 + 2, ' ') << recno << '\n';
-  for (const auto& f : catalogueFields())
-    out << f.name << std::string(width - f.name.size() + 2, ' ') << showValue(f, bytes) << '\n';
+  for (const auto& f : catalogueFields()) {
+    const std::string value = showValue(f, bytes);
+    out << f.name;
+    if (!value.empty()) out << std::string(width - f.name.size() + 2, ' ') << value;
+    out << '\n';
+  }
 }
 
 // ---- create ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "table_check.h"
 #include "store/page_store.h"
+#include "store/verify.h"
 #include "store/table.h"
 
 namespace reelcab {
@@ -59,14 +60,32 @@ int runInfo(const Arguments& args, Io& io) {
 }
 
 int runCheck(const Arguments& args, Io& io) {
-  const Words w = splitWords(args, {}, {});
+  const Words w = splitWords(args, {"live"}, {});
   if (!w.unknown.empty()) return usageFailure(io, "check", w.unknown);
   if (w.positional.size() != 1) return usageFailure(io, "check", "give one FILE");
-  Catalogue cat(w.positional[0]);
-  if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+  store::TableFileName name;
+  if (const int rc = store::resolveTableFileName(w.positional[0], name); rc != 0)
+    return engineFailure(io, "check", store::EngineError{rc, 0, {}});
   std::vector<std::string> faults, notes;
-  checkFile(cat.handle, faults, notes);
-  cat.handle.close();
+  // First the page store: tree, regions, slots, and (for a file at rest) its length.
+  store::VerifyOptions options;
+  options.atRest = !w.has("live");
+  const store::VerifyReport report = store::verifyPath(store::posixFileSystem(), name.path, options);
+  if (!report.status.ok()) {
+    if (report.status.code != 90)
+      return engineFailure(io, "check", store::EngineError{report.status.code, 0, {}});
+    faults.push_back("page store: " + report.message + " (check " +
+                     std::to_string(report.status.check) + ")");
+  } else {
+    notes.push_back("page store: " + std::to_string(report.pages) + " pages, " +
+                    std::to_string(report.levels) + " levels, " + std::to_string(report.records) +
+                    " store records");
+    // Then the table, its counters and every key, entry by entry.
+    Catalogue cat(w.positional[0]);
+    if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+    checkFile(cat.handle, faults, notes);
+    cat.handle.close();
+  }
   for (const auto& n : notes) io.out << "note: " << n << '\n';
   for (const auto& f : faults) io.out << "fault: " << f << '\n';
   if (!faults.empty()) {
@@ -105,11 +124,13 @@ REELCAB_COMMAND(70, Command{"info", "info FILE", "show the file's tables, counts
                             "issued number and every key with its number of entries; a key that\n"
                             "an append left incomplete is named with the record it lacks from.\n",
                             runInfo});
-REELCAB_COMMAND(80, Command{"check", "check FILE", "verify the whole file",
+REELCAB_COMMAND(80, Command{"check", "check FILE [--live]", "verify the whole file",
                             "Runs the engine's verifier over the whole file: the page tree, the\n"
                             "regions, the table, its counters, and every key compared entry by\n"
                             "entry with the data records. Names every fault and exits with 3 when\n"
-                            "there is one.\n",
+                            "there is one.\n"
+                            "  --live  the file is open in the program: it need not be at rest\n"
+                            "          (its length may run past the data end until it is closed)\n",
                             runCheck});
 REELCAB_COMMAND(90, Command{"build", "build FILE [--full]", "bring every key up to date",
                             "Completes the keys that appends left incomplete.\n"
