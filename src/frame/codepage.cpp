@@ -94,7 +94,57 @@ char32_t decodeUtf8(std::string_view s, std::size_t& length) {
 
 }  // namespace
 
+namespace detail {
+
+// Code points of the bytes 0x80 to 0x9F; the five undefined bytes keep their own number. Every
+// other byte is the code point of its number.
+constexpr char32_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+};
+
+std::string tableCp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (const char ch : bytes) {
+    const unsigned b = static_cast<unsigned char>(ch);
+    appendUtf8(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b, out);
+  }
+  return out;
+}
+
+std::optional<std::string> tableUtf8ToCp1252(std::string_view utf8, Unconvertible* problem) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t length = 0;
+    const char32_t c = decodeUtf8(utf8.substr(pos), length);
+    int byte = -1;
+    if (c != 0xFFFD || length > 1) {
+      if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<int>(c);
+      for (int i = 0; byte < 0 && i < 32; ++i)
+        if (kHigh[i] == c) byte = 0x80 + i;
+    }
+    if (byte < 0) {
+      if (problem) {
+        problem->offset = pos;
+        problem->character = c;
+      }
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(byte));
+    pos += length;
+  }
+  return out;
+}
+
+}  // namespace detail
+
 std::string cp1252ToUtf8(std::string_view bytes) {
+  if (!toUtf8().usable()) return detail::tableCp1252ToUtf8(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   Converter& c = toUtf8();
@@ -105,12 +155,12 @@ std::string cp1252ToUtf8(std::string_view bytes) {
     while (end < bytes.size() && !undefinedIn1252(static_cast<unsigned char>(bytes[end]))) ++end;
     if (end > pos) {
       const std::string_view run = bytes.substr(pos, end - pos);
-      std::size_t done = c.usable() ? c.convert(run, out) : 0;
+      std::size_t done = c.convert(run, out);
       // Should iconv stop short anyway, the byte is shown as the character of its number.
       while (done < run.size()) {
         appendUtf8(static_cast<unsigned char>(run[done]), out);
         ++done;
-        if (done < run.size() && c.usable()) done += c.convert(run.substr(done), out);
+        if (done < run.size()) done += c.convert(run.substr(done), out);
       }
     }
     if (end < bytes.size()) appendUtf8(static_cast<unsigned char>(bytes[end]), out);
@@ -120,12 +170,13 @@ std::string cp1252ToUtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> utf8ToCp1252(std::string_view utf8, Unconvertible* problem) {
+  if (!fromUtf8().usable()) return detail::tableUtf8ToCp1252(utf8, problem);
   std::string out;
   out.reserve(utf8.size());
   Converter& c = fromUtf8();
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const std::size_t done = c.usable() ? c.convert(utf8.substr(pos), out) : 0;
+    const std::size_t done = c.convert(utf8.substr(pos), out);
     pos += done;
     if (pos >= utf8.size()) break;
     // iconv stopped: an undefined byte's C1 character travels back as that byte; anything else

@@ -31,4 +31,11 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8, Unconvertible* pr
 // True when every character of `utf8` can be held in Windows-1252.
 bool fitsCp1252(std::string_view utf8);
 
+namespace detail {
+// The same conversions from a table of the code page, used when iconv has no converter for it
+// (a system without its conversion modules); tests check both ways agree.
+std::string tableCp1252ToUtf8(std::string_view bytes);
+std::optional<std::string> tableUtf8ToCp1252(std::string_view utf8, Unconvertible* problem);
+}  // namespace detail
+
 }  // namespace frame

@@ -53,6 +53,22 @@ TEST(CodePage, ReportsWhatWindows1252CannotHold) {
   EXPECT_FALSE(fitsCp1252("\xC2\x80"));
 }
 
+TEST(CodePage, IconvAndTheBuiltInTableAgree) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    const std::string utf8 = cp1252ToUtf8(one);
+    EXPECT_EQ(detail::tableCp1252ToUtf8(one), utf8) << b;
+    EXPECT_EQ(detail::tableUtf8ToCp1252(utf8, nullptr), one) << b;
+  }
+  Unconvertible a, b;
+  const std::string bad = "x\xE2\x84\xA2y\xE6\x97\xA5";  // trade mark sign fits, the CJK one does not
+  EXPECT_EQ(utf8ToCp1252(bad, &a), detail::tableUtf8ToCp1252(bad, &b));
+  EXPECT_EQ(a.offset, b.offset);
+  EXPECT_EQ(a.character, b.character);
+  EXPECT_EQ(b.offset, 5u);
+  EXPECT_FALSE(detail::tableUtf8ToCp1252("\xFF", &b).has_value());
+}
+
 TEST(CodePage, LongTextsConvertWhole) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += (i % 2) ? "\xE9" : "x";
