@@ -208,13 +208,12 @@ class WorkingList : public ListBase {
   std::size_t addSorted(Field Row::*field) {
     const Field& value = buffer.*field;
     // The first block whose last row sorts after the value holds the place.
+    const auto blockIt = std::partition_point(
+        blocks_.begin(), blocks_.end(),
+        [&](const std::vector<Row*>& block) { return !(value < block.back()->*field); });
+    const auto b = static_cast<std::size_t>(blockIt - blocks_.begin());
     std::size_t start = 0;
-    std::size_t b = 0;
-    for (; b < blocks_.size(); ++b) {
-      const Row& last = *blocks_[b].back();
-      if (value < last.*field) break;
-      start += blocks_[b].size();
-    }
+    for (std::size_t i = 0; i < b; ++i) start += blocks_[i].size();
     if (b == blocks_.size()) {
       insertAt(size_, buffer);
       return size_;
