@@ -1,0 +1,154 @@
+#include "exchange/csv_convert.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "exchange/csv_format.h"
+#include "frame/records.h"
+#include "store/table_handle.h"
+
+namespace exchange {
+
+namespace {
+
+using frame::MovRecord;
+
+// The FILMCSV record is the catalogue record under another prefix: the same bytes.
+static_assert(sizeof(MovRecord) == kCsvRecordSize);
+static_assert(offsetof(MovRecord, VALUE) == 460 && offsetof(MovRecord, DELETED) == 1114 &&
+              offsetof(MovRecord, CREATEDDATE) == 1115 && offsetof(MovRecord, CHANGEDTIME) == 1127 &&
+              offsetof(MovRecord, LISTBYSTARS) == 1421 && offsetof(MovRecord, CAST) == 6422);
+
+constexpr int kRecordNotAvailable = 33;
+
+// ASSIGNRECORD between the IN: and CSV: records: every one of the 31 fields, unchanged.
+void ASSIGNRECORD(MovRecord& to, const MovRecord& from) {
+  to.clear();
+  std::memcpy(static_cast<void*>(&to), &from, sizeof(MovRecord));
+}
+
+std::string trimmed(std::string_view name) {
+  std::size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return std::string(name.substr(0, n));
+}
+
+// One run's two files; closing them (catalogue first, as both procedures do) ends every run.
+struct Run {
+  MovRecord IN;
+  MovRecord CSV;
+  store::TableDescription description = frame::catalogueTableDescription("IN");
+  std::string catalogueName;
+  store::TableHandle REELCABINET1;
+  CsvFile FILMCSV;
+  ConversionProgress& progress;
+  ConversionOutcome outcome;
+
+  Run(std::string_view catalogue, std::string_view csv, ConversionProgress& p)
+      : catalogueName(trimmed(catalogue)),
+        REELCABINET1(description, &IN, [this] { return catalogueName; }, true),
+        progress(p) {
+    FILMCSV.setName(csv);
+  }
+
+  // Shows a failed step and stops the run; returns false for the caller's `return`.
+  bool fail(int code, int extendedCode = 0, std::string extendedText = {}) {
+    outcome.error = ConversionError{code, extendedCode, std::move(extendedText)};
+    progress.failed(outcome.error);
+    return false;
+  }
+  bool engineStep(int rc) {
+    if (rc == 0) return true;
+    const store::EngineError& e = REELCABINET1.error();
+    return fail(rc, e.code == rc ? e.extendedCode : 0, e.code == rc ? e.extendedText : std::string());
+  }
+  bool csvStep(int rc) { return rc == 0 || fail(rc); }
+
+  // Closes the catalogue, then the comma-separated file. A failing close of the file that was
+  // written is reported, unless the run has already failed.
+  void closeBoth(bool catalogueWritten) {
+    const int catRc = REELCABINET1.close();
+    const int csvRc = FILMCSV.close();
+    if (!outcome.ok()) return;
+    if (catalogueWritten && catRc != 0) engineStep(catRc);
+    else if (!catalogueWritten && csvRc != 0) csvStep(csvRc);
+  }
+};
+
+}  // namespace
+
+std::string csvTargetName(std::string_view sourceName, std::string_view extension) {
+  std::string name = trimmed(sourceName);
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.find_last_of('.');
+  // A leading full stop names a hidden file ("/data/.films"), not an extension.
+  if (dot != std::string::npos && dot > base) name.resize(dot);
+  name += '.';
+  name += extension;
+  return name;
+}
+
+ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::string_view csvName,
+                                       ConversionProgress& progress) {
+  Run run(catalogueName, csvName, progress);
+  [&] {
+    if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
+    run.REELCABINET1.set();  // physical order, from the first record
+    if (!run.csvStep(run.FILMCSV.create())) return;
+    if (!run.csvStep(run.FILMCSV.open(0x22))) return;
+    run.REELCABINET1.stream();
+    run.FILMCSV.stream();
+    progress.started();
+    for (;;) {
+      const int rc = run.REELCABINET1.next();
+      if (rc == kRecordNotAvailable) {
+        run.REELCABINET1.flush();
+        run.csvStep(run.FILMCSV.flush());
+        return;
+      }
+      // A record that cannot be read (a damaged catalogue) stops the export; reading on
+      // could meet it again and again.
+      if (!run.engineStep(rc)) return;
+      progress.recordRead();
+      ASSIGNRECORD(run.CSV, run.IN);
+      if (!run.csvStep(run.FILMCSV.append(run.CSV.bytes()))) return;
+      progress.counted(++run.outcome.count);
+    }
+  }();
+  run.closeBoth(false);
+  return run.outcome;
+}
+
+ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_view catalogueName,
+                                       ConversionProgress& progress) {
+  Run run(catalogueName, csvName, progress);
+  [&] {
+    if (!run.csvStep(run.FILMCSV.open(0x22))) return;
+    run.FILMCSV.setFirst();
+    if (!run.engineStep(run.REELCABINET1.create())) return;
+    if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
+    run.REELCABINET1.stream();
+    run.FILMCSV.stream();
+    progress.started();
+    for (;;) {
+      const int rc = run.FILMCSV.next(run.CSV.bytes());
+      if (rc == kRecordNotAvailable) {
+        if (!run.engineStep(run.REELCABINET1.flush())) return;
+        run.FILMCSV.flush();
+        // The keys are built once, from the stored records. A failed build is shown: the
+        // catalogue's keys would be incomplete.
+        run.engineStep(run.REELCABINET1.build());
+        return;
+      }
+      if (!run.csvStep(rc)) return;
+      ASSIGNRECORD(run.IN, run.CSV);
+      if (!run.engineStep(run.REELCABINET1.append())) return;
+      progress.counted(++run.outcome.count);
+    }
+  }();
+  run.closeBoth(true);
+  return run.outcome;
+}
+
+}  // namespace exchange

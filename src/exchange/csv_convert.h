@@ -1,0 +1,71 @@
+#pragma once
+// The two conversions between a catalogue file and a comma-separated file, as plain C++: the
+// windowed procedures TOCSV and FROMCSV (csv_windows.cpp) and the command-line tool's
+// `reelcab export` and `reelcab import` run the same code, and differ only in how they show
+// progress and failures (ConversionProgress).
+//
+// Export copies every stored record of the catalogue, in physical order and whatever its
+// DELETED flag (the header record included), to a new comma-separated file. Import makes a new
+// catalogue file from every line of a comma-separated file, in file order, appending without
+// key maintenance, and builds all keys once at the end. Neither checks or derives a value: the
+// two record layouts are the same 31 values, copied unchanged (ASSIGNRECORD).
+//
+// Failures stop the run; both files are closed in any case, and what was written stays:
+//   - open, create, append: the operation's error;
+//   - reading the next record with an error other than 33 (a damaged catalogue record, a read
+//     failure of the comma-separated file): that error, instead of reading on;
+//   - the import's final key build: its error, so that a catalogue with incomplete keys never
+//     passes for a good one;
+//   - the final write-out of the output file (its buffer is written on flush and close).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+// The target of a conversion: the extension of the source file's own name replaced by
+// `extension` ("CSV" or "FLM"), or appended with a full stop when the name has none. Folders
+// are never touched: "/data/my.dir/films.flm" gives "/data/my.dir/films.CSV", "/data/films"
+// gives "/data/films.CSV". Both "/" and "\" end a folder name. Trailing blanks of the source
+// (a blank-padded name variable) are ignored.
+std::string csvTargetName(std::string_view sourceName, std::string_view extension);
+
+// One failed step of a conversion, as the error state holds it.
+struct ConversionError {
+  int code = 0;            // the error number; 0 = no failure
+  int extendedCode = 0;    // for 90: the engine's own code
+  std::string extendedText;  // for 90: the engine's own text
+};
+
+// How a conversion shows itself. Every call happens on the caller's thread, in order.
+class ConversionProgress {
+ public:
+  virtual ~ConversionProgress() = default;
+  // Both files are open and in batch mode: the progress display becomes visible.
+  virtual void started() {}
+  // Export only: a catalogue record was read (the procedure sounds a beep per record).
+  virtual void recordRead() {}
+  // `count` records have been written so far.
+  virtual void counted(std::int32_t count) { (void)count; }
+  // A step failed: show it (CHECKERROR). The run stops after this call.
+  virtual void failed(const ConversionError& error) { (void)error; }
+};
+
+struct ConversionOutcome {
+  ConversionError error;   // code 0 when the run completed
+  std::int32_t count = 0;  // records written
+  bool ok() const { return error.code == 0; }
+};
+
+// TOCSV's work: the catalogue file `catalogueName` to the comma-separated file `csvName`
+// (created, or emptied when it exists).
+ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::string_view csvName,
+                                       ConversionProgress& progress);
+
+// FROMCSV's work: the comma-separated file `csvName` to the new catalogue file `catalogueName`
+// (created by the engine; an existing table of that name is replaced).
+ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_view catalogueName,
+                                       ConversionProgress& progress);
+
+}  // namespace exchange

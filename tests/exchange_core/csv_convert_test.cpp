@@ -1,0 +1,347 @@
+// Export and import between catalogue files and comma-separated files, through the engine.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "csv_test_record.h"
+#include "exchange/csv_convert.h"
+#include "exchange/csv_format.h"
+#include "frame/records.h"
+#include "store/table_handle.h"
+
+namespace fs = std::filesystem;
+using exchange::ConversionError;
+using frame::MovRecord;
+
+namespace {
+
+// Records what a conversion shows.
+struct Recorder : exchange::ConversionProgress {
+  int shown = 0;
+  int reads = 0;
+  std::vector<std::int32_t> counts;
+  std::vector<ConversionError> failures;
+  void started() override {
+    ++shown;
+    EXPECT_TRUE(counts.empty()) << "the progress shows before the first record";
+  }
+  void recordRead() override { ++reads; }
+  void counted(std::int32_t n) override { counts.push_back(n); }
+  void failed(const ConversionError& e) override { failures.push_back(e); }
+};
+
+const store::TableDescription& description() {
+  static const store::TableDescription d = frame::catalogueTableDescription("MOV");
+  return d;
+}
+
+std::string fileBytes(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class CsvConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/reel_convert_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A catalogue holding `records` in this order (then `gone` of them deleted by position).
+  void makeCatalogue(const std::string& p, const std::vector<MovRecord>& records,
+                     const std::vector<std::size_t>& gone = {}) {
+    MovRecord buffer;
+    store::TableHandle h(description(), &buffer, p);
+    ASSERT_EQ(h.create(), 0);
+    ASSERT_EQ(h.open(), 0);
+    std::vector<std::uint32_t> numbers;
+    for (const MovRecord& r : records) {
+      std::memcpy(static_cast<void*>(&buffer), &r, sizeof r);
+      ASSERT_EQ(h.add(), 0);
+      numbers.push_back(h.pointer());
+    }
+    for (std::size_t i : gone) {
+      ASSERT_EQ(h.get(numbers[i]), 0);
+      ASSERT_EQ(h.deleteRecord(), 0);
+    }
+    ASSERT_EQ(h.close(), 0);
+  }
+
+  // Every stored record in physical order.
+  static std::vector<MovRecord> physical(const std::string& p) {
+    MovRecord buffer;
+    store::TableHandle h(description(), &buffer, p);
+    std::vector<MovRecord> out;
+    EXPECT_EQ(h.open(), 0);
+    h.set();
+    while (h.next() == 0) out.push_back(buffer);
+    h.close();
+    return out;
+  }
+
+  static MovRecord entry(int i) {
+    MovRecord r;
+    r.TITLE = "Film " + std::to_string(i) + (i % 3 == 0 ? ", \"quoted\"" : "");
+    r.CATEGORY = i % 2 ? "Drama" : "Comedy";
+    r.STAR1 = "Star " + std::to_string(i);
+    if (i % 4 == 0) r.STAR2 = "Second, Star";
+    r.VALUE = frame::Decimal<7, 2>::fromScaled(i % 5 == 0 ? -375 : 1250 + i);
+    r.DATELENT = std::to_string(82000 + i);
+    r.DELETED = i % 7 == 0 ? 1 : 0;
+    r.CREATEDDATE = 82184 + i;
+    r.CREATEDTIME = 100 * i + 1;
+    r.CHANGEDDATE = -i;
+    r.CHANGEDTIME = 2147483647 - i;
+    r.LISTBYSTARS = static_cast<frame::BYTE>(i % 256);
+    r.CONTENTS = "Line one\r\nLine two of " + std::to_string(i);
+    r.CAST = std::string(7990, 'c') + "\"end\"";
+    frame::buildKeys(r);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+bool sameRecords(const std::vector<MovRecord>& a, const std::vector<MovRecord>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].sameBytes(b[i])) {
+      ADD_FAILURE() << "record " << i << " differs: " << a[i].TITLE.str() << " / " << b[i].TITLE.str();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CsvTargetName, ReplacesTheExtensionOfTheFilesOwnName) {
+  struct Case { const char* source; const char* extension; const char* target; };
+  const Case cases[] = {
+      {"/data/my.dir/films.flm", "CSV", "/data/my.dir/films.CSV"},
+      {"films.flm", "CSV", "films.CSV"},
+      {"/data/films", "CSV", "/data/films.CSV"},
+      {"/data/my.dir/films", "FLM", "/data/my.dir/films.FLM"},
+      {"C:\\DATA\\MOVIES.FLM", "CSV", "C:\\DATA\\MOVIES.CSV"},
+      {"C:\\MY.DIR\\MOVIES", "CSV", "C:\\MY.DIR\\MOVIES.CSV"},
+      {"/data/MOVIES.CSV", "FLM", "/data/MOVIES.FLM"},
+      {"/data/.hidden", "CSV", "/data/.hidden.CSV"},
+      {"/data/archive.tar.gz", "FLM", "/data/archive.tar.FLM"},
+      {"/data/films.", "CSV", "/data/films.CSV"},
+      {"/data/films.flm     ", "CSV", "/data/films.CSV"},  // a blank-padded name variable
+      {"FLM", "FLM", "FLM.FLM"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exchange::csvTargetName(c.source, c.extension), c.target) << c.source;
+  }
+}
+
+TEST_F(CsvConvertTest, RoundTripKeepsEveryFieldOfEveryRecordInOrder) {
+  std::vector<MovRecord> records;
+  MovRecord header;  // the blank header record with its stamps
+  header.CREATEDDATE = header.CHANGEDDATE = 82500;
+  header.CREATEDTIME = header.CHANGEDTIME = 3600001;
+  records.push_back(header);
+  for (int i = 1; i <= 40; ++i) records.push_back(entry(i));
+  const std::string catalogue = path("films.FLM");
+  makeCatalogue(catalogue, records, {5, 17});
+  const std::vector<MovRecord> stored = physical(catalogue);
+  ASSERT_EQ(stored.size(), 39u);
+
+  Recorder out;
+  const auto exported = exchange::exportCatalogueToCsv(catalogue, path("films.CSV"), out);
+  ASSERT_TRUE(exported.ok()) << exported.error.code;
+  EXPECT_EQ(exported.count, 39);
+  EXPECT_EQ(out.shown, 1);
+  EXPECT_EQ(out.reads, 39);  // one beep per record
+  ASSERT_EQ(out.counts.size(), 39u);
+  EXPECT_EQ(out.counts.back(), 39);
+  EXPECT_TRUE(out.failures.empty());
+
+  // The file holds one line per record, in physical order, deleted ones too.
+  {
+    exchange::CsvFile csv;
+    csv.setName(path("films.CSV"));
+    ASSERT_EQ(csv.open(), 0);
+    csvtest::Record r;
+    std::size_t n = 0;
+    while (csv.next(r.bytes) == 0) {
+      ASSERT_LT(n, stored.size());
+      EXPECT_EQ(0, std::memcmp(r.bytes.data(), &stored[n], sizeof(MovRecord))) << n;
+      ++n;
+    }
+    EXPECT_EQ(n, stored.size());
+  }
+
+  Recorder in;
+  const auto imported = exchange::importCsvToCatalogue(path("films.CSV"), path("again.FLM"), in);
+  ASSERT_TRUE(imported.ok()) << imported.error.code;
+  EXPECT_EQ(imported.count, 39);
+  EXPECT_EQ(in.reads, 0);  // no sound on import
+  EXPECT_TRUE(sameRecords(physical(path("again.FLM")), stored));
+
+  // The keys were built: complete, and holding an entry for every titled record.
+  MovRecord buffer;
+  store::TableHandle h(description(), &buffer, path("again.FLM"));
+  ASSERT_EQ(h.open(), 0);
+  const int titleKey = h.keyNumber("MOV:TITLEKEYKEY");
+  ASSERT_GE(titleKey, 0);
+  for (int k = 0; k < int(description().keys.size()); ++k) EXPECT_EQ(h.keyMark(k), 0u) << k;
+  EXPECT_EQ(h.records(titleKey), 38u);  // the header record's key fields are blank
+  h.setKey(titleKey);
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(buffer.TITLE.str(), "Film 1");
+  h.close();
+
+  // And the second export gives the same bytes.
+  Recorder again;
+  ASSERT_TRUE(exchange::exportCatalogueToCsv(path("again.FLM"), path("again.CSV"), again).ok());
+  EXPECT_EQ(fileBytes(path("again.CSV")), fileBytes(path("films.CSV")));
+}
+
+TEST_F(CsvConvertTest, EmptyCatalogueAndEmptyFile) {
+  makeCatalogue(path("empty.FLM"), {});
+  std::ofstream(path("empty.CSV")) << "old contents";
+  Recorder out;
+  const auto exported = exchange::exportCatalogueToCsv(path("empty.FLM"), path("empty.CSV"), out);
+  ASSERT_TRUE(exported.ok());
+  EXPECT_EQ(exported.count, 0);
+  EXPECT_EQ(out.shown, 1);
+  EXPECT_EQ(fs::file_size(path("empty.CSV")), 0u);  // replaced without a question
+
+  Recorder in;
+  const auto imported = exchange::importCsvToCatalogue(path("empty.CSV"), path("new.FLM"), in);
+  ASSERT_TRUE(imported.ok());
+  EXPECT_EQ(imported.count, 0);
+  EXPECT_TRUE(physical(path("new.FLM")).empty());
+}
+
+TEST_F(CsvConvertTest, ImportTakesSpreadsheetLinesAsTheyStand) {
+  // A header line of column names becomes an entry; a short line leaves the rest blank or 0.
+  std::ofstream(path("sheet.CSV"), std::ios::binary)
+      << "Title,Category,Star1,Review\r\n\"Vertigo\",\"Thriller\",\"James Stewart\",\"****\"\r\n";
+  Recorder in;
+  const auto imported = exchange::importCsvToCatalogue(path("sheet.CSV"), path("sheet.FLM"), in);
+  ASSERT_TRUE(imported.ok());
+  const auto stored = physical(path("sheet.FLM"));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].TITLE.str(), "Title");
+  EXPECT_EQ(stored[0].REVIEW.str(), "Review");
+  EXPECT_EQ(stored[1].TITLE.str(), "Vertigo");
+  EXPECT_EQ(stored[1].REVIEW.str(), "****");
+  EXPECT_TRUE(stored[1].STAR2.blank());
+  EXPECT_TRUE(stored[1].TITLEKEY.blank());  // derived fields are copied, not computed
+  EXPECT_EQ(stored[1].VALUE.scaled(), 0);
+  EXPECT_EQ(stored[1].CREATEDDATE, 0);
+}
+
+TEST_F(CsvConvertTest, FailedStepsAreShownOnceAndStopTheRun) {
+  {
+    Recorder r;
+    const auto o = exchange::exportCatalogueToCsv(path("missing.FLM"), path("out.CSV"), r);
+    EXPECT_EQ(o.error.code, 2);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].code, 2);
+    EXPECT_EQ(r.shown, 0);
+    EXPECT_FALSE(fs::exists(path("out.CSV")));
+  }
+  {
+    makeCatalogue(path("films.FLM"), {entry(1)});
+    Recorder r;
+    const auto o = exchange::exportCatalogueToCsv(path("films.FLM"), path("no/dir/out.CSV"), r);
+    EXPECT_EQ(o.error.code, 3);
+    EXPECT_EQ(r.failures.size(), 1u);
+    // The catalogue was closed again: it opens deny-write once more.
+    MovRecord buffer;
+    store::TableHandle h(description(), &buffer, path("films.FLM"));
+    EXPECT_EQ(h.open(), 0);
+  }
+  {
+    Recorder r;
+    const auto o = exchange::importCsvToCatalogue(path("missing.CSV"), path("x.FLM"), r);
+    EXPECT_EQ(o.error.code, 2);
+    EXPECT_EQ(r.failures.size(), 1u);
+    EXPECT_FALSE(fs::exists(path("x.FLM")));
+  }
+  {
+    std::ofstream(path("in.CSV")) << "\"A\"\r\n";
+    Recorder r;
+    const auto o = exchange::importCsvToCatalogue(path("in.CSV"), path("no/dir/x.FLM"), r);
+    EXPECT_NE(o.error.code, 0);
+    EXPECT_EQ(r.failures.size(), 1u);
+    // The comma-separated file was closed again.
+    exchange::CsvFile f;
+    f.setName(path("in.CSV"));
+    EXPECT_EQ(f.open(0x22), 0);
+  }
+}
+
+// A catalogue whose page of later records is damaged: the export stops at the record it cannot
+// read, shows the error once, and the records before it stay in the output, complete.
+TEST_F(CsvConvertTest, DamagedCatalogueStopsTheExportAndKeepsWhatWasWritten) {
+  std::vector<MovRecord> records;
+  for (int i = 0; i < 120; ++i) {
+    MovRecord r = entry(i);
+    r.TITLE = "DaMaGeD Marker " + std::to_string(1000 + i);
+    r.CAST.clear();
+    records.push_back(r);
+  }
+  const std::string catalogue = path("damaged.FLM");
+  makeCatalogue(catalogue, records);
+
+  // Find the data page holding record 90's title (its exact case; the keys hold it otherwise)
+  // and spoil that page's stored size.
+  std::string bytes = fileBytes(catalogue);
+  const std::size_t at = bytes.find("DaMaGeD Marker 1090");
+  ASSERT_NE(at, std::string::npos);
+  std::size_t page = std::string::npos;
+  for (std::size_t p = 0x200 + (at - 0x200) / 256 * 256; p >= 0x200; p -= 256) {
+    std::uint32_t own = 0;
+    std::memcpy(&own, bytes.data() + p, 4);
+    if (own == p) {
+      page = p;
+      break;
+    }
+    if (p == 0x200) break;
+  }
+  ASSERT_NE(page, std::string::npos);
+  bytes[page + 4] = '\xFF';
+  bytes[page + 5] = '\xFF';
+  std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << bytes;
+
+  Recorder r;
+  const auto o = exchange::exportCatalogueToCsv(catalogue, path("damaged.CSV"), r);
+  EXPECT_EQ(o.error.code, 90);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].code, 90);
+  EXPECT_GT(r.failures[0].extendedCode, 0);
+  EXPECT_EQ(r.failures[0].extendedText, "Possible data corruption in file");
+  ASSERT_GT(o.count, 0);
+  ASSERT_LE(o.count, 90);
+
+  // Every record before the damage is in the file, complete and in order.
+  exchange::CsvFile csv;
+  csv.setName(path("damaged.CSV"));
+  ASSERT_EQ(csv.open(), 0);
+  csvtest::Record line;
+  int n = 0;
+  while (csv.next(line.bytes) == 0) {
+    ASSERT_LT(n, o.count);
+    EXPECT_EQ(0, std::memcmp(line.bytes.data(), &records[n], sizeof(MovRecord))) << n;
+    ++n;
+  }
+  EXPECT_EQ(n, o.count);
+}
