@@ -39,6 +39,10 @@
 #include <string_view>
 #include <vector>
 
+namespace frame {
+class ListBase;
+}
+
 namespace rt {
 
 enum class Kind {
@@ -135,7 +139,9 @@ public:
     // Text forms (Text variables; numbers as digits).
     std::string bytes() const;                 // Text: the variable's bytes as stored
     QString text() const;                      // for display: decoded, trailing blanks dropped
-    void setText(const QString& value) const;  // encoded, cut at width(), blank padded by the variable
+    // Encoded, cut at width(), blank padded by the variable. False, variable unchanged, when the
+    // text holds a character the code page lacks or the variable is not a text.
+    bool setText(const QString& value) const;
 
     // Number forms (Number: the value; Hundredths: the amount in hundredths; Text: its digits).
     std::int64_t number() const;
@@ -174,6 +180,7 @@ struct ListSource {
     std::function<int()> rows;
     std::function<QString(int row, int column)> text;
     int columns = 1;
+    frame::ListBase* observed = nullptr;  // a working list whose changes the control follows
     bool valid() const { return rows && text; }
 };
 
@@ -217,6 +224,7 @@ struct Layout {
 };
 
 // --- implementation of the template above --------------------------------------------------------
+QString fromBytes(std::string_view win1252Bytes);
 QString displayText(std::string_view win1252Bytes);  // decoded, trailing blanks dropped
 inline QString displayText(const QString& text) { return text; }
 
@@ -226,12 +234,13 @@ ListSource listOf(const Rows& rows, Project project) {
     source.rows = [&rows] { return static_cast<int>(rows.size()); };
     source.text = [&rows, project](int row, int) -> QString {
         const auto& value = project(rows[static_cast<std::size_t>(row)]);
-        if constexpr (std::is_convertible_v<decltype(value), QString>) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, QString>) {
             return value;
-        } else if constexpr (std::is_convertible_v<decltype(value), std::string_view>) {
-            return displayText(std::string_view(value));
+        } else if constexpr (requires { value.view(); }) {
+            return displayText(value.view());  // a fixed-width record text
         } else {
-            return displayText(std::string_view(value.data(), value.size()));
+            return displayText(std::string_view(value));
         }
     };
     return source;

@@ -95,6 +95,7 @@ private:
     QStringList idleCloses_;
     int unanswered_ = 0;
     Responder* previous_ = nullptr;
+    Window* lastIdle_ = nullptr;  // the window last asked to close for want of a step
 };
 
 }  // namespace rt

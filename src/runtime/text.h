@@ -15,13 +15,23 @@ namespace rt {
 QString fromBytes(std::string_view win1252);
 // Windows-1252 bytes as text without trailing blanks (what a control shows).
 QString displayText(std::string_view win1252);
-// Text as Windows-1252 bytes; characters the code page lacks become '?'.
-std::string toBytes(const QString& text);
+// Text as Windows-1252 bytes; nothing when it holds a character the code page lacks (the edit
+// is then refused, never silently changed).
+std::optional<std::string> toBytes(const QString& text);
 
 // The money form of an amount in hundredths: "$12.50", "-$3.00"; "" for zero.
 QString valueText(std::int64_t hundredths);
 // Reads a typed amount ("12.5", "$12.50", " -3 "): hundredths, or nothing when malformed or
 // beyond `maxDigits` digits. A blank text is zero.
 std::optional<std::int64_t> parseValueText(const QString& text, int maxDigits = 7);
+
+// A bound variable as a control shows it through its picture, and a typed text taken back into
+// the variable. takeText() returns false, leaving the variable unchanged, when the text does not
+// fit the picture (a malformed amount or date, a character outside the code page, a number out
+// of the variable's range).
+class Binding;
+enum class Picture;
+QString shownText(const Binding& variable, Picture picture);
+bool takeText(const Binding& variable, Picture picture, const QString& text);
 
 }  // namespace rt

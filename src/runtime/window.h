@@ -19,6 +19,11 @@
 // (timers, painting, other windows' updates). Events come one at a time, in the order they
 // happened. While a window is open the windows opened before it take no input (each is modal).
 //
+// Controls show their variables when the window opens and whenever display() is called; nothing
+// is redisplayed behind the procedure's back. The program's own changes to controls (display,
+// select, properties) raise no events; only the user's input (or its simulation by type(),
+// choose() and press()) does.
+//
 // Controls are addressed by their numbers. Ranges (first, last) include both ends; last 0 means
 // "first only".
 
@@ -28,6 +33,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class QWidget;
@@ -155,6 +161,12 @@ public:
     int high(int control) const;
     void setStatus(int zone, const QString& text);  // 1-based zone
     QString status(int zone) const;
+    // The number a check box, option group, sheet, spin box or progress bar shows now (a spin box:
+    // also a typed value outside its range, before it is rejected); 0 for others.
+    std::int64_t value(int control) const;
+    // An image with scroll bars draws its picture at this size (dialog units) and scrolls it;
+    // without scroll bars the picture is fitted into the control.
+    void setPictureSize(int control, int width, int height);
     void setChecked(int control, bool checked);     // check menu items and check boxes, without event
     bool isChecked(int control) const;
     void alert(int key, int control = 0);           // raise AlertKey for key on control (0: window)

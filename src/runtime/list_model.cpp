@@ -1,0 +1,56 @@
+#include "runtime/list_model.h"
+
+#include <QTimer>
+
+namespace rt {
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ListModel::~ListModel() { detach(); }
+
+void ListModel::detach() {
+    if (source_.observed) source_.observed->removeObserver(this);
+}
+
+void ListModel::setSource(const ListSource& source) {
+    detach();
+    source_ = source;
+    if (source_.observed) source_.observed->addObserver(this);
+    reset();
+}
+
+void ListModel::reset() {
+    resetPending_ = false;
+    beginResetModel();
+    rows_ = source_.valid() ? std::max(0, source_.rows()) : 0;
+    endResetModel();
+    emit wasReset();
+}
+
+void ListModel::changed() {
+    if (resetPending_) return;
+    resetPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (resetPending_) reset();
+    });
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(1, source_.columns); }
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= columnCount()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
+    // The list may have shrunk since the last reset (the reset is on its way): rows beyond its
+    // end show nothing rather than being read.
+    if (!source_.valid() || index.row() >= source_.rows()) return QString();
+    return source_.text(index.row(), index.column());
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+}  // namespace rt

@@ -1,0 +1,47 @@
+#pragma once
+// The item model behind list and combo controls: a read-only view of an in-memory list
+// (ListSource). Rows are asked for lazily while the view paints, so a list of any length shows at
+// once. When the source names a working list, the model is told of its changes and resets itself
+// once, when control next returns to the event loop (a rebuild of 100 000 rows costs one reset);
+// reset() does it at once.
+
+#include "frame/lists.h"
+#include "runtime/layout.h"
+
+#include <QAbstractTableModel>
+
+namespace rt {
+
+class ListModel : public QAbstractTableModel, private frame::ListObserver {
+    Q_OBJECT
+public:
+    explicit ListModel(QObject* parent = nullptr);
+    ~ListModel() override;
+
+    void setSource(const ListSource& source);  // resets
+    const ListSource& source() const { return source_; }
+    // Re-reads the source now: the row count and every row.
+    void reset();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    void wasReset();  // after every reset, so the control can put its selection back
+
+private:
+    void changed();
+    void beforeInsert(std::size_t) override { changed(); }
+    void beforeRemove(std::size_t) override { changed(); }
+    void rowChanged(std::size_t) override { changed(); }
+    void beforeReset() override { changed(); }
+    void detach();
+
+    ListSource source_;
+    int rows_ = 0;
+    bool resetPending_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,145 @@
+#include "runtime/widgets.h"
+
+#include "runtime/picture_reader.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace rt {
+
+// --- LoadedPicture -------------------------------------------------------------------------------
+
+bool LoadedPicture::load(const QString& file) {
+    clear();
+    if (file.trimmed().isEmpty()) return false;
+    const QImage image = readPicture(file);  // Qt's readers; PCX and WMF through Magick++
+    if (!image.isNull()) {
+        pixmap_ = QPixmap::fromImage(image);
+        return true;
+    }
+    auto picture = std::make_shared<QPicture>();
+    if (QFileInfo(file).isFile() && picture->load(file) && !picture->boundingRect().isEmpty()) {
+        picture_ = std::move(picture);
+        return true;
+    }
+    return false;
+}
+
+void LoadedPicture::clear() {
+    pixmap_ = QPixmap();
+    picture_.reset();
+}
+
+QSize LoadedPicture::size() const {
+    if (!pixmap_.isNull()) return pixmap_.size();
+    if (picture_) return picture_->boundingRect().size();
+    return {};
+}
+
+void LoadedPicture::draw(QPainter& painter, const QRect& target) const {
+    if (isNull() || target.isEmpty()) return;
+    const QSize natural = size();
+    QSize fitted = natural.scaled(target.size(), Qt::KeepAspectRatio);
+    if (fitted.isEmpty()) return;
+    const QRect place(target.x() + (target.width() - fitted.width()) / 2,
+                      target.y() + (target.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    if (!pixmap_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(place, pixmap_);
+        return;
+    }
+    const QRect bounds = picture_->boundingRect();
+    painter.save();
+    painter.translate(place.topLeft());
+    painter.scale(static_cast<double>(place.width()) / bounds.width(), static_cast<double>(place.height()) / bounds.height());
+    painter.translate(-bounds.topLeft());
+    painter.drawPicture(0, 0, *picture_);
+    painter.restore();
+}
+
+// --- ImageView / ImageBox ------------------------------------------------------------------------
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    picture_.draw(painter, rect());
+}
+
+ImageBox::ImageBox(QWidget* parent) : QScrollArea(parent), view_(new ImageView) {
+    setFrameShape(QFrame::NoFrame);
+    setWidget(view_);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignCenter);
+    setBackgroundRole(QPalette::Window);
+}
+
+void ImageBox::setScrollBars(bool horizontal, bool vertical) {
+    scrolls_ = horizontal || vertical;
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(!scrolls_);
+    if (scrolls_) view_->resize(view_->picture().size());
+}
+
+void ImageBox::setPictureSize(const QSize& pixels) {
+    if (scrolls_) view_->resize(pixels);
+}
+
+// --- SpinBox -------------------------------------------------------------------------------------
+
+SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent) {
+    // Typed values may leave the range (and are then rejected by the window); the arrows may not.
+    setRange(-999999999, 999999999);
+    setKeyboardTracking(false);
+    setLogicalRange(0, 100);
+}
+
+void SpinBox::setLogicalRange(int low, int high) {
+    low_ = low;
+    high_ = std::max(low, high);
+}
+
+void SpinBox::stepBy(int steps) {
+    const int target = std::clamp(value() + steps, low_, high_);
+    if (target == value()) return;
+    stepping_ = true;
+    setValue(target);
+    stepping_ = false;
+}
+
+QAbstractSpinBox::StepEnabled SpinBox::stepEnabled() const {
+    StepEnabled e = StepNone;
+    if (value() < high_) e |= StepUpEnabled;
+    if (value() > low_) e |= StepDownEnabled;
+    return e;
+}
+
+// --- WindowWidget --------------------------------------------------------------------------------
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    if (!onCloseBox || onCloseBox()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (onResized && event->spontaneous()) onResized();
+}
+
+bool WindowWidget::event(QEvent* event) {
+    if (onActivation) {
+        if (event->type() == QEvent::WindowActivate) onActivation(true);
+        if (event->type() == QEvent::WindowDeactivate) onActivation(false);
+    }
+    return QMainWindow::event(event);
+}
+
+}  // namespace rt

@@ -1,0 +1,93 @@
+// The item model behind lists: checked by Qt's model tester while its working list changes, and
+// with 100 000 rows.
+
+#include "frame/lists.h"
+#include "runtime/bind.h"
+#include "runtime/list_model.h"
+#include "runtime/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTreeView>
+
+namespace {
+
+void addSorted(frame::CategoryQueue& q, const char* text) {
+    q.buffer.CATEGORY = text;
+    q.addSorted(&frame::CategoryRow::CATEGORY);
+}
+
+TEST(ListModel, FollowsItsWorkingListUnderTheModelTester) {
+    frame::CategoryQueue queue;
+    rt::ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    EXPECT_EQ(model.rowCount(), 0);
+
+    QSignalSpy resets(&model, &rt::ListModel::wasReset);
+    addSorted(queue, "Western");
+    addSorted(queue, "Drama");
+    addSorted(queue, "Comedy");
+    EXPECT_EQ(model.rowCount(), 0);  // told, and resetting once when the loop next runs
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Comedy");
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), "Western");
+
+    // A shrinking list never has its vanished rows read before the reset.
+    queue.removeRow(3);
+    queue.removeRow(2);
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 1);
+    queue.free();
+    model.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.index(0, 0).isValid());
+}
+
+TEST(ListModel, ForgetsItsListWhenDestroyed) {
+    frame::CategoryQueue queue;
+    {
+        rt::ListModel model;
+        model.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    }
+    addSorted(queue, "Drama");  // must not reach the destroyed model
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queue.records(), 1u);
+}
+
+TEST(ListModel, AWindowListShowsAHundredThousandRows) {
+    frame::AllQueue all;
+    for (int i = 1; i <= 100000; ++i) {
+        all.buffer.POINTER = i;
+        all.buffer.TITLEKEY = QStringLiteral("TITLE %1").arg(i, 6, 10, QLatin1Char('0')).toStdString();
+        all.add();
+    }
+    rt::Window window(rt::Layout{
+        .caption = "Big",
+        .at = {-1, -1, 200, 200},
+        .controls = {{.kind = rt::Kind::List, .number = 595, .name = "FILMLIST", .at = {5, 5, 180, 180},
+                      .from = rt::listOf(all, &frame::AllRow::TITLEKEY)}}});
+    window.open();
+    auto* view = window.widget()->findChild<QTreeView*>("FILMLIST");
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(view->model()->rowCount(), 100000);
+    window.selectRow(595, 100000);
+    EXPECT_EQ(window.selectedRow(595), 100000);
+    EXPECT_EQ(window.text(595), "TITLE 100000");
+    // A refresh keeps the selected row.
+    window.display(595);
+    EXPECT_EQ(window.selectedRow(595), 100000);
+    // The list shrinks below it: the selection follows to the last row.
+    for (int i = 0; i < 10; ++i) all.removeRow(all.records());
+    window.display(595);
+    EXPECT_EQ(window.selectedRow(595), 99990);
+}
+
+}  // namespace

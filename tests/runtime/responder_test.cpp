@@ -1,0 +1,166 @@
+// The standard dialogs, answered by the test responder and, once each, by a real user through
+// the real dialog.
+
+#include "runtime/message.h"
+#include "runtime/responder.h"
+#include "runtime/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+namespace Button = rt::Button;
+using rt::Icon;
+using rt::Shown;
+
+TEST(Responder, AnswersMessageBoxesInTurnAndRecordsThem) {
+    rt::Responder user;
+    user.answer(Button::No);
+    EXPECT_EQ(rt::message("Text 1 key file is invalid.  Do you want to rebuild the key?", "Invalid Key", Icon::Question,
+                          Button::Yes + Button::No, Button::Yes),
+              Button::No);
+    // No answer left: the default button, counted as unanswered.
+    EXPECT_EQ(rt::message("Are you sure you want to cancel?", "Update Cancelled", Icon::Question, Button::Yes + Button::No, Button::No),
+              Button::No);
+    EXPECT_EQ(rt::message("Retry?", "Auto Increment Error", Icon::Exclamation, Button::Retry + Button::Cancel), Button::Retry);
+    EXPECT_EQ(user.unanswered(), 2);
+    ASSERT_EQ(user.shown().size(), 3u);
+    const Shown& first = user.shown()[0];
+    EXPECT_EQ(first.what, Shown::What::Message);
+    EXPECT_EQ(first.caption, "Invalid Key");
+    EXPECT_EQ(first.text, "Text 1 key file is invalid.  Do you want to rebuild the key?");
+    EXPECT_EQ(first.icon, Icon::Question);
+    EXPECT_EQ(first.buttons, 6);
+    EXPECT_EQ(first.defaultButton, Button::Yes);
+    EXPECT_EQ(first.answer, Button::No);
+    EXPECT_EQ(user.shown()[2].defaultButton, Button::Retry);  // first offered when none is named
+}
+
+TEST(Responder, ButtonSetsHaveTheValuesTheWarningsUse) {
+    EXPECT_EQ(Button::OK, 1);
+    EXPECT_EQ(Button::Yes + Button::No, 6);
+    EXPECT_EQ(Button::OK + Button::Cancel, 65);
+    EXPECT_EQ(Button::Yes + Button::No + Button::Cancel, 70);
+    EXPECT_EQ(Button::Retry + Button::Cancel, 80);
+}
+
+TEST(Responder, AnswersFileDialogsAndLeavesThePathOnCancel) {
+    rt::Responder user;
+    user.answerFile("/tmp/films/picture.GIF");
+    user.cancelFile();
+    const QString filter = "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*";
+    QString path = "old.gif";
+    EXPECT_TRUE(rt::chooseFile("Pick a Graphic File", path, filter, rt::FileFlag::MustExist));
+    EXPECT_EQ(path, "/tmp/films/picture.GIF");
+    QString target = "Example.FLM";
+    EXPECT_FALSE(rt::chooseFile("Save ReelCabinet File As", target, "ReelCabinet|*.FLM", rt::FileFlag::Save | rt::FileFlag::Overwrite));
+    EXPECT_EQ(target, "Example.FLM");
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[0].what, Shown::What::OpenFile);
+    EXPECT_EQ(user.shown()[0].caption, "Pick a Graphic File");
+    EXPECT_EQ(user.shown()[0].filter, filter);
+    EXPECT_EQ(user.shown()[0].text, "old.gif");
+    EXPECT_EQ(user.shown()[1].what, Shown::What::SaveFile);
+    EXPECT_EQ(user.shown()[1].answer, 0);
+    EXPECT_EQ(user.shown()[1].buttons, int(rt::FileFlag::Save | rt::FileFlag::Overwrite));
+}
+
+TEST(Responder, AnswersPopupsAndRecordsPagesAndBeeps) {
+    rt::Responder user;
+    user.answerPopup(3);
+    EXPECT_EQ(rt::popup("+No Zoom|-|-Page Width|-50%"), 3);
+    EXPECT_EQ(rt::popup("-No Zoom|-|+Page Width"), 0);
+    EXPECT_TRUE(rt::openWebPage("https://example.org/reel"));
+    rt::beep();
+    const auto pages = user.shown(Shown::What::WebPage);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].text, "https://example.org/reel");
+    EXPECT_EQ(user.shown(Shown::What::Beep).size(), 1u);
+    EXPECT_EQ(user.shown(Shown::What::Popup).size(), 2u);
+}
+
+TEST(Responder, WebPagesOpenOnlyWebAddresses) {
+    rt::Responder user;
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "x; rm -rf /", "", "http://"})
+        EXPECT_FALSE(rt::openWebPage(address)) << address;
+    EXPECT_TRUE(user.shown().empty());
+    EXPECT_TRUE(rt::openWebPage("http://example.org"));
+}
+
+TEST(Responder, RunsStepsOnTheWaitingWindowAndClosesAWindowLeftWaiting) {
+    rt::Responder user;
+    rt::Window window(rt::Layout{.caption = "Waiting",
+                                 .at = {-1, -1, 100, 50},
+                                 .controls = {{.kind = rt::Kind::Button, .number = 7, .text = "OK", .at = {5, 5, 40, 14}}}});
+    user.press(7);
+    window.open();
+    std::vector<rt::Event> seen;
+    int pressed = 0;
+    while (window.accept()) {
+        seen.push_back(window.event());
+        if (window.event() == rt::Event::Accepted && window.control() == 7) ++pressed;
+    }
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(seen.front(), rt::Event::OpenWindow);
+    EXPECT_EQ(seen.back(), rt::Event::CloseWindow);
+    ASSERT_EQ(user.idleCloses().size(), 1);
+    EXPECT_EQ(user.idleCloses()[0], "Waiting");
+    EXPECT_TRUE(user.scriptDone());
+}
+
+TEST(Responder, AWindowThatRefusesToCloseIsClosedAtTheSecondWait) {
+    rt::Responder user;
+    rt::Window window(rt::Layout{.caption = "Stubborn", .at = {-1, -1, 100, 50}});
+    window.open();
+    int closes = 0;
+    while (window.accept())
+        if (window.event() == rt::Event::CloseWindow) {
+            ++closes;
+            window.cancelClose();
+        }
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window.isOpen());
+}
+
+TEST(Filters, TheProgramsPairsBecomeQtFiltersMatchingAnyCase) {
+    EXPECT_EQ(rt::qtFilter("Gif|*.GIF|ALL|*.*"), "Gif (*.[gG][iI][fF]);;ALL (*.*)");
+    EXPECT_EQ(rt::qtFilter("Pictures|*.gif;*.jpg"), "Pictures (*.[gG][iI][fF] *.[jJ][pP][gG])");
+    EXPECT_EQ(rt::qtFilter("Lonely"), "");
+}
+
+// The real message box: the bar starts a new line, the buttons return their values.
+TEST(MessageBox, ShowsBarsAsNewLinesAndReturnsTheButtonPressed) {
+    QString seenText;
+    QStringList seenButtons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenText = box->text();
+        for (QAbstractButton* b : box->buttons()) seenButtons << b->text();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    const int answer = rt::message("First line|second line", "Update Cancelled", Icon::Question,
+                                   Button::Yes + Button::No + Button::Cancel, Button::No);
+    EXPECT_EQ(answer, Button::Cancel);
+    EXPECT_EQ(seenText, "First line\nsecond line");
+    EXPECT_EQ(seenButtons.size(), 3);
+}
+
+TEST(MessageBox, EscapeAnswersCancelElseNo) {
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(rt::message("Sure?", "Confirm", Icon::Question, Button::Yes + Button::No, Button::Yes), Button::No);
+}
+
+}  // namespace
