@@ -583,37 +583,103 @@ TEST_F(TableHandleTest, AReaderSeesConsistentStatesWhileTheWriterCommits) {
 
 TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
   std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) names.push_back("name number " + std::to_string(i));
+  for (int i = 0; i < 300; ++i) names.push_back("name number " + std::to_string(i));
   const std::string p = made("rows.dat", names);
-  // Damage every page after the first, leaving the header intact.
-  std::string bytes = fileBytes(p);
-  ASSERT_GT(bytes.size(), 4096u);
-  for (std::size_t at = 512 + 256; at < bytes.size(); at += 256) bytes[at + 4] = '\x7F';
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-
   Row row;
   TableHandle h(rows(), &row, p);
-  int rc = h.open();
-  if (rc == 0) {
-    h.setKey(1);
-    rc = h.next();
-    while (rc == 0) rc = h.next();
+  ASSERT_EQ(h.open(), 0);
+  // Damage the stored size of every page on disk, leaving the header intact; the pages the open
+  // read are cached, the others are read as the walk needs them.
+  std::string bytes = fileBytes(p);
+  ASSERT_GT(bytes.size(), 8192u);
+  for (std::size_t at = 512; at + 256 <= bytes.size(); at += 256) bytes[at + 5] = '\x7F';
+  {
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  h.setKey(1);
+  int rc = 0;
+  for (int i = 0; i < 400 && rc == 0; ++i) rc = h.next();
   ASSERT_EQ(rc, 90);
+  EXPECT_EQ(h.error().text(), "File System Error");
   EXPECT_EQ(h.error().extendedText, "Possible data corruption in file");
   EXPECT_GT(h.error().extendedCode, 0);
-  if (h.isOpen()) {
-    EXPECT_NE(h.corruption(), 0);
-    // Every operation now fails the same way without touching the file.
-    EXPECT_EQ(h.get(1), 90);
-    EXPECT_EQ(h.add(), 90);
-    EXPECT_EQ(h.records(), 0u);
-    EXPECT_EQ(h.name(), p);
-    EXPECT_EQ(fileBytes(p), bytes);
-    EXPECT_EQ(h.close(), 0);
-    EXPECT_EQ(h.corruption(), 0);
-  }
+  EXPECT_EQ(h.corruption(), h.error().extendedCode);
+  // Every operation now fails the same way without touching the file; name still answers.
+  setRow(row, "more", 1000);
+  EXPECT_EQ(h.add(), 90);
+  EXPECT_EQ(h.get(1), 90);
+  h.set();
+  EXPECT_EQ(h.next(), 90);
+  EXPECT_EQ(h.records(), 0u);
+  EXPECT_EQ(h.flush(), 90);
+  EXPECT_EQ(h.error().extendedCode, h.corruption());
+  EXPECT_EQ(h.name(), p);
   EXPECT_EQ(fileBytes(p), bytes);
+  // Close releases everything and clears the state; the file is as it was.
+  EXPECT_EQ(h.close(), 0);
+  EXPECT_EQ(h.corruption(), 0);
+  EXPECT_EQ(fileBytes(p), bytes);
+  // The damaged file never opens as a good one, and opening it again crashes nothing.
+  const int again = h.open();
+  EXPECT_TRUE(again == 90 || again == 36) << again;
+  h.close();
+}
+
+TEST_F(TableHandleTest, AZeroLengthFileIsNoTableUntilCreated) {
+  std::ofstream(path("empty.dat")).close();
+  Row row;
+  TableHandle h(rows(), &row, path("empty.dat"));
+  EXPECT_EQ(h.open(), 90);  // the first look into the empty tree needs write access
+  EXPECT_FALSE(h.isOpen());
+  EXPECT_EQ(fs::file_size(path("empty.dat")), 0u);  // and nothing was written
+  ASSERT_EQ(h.create(), 0);  // a failed open leaves no state behind
+  ASSERT_EQ(h.open(), 0);
+  EXPECT_EQ(h.records(), 0u);
+}
+
+TEST_F(TableHandleTest, ARecordHeldByAnotherProcessIsNotChanged) {
+  const std::string p = made("rows.dat", {"alpha", "beta"});
+  std::uint32_t first = 0;
+  {
+    Row row;
+    TableHandle h(rows(), &row, p);
+    ASSERT_EQ(h.open(0x42), 0);
+    h.set();
+    ASSERT_EQ(h.next(), 0);
+    first = h.pointer();
+  }
+  int ready[2], stop[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Row r;
+    TableHandle h(rows(), &r, p);
+    char ok = h.open(0x42) == 0 && h.pageStore()->holdRecord(first).ok() ? 0 : 1;
+    (void)!write(ready[1], &ok, 1);
+    char c;
+    (void)!read(stop[0], &c, 1);
+    _exit(0);
+  }
+  char ok = 1;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 0);
+  Row row;
+  TableHandle h(rows(), &row, p);
+  ASSERT_EQ(h.open(0x42), 0);
+  ASSERT_EQ(h.get(first), 0);
+  std::memcpy(row.note, "changed", 7);
+  EXPECT_EQ(h.put(), 5);
+  EXPECT_EQ(h.deleteRecord(), 33);
+  (void)!write(stop[1], "x", 1);
+  waitpid(pid, nullptr, 0);
+  // Once the hold is gone the change goes through.
+  EXPECT_EQ(h.put(), 0);
+  ASSERT_EQ(h.get(first), 0);
+  EXPECT_EQ(std::string(row.note, 7), "changed");
+  EXPECT_EQ(h.deleteRecord(), 0);
+  EXPECT_EQ(h.records(), 1u);
 }
 
 }  // namespace
