@@ -39,9 +39,16 @@ std::string readAll(const fs::path& p) {
 class Reelcab : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("REEL_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "REEL_BUILD_DIR names the build directory";
-    binary_ = fs::path(build) / "tools" / "reelcab" / "reelcab";
+    // REEL_BUILD_DIR names the build directory; without it, the test program's own folder
+    // (tests/ of the build directory) tells it.
+    fs::path build;
+    if (const char* named = std::getenv("REEL_BUILD_DIR"); named && *named) {
+      build = named;
+    } else {
+      std::error_code ec;
+      build = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
+    }
+    binary_ = build / "tools" / "reelcab" / "reelcab";
     ASSERT_TRUE(fs::exists(binary_)) << binary_;
     char pattern[] = "/tmp/reelcab_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
