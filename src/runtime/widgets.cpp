@@ -1,5 +1,7 @@
 #include "runtime/widgets.h"
 
+#include "runtime/picture_formats.h"
+
 #include "runtime/picture_reader.h"
 
 #include <QCloseEvent>

@@ -1,0 +1,131 @@
+// Image controls: pictures of every kind the program meets, their natural size, and the missing
+// picture in place of a blank or unreadable file.
+
+#include "runtime/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace {
+
+// A 24-bit PCX file (three planes, run-length encoded) of a solid colour.
+QByteArray pcxImage(int width, int height, QRgb colour) {
+    QByteArray header(128, '\0');
+    const int bytesPerLine = width + (width % 2);
+    header[0] = 10;  // manufacturer
+    header[1] = 5;   // version
+    header[2] = 1;   // run-length encoding
+    header[3] = 8;   // bits per pixel and plane
+    auto put16 = [&](int at, int v) {
+        header[at] = static_cast<char>(v & 0xFF);
+        header[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    put16(8, width - 1);
+    put16(10, height - 1);
+    put16(12, 72);
+    put16(14, 72);
+    header[65] = 3;  // planes
+    put16(66, bytesPerLine);
+    put16(68, 1);
+    QByteArray data = header;
+    const int channels[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+    for (int y = 0; y < height; ++y) {
+        for (int channel : channels) {
+            int left = bytesPerLine;
+            while (left > 0) {
+                const int run = std::min(left, 63);
+                data.append(static_cast<char>(0xC0 | run));
+                data.append(static_cast<char>(channel));
+                left -= run;
+            }
+        }
+    }
+    return data;
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QImage png(60, 40, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        ASSERT_TRUE(png.save(path("photo.png")));
+        QImage bmp(24, 16, QImage::Format_RGB32);
+        bmp.fill(Qt::blue);
+        ASSERT_TRUE(bmp.save(path("film.bmp")));
+        QImage missing(30, 20, QImage::Format_RGB32);
+        missing.fill(Qt::gray);
+        ASSERT_TRUE(missing.save(path("noimage.png")));
+        rt::setMissingPicture(path("noimage.png"));
+        window = std::make_unique<rt::Window>(rt::Layout{
+            .caption = "Pictures",
+            .at = {-1, -1, 200, 150},
+            .controls = {{.kind = rt::Kind::Image, .number = 592, .name = "IMAGE", .at = {5, 5, 80, 100}}}});
+        window->open();
+    }
+    void TearDown() override { rt::setMissingPicture(QString()); }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QSize unitsOf(int w, int h) const { return QSize(window->units().toUnitsX(w), window->units().toUnitsY(h)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<rt::Window> window;
+};
+
+TEST_F(Pictures, ReportTheirNaturalSizeInDialogUnits) {
+    window->setImage(592, path("photo.png"));
+    EXPECT_EQ(window->naturalSize(592), unitsOf(60, 40));
+    EXPECT_EQ(window->image(592), path("photo.png"));
+    // The name's case and extension do not decide the format: the content does.
+    QFile::copy(path("film.bmp"), path("FILM.GIF"));
+    window->setImage(592, path("FILM.GIF"));
+    EXPECT_EQ(window->naturalSize(592), unitsOf(24, 16));
+}
+
+TEST_F(Pictures, BlankOrUnreadableFilesShowTheMissingPicture) {
+    for (const QString& file : {QString(), QStringLiteral("   "), path("absent.gif"), path("photo.png") + QStringLiteral(".x")}) {
+        window->setImage(592, path("photo.png"));
+        window->setImage(592, file);
+        EXPECT_EQ(window->naturalSize(592), unitsOf(30, 20)) << file.toStdString();
+        EXPECT_EQ(window->image(592), file);
+    }
+    QFile damaged(path("damaged.pcx"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture at all");
+    damaged.close();
+    window->setImage(592, path("damaged.pcx"));
+    EXPECT_EQ(window->naturalSize(592), unitsOf(30, 20));
+    rt::setMissingPicture(QString());
+    window->setImage(592, path("absent.gif"));
+    EXPECT_EQ(window->naturalSize(592), QSize(0, 0));
+}
+
+TEST_F(Pictures, PaintbrushFilesAreRead) {
+    QFile pcx(path("Poster.PCX"));
+    ASSERT_TRUE(pcx.open(QIODevice::WriteOnly));
+    pcx.write(pcxImage(33, 21, qRgb(0, 128, 0)));
+    pcx.close();
+    window->setImage(592, path("Poster.PCX"));
+    EXPECT_EQ(window->naturalSize(592), unitsOf(33, 21));
+}
+
+TEST_F(Pictures, PageImagesAreReadAsVectorPictures) {
+    QPicture page;
+    QPainter painter(&page);
+    painter.drawRect(0, 0, 850, 1100);
+    painter.drawText(100, 100, QStringLiteral("Title List"));
+    painter.end();
+    ASSERT_TRUE(page.save(path("page1.pic")));
+    window->setImage(592, path("page1.pic"));
+    EXPECT_EQ(window->naturalSize(592), unitsOf(page.boundingRect().width(), page.boundingRect().height()));
+    // Drawn without fault at any size.
+    window->setPosition(592, {0, 0, 40, 50});
+    window->widget(592)->grab();
+}
+
+}  // namespace
