@@ -462,10 +462,14 @@ void Table::setRecordOrder(std::uint32_t r) {
 void Table::setRecordOrderByKey(int key, ConstBuffer buffer) {
   impl_->mode = Impl::Mode::FromKey;
   impl_->seqKey = key;
-  impl_->pendingValue = impl_->validKey(key)
-                            ? searchValue(*impl_->desc, static_cast<std::uint8_t>(key), buffer,
-                                          impl_->collation)
-                            : std::string();
+  impl_->pendingValue.clear();
+  if (impl_->validKey(key)) {
+    // A buffer shorter than the record counts as padded with zero bytes.
+    std::vector<std::uint8_t> image(buffer.begin(), buffer.end());
+    image.resize(std::max<std::size_t>(image.size(), impl_->desc->recordLength), 0);
+    impl_->pendingValue =
+        searchValue(*impl_->desc, static_cast<std::uint8_t>(key), image, impl_->collation);
+  }
   impl_->keyInUse.reset();
 }
 
@@ -495,8 +499,15 @@ void Table::setKeyOrderFromNumber(int key, std::uint32_t r) {
   impl_->keyInUse = key;
 }
 
-Status Table::next(Buffer buffer) { return impl_->step(true, buffer, false, nullptr); }
-Status Table::previous(Buffer buffer) { return impl_->step(false, buffer, false, nullptr); }
+Status Table::next(Buffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
+  return impl_->step(true, buffer, false, nullptr);
+}
+
+Status Table::previous(Buffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
+  return impl_->step(false, buffer, false, nullptr);
+}
 
 Status Table::atEnd(bool& result) {
   bool exists = false;
@@ -557,6 +568,7 @@ Status Table::reread(int key, std::string_view positionText, Buffer buffer) {
 }
 
 Status Table::getByKey(int key, Buffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
   if (!impl_->validKey(key)) return Status::error(RecordNotFound);
   const auto k = static_cast<std::uint8_t>(key);
   const std::string value = searchValue(*impl_->desc, k, buffer, impl_->collation);

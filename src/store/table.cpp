@@ -376,7 +376,10 @@ Status Table::setFlags(std::uint32_t value) {
 
 // ---- Reading and changing records ------------------------------------------------------------
 
-Status Table::get(std::uint32_t r, Buffer buffer) { return impl_->readInto(r, buffer); }
+Status Table::get(std::uint32_t r, Buffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
+  return impl_->readInto(r, buffer);
+}
 
 namespace {
 
@@ -409,10 +412,18 @@ Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool a
 
 }  // namespace
 
-Status Table::add(ConstBuffer buffer) { return addRecord(*impl_, buffer, false); }
-Status Table::append(ConstBuffer buffer) { return addRecord(*impl_, buffer, true); }
+Status Table::add(ConstBuffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
+  return addRecord(*impl_, buffer, false);
+}
+
+Status Table::append(ConstBuffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
+  return addRecord(*impl_, buffer, true);
+}
 
 Status Table::put(ConstBuffer buffer) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
   const std::uint32_t r = impl_->current;
   if (r == 0) return Status::error(RecordNotAvailable);
   bool found = false;

@@ -82,7 +82,8 @@ class Table {
   Status setFlags(std::uint32_t value);
 
   // ---- Reading ---------------------------------------------------------------------------
-  // The record buffer of every reading and writing operation holds recordLength bytes.
+  // The record buffer of every reading and writing operation holds recordLength bytes; a
+  // shorter one is refused with 47 (a set counts it as padded with zero bytes).
   using Buffer = std::span<std::uint8_t>;
   using ConstBuffer = std::span<const std::uint8_t>;
 

@@ -160,13 +160,16 @@ class StoreTest : public ::testing::Test {
   // Ends the access as the table handle does after every operation.
   void commit() { ASSERT_EQ(store_->endAccess().code, 0); }
 
-  // Creates table `name` with `d` and opens it into table_.
+  // Creates table `name` with `d` and opens it into table_ (with a copy of `d` that lives as
+  // long as the test).
   void createAndOpen(const TableDescription& d, std::string_view name = "UNNAMED",
                      const TextTables& tables = TextTables::defaults()) {
     ASSERT_EQ(Table::create(*store_, name, d, tables).code, 0);
     commit();
-    ASSERT_EQ(Table::open(*store_, name, &d, table_).code, 0);
+    descriptions_.push_back(std::make_unique<TableDescription>(d));
+    ASSERT_EQ(Table::open(*store_, name, descriptions_.back().get(), table_).code, 0);
   }
+  std::vector<std::unique_ptr<TableDescription>> descriptions_;
 
   FaultFileSystem fs_;
   std::string path_ = "/work/test.flm";

@@ -197,6 +197,23 @@ TEST_F(TableRecords, DeclarationsThatCannotBeStoredWriteNothing) {
   EXPECT_TRUE(fs_.contents(path_).empty());
 }
 
+TEST_F(TableRecords, ABufferShorterThanTheRecordIsRefused) {
+  createAndOpen(smallTable());
+  std::vector<std::uint8_t> shortBuffer(19, ' ');
+  EXPECT_EQ(table_->add(shortBuffer).code, InvalidRecordDeclaration);
+  EXPECT_EQ(table_->append(shortBuffer).code, InvalidRecordDeclaration);
+  ASSERT_EQ(table_->add(smallRecord("a", 1, "x")).code, 0);
+  EXPECT_EQ(table_->put(shortBuffer).code, InvalidRecordDeclaration);
+  EXPECT_EQ(table_->get(2, shortBuffer).code, InvalidRecordDeclaration);
+  table_->setRecordOrder();
+  EXPECT_EQ(table_->next(shortBuffer).code, InvalidRecordDeclaration);
+  EXPECT_EQ(table_->getByKey(0, shortBuffer).code, InvalidRecordDeclaration);
+  EXPECT_EQ(shortBuffer, std::vector<std::uint8_t>(19, ' '));
+  std::uint32_t n = 0;
+  ASSERT_EQ(table_->records(n).code, 0);
+  EXPECT_EQ(n, 1u);
+}
+
 TEST_F(TableRecords, NumbersComeFromOneCounterAndAreNeverReused) {
   const TableDescription d = smallTable();
   createAndOpen(d);  // the table takes number 1
