@@ -267,3 +267,102 @@ TEST_F(CheckOpen, LeavesTheOpeningsOutcomeInTheErrorState) {
 
 }  // namespace
 }  // namespace exchange
+
+// --- on real catalogue files ------------------------------------------------------------------------
+
+#include "frame/records.h"
+#include "store/table_handle.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace exchange {
+namespace {
+
+class CheckOpenFile : public testing::WarningTest {
+protected:
+    void SetUp() override {
+        WarningTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+    }
+    std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
+
+    QTemporaryDir folder;
+    store::TableDescription catalogue = frame::catalogueTableDescription();
+    store::TableDescription stars = frame::starsTableDescription();
+    frame::MovRecord MOV;
+    frame::StrRecord STR;
+};
+
+TEST_F(CheckOpenFile, ADeletedCatalogueIsCreatedEmptyAndOpened) {
+    store::TableHandle file(catalogue, &MOV, path("Gone.FLM"));
+    CHECKOPEN(file, 1);
+    EXPECT_TRUE(user.shown().empty());
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.records(), 0u);
+    EXPECT_EQ(frame::ERRORCODE(), 0);
+    file.close();
+    EXPECT_TRUE(QFile::exists(folder.filePath("Gone.FLM")));
+}
+
+TEST_F(CheckOpenFile, AFileAlreadyOpenHereIsAcceptedWithoutAMessage) {
+    store::TableHandle file(catalogue, &MOV, path("Open.FLM"));
+    ASSERT_EQ(file.create(), 0);
+    ASSERT_EQ(file.open(), 0);
+    CHECKOPEN(file, 1);
+    EXPECT_TRUE(user.shown().empty());
+    EXPECT_TRUE(file.isOpen());
+}
+
+TEST_F(CheckOpenFile, AMissingFileNotToBeCreatedEndsWithDiskError) {
+    store::TableHandle file(catalogue, &MOV, path("Missing.FLM   "));
+    try {
+        CHECKOPEN(file);
+        FAIL() << "returned with the file missing";
+    } catch (const testing::ProgramStopped& stop) {
+        EXPECT_EQ(stop.stopText, "Disk Error");
+    }
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[0].caption, "File Access Error");
+    EXPECT_EQ(user.shown()[0].text, QString::fromStdString("File (" + path("Missing.FLM") +
+                                                           ") could not be opened.  Error: File Not "
+                                                           "Found (2)."));
+    EXPECT_FALSE(QFile::exists(folder.filePath("Missing.FLM")));
+}
+
+TEST_F(CheckOpenFile, AFileOfAnotherRecordLayoutIsAnInvalidFile) {
+    {
+        store::TableHandle starsFile(stars, &STR, path("Star.tmp"));
+        ASSERT_EQ(starsFile.create(), 0);
+    }
+    store::TableHandle file(catalogue, &MOV, path("Star.tmp"));
+    try {
+        CHECKOPEN(file, 1);
+        FAIL() << "returned with a file of another layout";
+    } catch (const testing::ProgramStopped& stop) {
+        EXPECT_EQ(stop.stopText, "Invalid File!");
+    }
+    ASSERT_FALSE(user.shown().empty());
+    EXPECT_EQ(user.shown()[0].caption, "Invalid File");
+    EXPECT_TRUE(user.shown()[0].text.startsWith("Error: (Invalid Record Declaration (47)) accessing "));
+}
+
+TEST_F(CheckOpenFile, AForeignFileEndsWithDiskErrorAndIsLeftAsItWas) {
+    const std::string foreign = path("Letter.FLM");
+    const std::string contents(4096, 'L');
+    std::ofstream(foreign, std::ios::binary) << contents;
+    store::TableHandle file(catalogue, &MOV, foreign);
+    EXPECT_THROW(CHECKOPEN(file, 1), testing::ProgramStopped);
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[0].caption, "File Access Error");
+    EXPECT_TRUE(user.shown()[0].text.endsWith("Error: Invalid Data File (36)."))
+        << user.shown()[0].text.toStdString();
+    EXPECT_EQ(user.shown()[1].text, "Disk Error");
+    std::ifstream in(foreign, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, contents);
+}
+
+}  // namespace
+}  // namespace exchange
