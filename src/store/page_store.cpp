@@ -452,7 +452,7 @@ static void settleHeader(File& file, FileHeader* settled) {
 Status PageStore::applyJournal() {
   dropAll();
   bool writer = false;
-  if (kind_ == SharingKind::DenyWrite) {
+  if (kind_ != SharingKind::Exclusive && !writerHeld_) {
     Status st = lockWait(kWriterByte, 1, LockKind::Exclusive);
     if (!st.ok()) return st;
     writer = true;
@@ -514,7 +514,8 @@ Status PageStore::applyJournal() {
   return st;
 }
 
-Status PageStore::checkHeader(bool write) {
+Status PageStore::checkHeader(bool) {
+  const bool mayWrite = mode_.writes();
   if (headerKnown_ && kind_ != SharingKind::Shared) return Status::success();
   std::uint8_t buf[kHeaderSize];
   std::size_t got = 0;
@@ -540,10 +541,12 @@ Status PageStore::checkHeader(bool write) {
     FileHeader journalHeader;
     st = loadJournalMap(h, &complete, &journalHeader);
     if (!st.ok()) return st;
+    // A store that may write applies a complete journal at once, or settles an incomplete one,
+    // whatever access it begins; only a read-only store reads through the journal.
     if (complete) {
-      if (write) return applyJournal();
+      if (mayWrite) return applyJournal();
       effective = journalHeader;
-    } else if (write) {
+    } else if (mayWrite) {
       // An incomplete journal: the header at offset 0 stays in force.
       FileHeader settled;
       settled.changeCounter = 0;
@@ -1245,9 +1248,11 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
     empty.journalStart = empty.journalEnd = std::uint32_t(oldEnd);
     empty.encode(buf);
     st = writeBlocks(0, buf, kHeaderSize);
-    if (!st.ok()) return st;
-    e = file_->sync();
-    if (e != NoError) return Status::error(e);
+    if (st.ok() && (e = file_->sync()) != NoError) st = Status::error(e);
+    if (!st.ok()) {
+      file_->truncate(size);  // best effort: leave the file as short as it was
+      return st;
+    }
   }
 
   bool moved = true;
@@ -1299,24 +1304,51 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
   pointing.journalEnd = std::uint32_t(journalEnd);
   pointing.encode(buf);
   st = writeBlocks(0, buf, kHeaderSize);
-  if (!st.ok()) return st;
+  if (!st.ok()) {
+    // The header may be half written: put the old one back (best effort), so that a reported
+    // failure leaves the old state.
+    committed_.encode(buf);
+    if (file_->write(0, buf, kHeaderSize) == NoError) file_->sync();
+    return st;
+  }
   e = file_->sync();
   if (e != NoError) return Status::error(e);
+  pointing_ = pointing;
   // Committed. Pages written at home leave the cache.
   for (Page* p : written) dropPage(p);
   return Status::success();
 }
 
 void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
+  // A failure here is not the caller's: the state is committed. The header at offset 0 keeps
+  // pointing at the journal, the store forgets what it holds, and the next access applies the
+  // journal again.
+  bool failed = false;
   for (Page* p : journaled) {
-    if (file_->write(homeOffset(p->number), p->image.data(), p->image.size()) == NoError)
-      ++stats_.pageWrites;
+    if (file_->write(homeOffset(p->number), p->image.data(), p->image.size()) != NoError) {
+      failed = true;
+      break;
+    }
+    ++stats_.pageWrites;
   }
-  file_->sync();
+  if (!failed && file_->sync() != NoError) failed = true;
   std::uint8_t buf[kHeaderSize];
   header_.encode(buf);
-  file_->write(0, buf, kHeaderSize);
-  settleHeader(*file_, nullptr);
+  bool headerTorn = false;
+  if (!failed && file_->write(0, buf, kHeaderSize) != NoError) failed = headerTorn = true;
+  FileHeader settled;
+  settled.changeCounter = 0;
+  if (!failed) settleHeader(*file_, &settled);
+  if (!failed && settled.changeCounter == 0) failed = headerTorn = true;
+  if (failed) {
+    if (headerTorn) {
+      // The header may be half written: point it at the journal again (best effort).
+      pointing_.encode(buf);
+      if (file_->write(0, buf, kHeaderSize) == NoError) file_->sync();
+    }
+    abandon();
+    return;
+  }
   for (Page* p : journaled) dropPage(p);
   // Whatever is left changed (nothing, normally) is written already; the cache keeps clean pages.
   for (Page* p : changedPages_) {
@@ -1342,10 +1374,17 @@ void PageStore::abandon() {
 
 Status PageStore::truncateToDataEnd() {
   if (!headerKnown_ || emptyFile_ || header_.journalPending()) return Status::success();
+  // The header on disk decides: never cut a journal that it still points at.
+  std::uint8_t buf[kHeaderSize];
+  std::size_t got = 0;
+  FileHeader disk;
+  if (file_->read(0, buf, kHeaderSize, &got) != NoError || got != kHeaderSize ||
+      !FileHeader::decode(buf, &disk).ok() || disk.journalPending())
+    return Status::success();
   std::uint64_t size = 0;
   int e = file_->size(&size);
   if (e != NoError) return Status::error(e);
-  const std::uint64_t end = header_.dataEnd();
+  const std::uint64_t end = disk.dataEnd();
   if (size <= end) return Status::success();
   Status st = lockReaderSlots();
   if (!st.ok()) return st;

@@ -262,6 +262,7 @@ class PageStore {
 
   FileHeader header_;           // as held in memory (changes since the last commit included)
   FileHeader committed_;        // as last read from or written to the file
+  FileHeader pointing_;         // during phase two: the header that points at the journal
   bool headerKnown_ = false;    // header_ is current (read at least once since abandon)
   bool emptyFile_ = false;      // the file had no bytes at the last header check
   bool changed_ = false;

@@ -1,0 +1,273 @@
+// Crash safety of the commit: a crash at every single write point (writes not yet synced lost,
+// kept, or kept at random), and a failing write or sync at every point, must leave after
+// reopening by a writer exactly the old or exactly the new contents and a valid file; a commit
+// that reported success must leave the new contents.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "store/page_store.h"
+#include "store/verify.h"
+#include "store/page_test_support.h"
+
+namespace store {
+namespace {
+
+using testing::Model;
+using Changes = std::function<void(PageStore*, Model*)>;
+const char* const kPath = "crash.flm";
+
+std::string recordFor(const std::string& key, std::mt19937& rng) {
+  return testing::catalogueRecord(key, key.size() + 40 + rng() % 400, rng);
+}
+
+// A file of 400 records over two levels, closed cleanly.
+std::vector<std::uint8_t> baseFile(Model* model) {
+  FaultFileSystem fs;
+  PageStore* s = nullptr;
+  EXPECT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), true, &s, &fs));
+  std::mt19937 rng(42);
+  for (std::uint32_t i = 0; i < 400; ++i) {
+    std::string key = testing::numberKey(1, 3, i * 7);
+    std::string rec = recordFor(key, rng);
+    EXPECT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+    (*model)[key] = rec;
+  }
+  EXPECT_STORE_OK(s->close());
+  return fs.contents(kPath);
+}
+
+// Changes all over the file: pages before the old end change, so the commit journals.
+void journalingChanges(PageStore* s, Model* m) {
+  std::mt19937 rng(5);
+  for (std::uint32_t i = 0; i < 400; i += 9) {
+    std::string key = testing::numberKey(1, 3, i * 7);
+    if (i % 2) {
+      ASSERT_STORE_OK(s->remove(key));
+      m->erase(key);
+    } else {
+      std::string rec = recordFor(key, rng);
+      ASSERT_STORE_OK(s->update(rec, std::uint16_t(key.size())));
+      (*m)[key] = rec;
+    }
+  }
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    std::string key = testing::numberKey(1, 3, i * 7 * 7 + 3);
+    std::string rec = recordFor(key, rng);
+    ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+    (*m)[key] = rec;
+  }
+  std::uint32_t n;
+  ASSERT_STORE_OK(s->newNumber(&n));
+}
+
+// The first commit of a zero-length file: every page is new, so the commit only appends.
+void appendingChanges(PageStore* s, Model* m) {
+  std::mt19937 rng(6);
+  for (std::uint32_t i = 0; i < 150; ++i) {
+    std::string key = testing::numberKey(2, 1, i);
+    std::string rec = recordFor(key, rng);
+    ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+    (*m)[key] = rec;
+  }
+}
+
+struct Scenario {
+  const char* name;
+  bool fromBase;  // start from the base file, else from a zero-length file
+  void (*changes)(PageStore*, Model*);
+};
+
+const Scenario kScenarios[] = {
+    {"journaling", true, journalingChanges},
+    {"appending", false, appendingChanges},
+};
+
+class CrashTest : public ::testing::TestWithParam<Scenario> {
+ protected:
+  void SetUp() override {
+    if (GetParam().fromBase) base_ = baseFile(&oldModel_);
+    newModel_ = oldModel_;
+    // A run without faults: the new contents and the number of writes of open + change + commit.
+    FaultFileSystem fs;
+    fs.setContents(kPath, base_);
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+    GetParam().changes(s, &newModel_);
+    ASSERT_STORE_OK(s->endAccess());
+    writes_ = fs.writes();
+    syncs_ = fs.syncs();
+    s->discard();
+    ASSERT_GT(writes_, 3u);
+  }
+
+  // Opens the file as a writer (applying any journal), compares, closes and verifies.
+  // Returns 0 for the old contents, 1 for the new.
+  int outcome(FaultFileSystem& fs) {
+    PageStore* s = nullptr;
+    Status st = PageStore::open(kPath, OpenMode(0x22), false, &s, &fs);
+    EXPECT_TRUE(st.ok()) << testing::statusText(st);
+    if (!st.ok()) return -1;
+    Model got;
+    // A zero-length file (the appending case crashed before anything stuck) needs write access.
+    st = s->beginAccess(true);
+    if (st.ok()) st = testing::scanAll(s, &got);
+    EXPECT_TRUE(st.ok()) << testing::statusText(st);
+    EXPECT_STORE_OK(s->close());
+    VerifyReport r = verifyPath(fs, kPath);
+    EXPECT_TRUE(r.status.ok()) << testing::statusText(r.status) << " " << r.message;
+    if (got == newModel_) return 1;
+    if (got == oldModel_) return 0;
+    ADD_FAILURE() << "neither the old nor the new contents: " << got.size() << " records";
+    return -1;
+  }
+
+  std::vector<std::uint8_t> base_;
+  Model oldModel_, newModel_;
+  std::uint64_t writes_ = 0, syncs_ = 0;
+};
+
+TEST_P(CrashTest, CrashAtEveryWriteLeavesOldOrNew) {
+  const FaultFileSystem::CrashMode modes[] = {FaultFileSystem::CrashMode::LoseUnsynced,
+                                              FaultFileSystem::CrashMode::KeepAll,
+                                              FaultFileSystem::CrashMode::KeepRandom};
+  for (auto mode : modes) {
+    int seen[2] = {0, 0};
+    bool journalLeftPending = false;
+    for (std::uint64_t n = 1; n <= writes_; ++n) {
+      SCOPED_TRACE("crash mode " + std::to_string(int(mode)) + " at write " + std::to_string(n));
+      FaultFileSystem fs;
+      fs.setContents(kPath, base_);
+      fs.crashAtWrite(n, mode, std::uint32_t(n * 31 + 7));
+      PageStore* s = nullptr;
+      ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+      Model scratch = oldModel_;
+      GetParam().changes(s, &scratch);
+      Status committed = s->endAccess();
+      ASSERT_TRUE(fs.crashed());
+      s->discard();
+      fs.revive();
+      auto after = fs.contents(kPath);
+      if (after.size() >= kHeaderSize && testing::headerOf(after).journalPending()) journalLeftPending = true;
+      int o = outcome(fs);
+      if (o < 0) return;
+      ++seen[o];
+      if (committed.ok()) EXPECT_EQ(o, 1) << "a commit that reported success must hold";
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    if (mode == FaultFileSystem::CrashMode::LoseUnsynced && GetParam().fromBase)
+      EXPECT_TRUE(journalLeftPending) << "some crash should fall between the two phases";
+  }
+}
+
+TEST_P(CrashTest, FailedWriteInPhaseOneKeepsOldStateAndReportsIt) {
+  struct Fault {
+    const char* name;
+    int err;  // 0: a short write
+    int expected;
+  };
+  const Fault faults[] = {{"EIO", EIO, EIO}, {"ENOSPC", ENOSPC, ENOSPC}, {"short", 0, AccessDenied}};
+  for (const auto& f : faults) {
+    int failures = 0;
+    for (std::uint64_t n = 1; n <= writes_; ++n) {
+      SCOPED_TRACE(std::string(f.name) + " at write " + std::to_string(n));
+      FaultFileSystem fs;
+      fs.setContents(kPath, base_);
+      if (f.err) fs.failWriteAt(n, f.err); else fs.shortWriteAt(n);
+      PageStore* s = nullptr;
+      ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+      Model scratch = oldModel_;
+      GetParam().changes(s, &scratch);
+      Status st = s->endAccess();
+      EXPECT_FALSE(s->changed()) << "a failed commit abandons the changes";
+      s->discard();
+      int o = outcome(fs);
+      if (st.ok()) {
+        EXPECT_EQ(o, 1);  // the failure fell into phase two: the journal repairs it
+      } else {
+        // A reported failure leaves the old state (the header is put back when its own write
+        // fails).
+        ++failures;
+        EXPECT_EQ(st.code, f.expected);
+        EXPECT_EQ(o, 0);
+      }
+    }
+    EXPECT_GT(failures, 1);
+  }
+}
+
+TEST_P(CrashTest, FailedSyncNeverLosesTheOldState) {
+  int failures = 0;
+  for (std::uint64_t n = 1; n <= syncs_; ++n) {
+    SCOPED_TRACE("sync " + std::to_string(n));
+    FaultFileSystem fs;
+    fs.setContents(kPath, base_);
+    fs.failSyncAt(n, EIO);
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+    Model scratch = oldModel_;
+    GetParam().changes(s, &scratch);
+    Status st = s->endAccess();
+    s->discard();
+    int o = outcome(fs);
+    if (st.ok()) EXPECT_EQ(o, 1);
+    if (!st.ok()) {
+      ++failures;
+      EXPECT_EQ(st.code, EIO);
+      EXPECT_GE(o, 0);
+    }
+  }
+  EXPECT_GT(failures, 0) << "a failed flush before the commit point is reported";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, CrashTest, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A crash just after the commit point: the header points at a complete journal; a reader reads
+// through it, and the next writer applies it and ends with both journal fields at the data end.
+TEST(CrashJournalTest, ReaderReadsThroughJournalAndWriterApplies) {
+  Model oldModel;
+  auto base = baseFile(&oldModel);
+  Model newModel = oldModel;
+  // Find the write that starts phase two: the first one after which the header at 0 points
+  // at a journal.
+  for (std::uint64_t n = 1; n < 200; ++n) {
+    FaultFileSystem fs;
+    fs.setContents(kPath, base);
+    fs.crashAtWrite(n, FaultFileSystem::CrashMode::LoseUnsynced);
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+    Model scratch = oldModel;
+    journalingChanges(s, &scratch);
+    s->endAccess();
+    s->discard();
+    fs.revive();
+    FileHeader h = testing::headerOf(fs.contents(kPath));
+    if (!h.journalPending()) continue;
+    // A reader (read only, shared) sees the new contents through the journal, changing nothing.
+    auto before = fs.contents(kPath);
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x40), false, &s, &fs));
+    Model got;
+    ASSERT_STORE_OK(testing::scanAll(s, &got));
+    EXPECT_EQ(got, scratch);
+    ASSERT_STORE_OK(s->close());
+    EXPECT_EQ(fs.contents(kPath), before);
+    // The writer applies the journal.
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+    ASSERT_STORE_OK(testing::scanAll(s, &got));
+    EXPECT_EQ(got, scratch);
+    FileHeader applied = testing::headerOf(fs.contents(kPath));
+    EXPECT_FALSE(applied.journalPending());
+    EXPECT_EQ(applied.journalStart, applied.dataEnd());
+    ASSERT_STORE_OK(s->close());
+    testing::expectVerified(fs, kPath);
+    return;
+  }
+  FAIL() << "no crash point left a pending journal";
+}
+
+}  // namespace
+}  // namespace store
