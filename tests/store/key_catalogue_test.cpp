@@ -89,10 +89,10 @@ class KeyCatalogue : public testing::StoreTest {
   void randomize(Record& r, std::mt19937& rng) {
     static const char* titles[] = {"", "Alien", "alien", "ALIEN", "Brazil", "brazil", "Zulu",
                                    "Casablanca", "casablanca 2", "\xC9" "cole", "12 Monkeys",
-                                   "The Thing", "the thing"};
+                                   "The Thing", "the thing", "_Zed", "[Rec]", "Y_z", "y[z"};
     static const char* names[] = {"", "", "Bogart", "bogart", "Bergman", "Hepburn", "HEPBURN",
                                   "\xD6sterberg", "de Niro"};
-    static const char* words[] = {"", "", "Drama", "drama", "Sci-Fi", "A", "a", "z", "VHS"};
+    static const char* words[] = {"", "", "Drama", "drama", "Sci-Fi", "A", "a", "z", "VHS", "^", "`"};
     auto pick = [&](auto& pool) { return std::string(pool[rng() % std::size(pool)]); };
     auto& t = d_;
     testing::setText(t, r, 0, pick(titles));
