@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "store/keys.h"
 #include "store/page_store.h"
 #include "store/store_error.h"
 #include "store/table.h"
@@ -91,6 +92,86 @@ std::string trimBlanks(std::string text) {
 // The mode in which create, remove and the target of a copy open a file: read and write, deny
 // none (the shared kind).
 constexpr std::uint8_t kSharedReadWrite = 0x42;
+
+void setNumber(std::string& bytes, std::size_t at, std::uint32_t n) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((n >> (24 - 8 * i)) & 0xFF);
+}
+
+// Copies table `fromName` of `from` record by record into table `toName` of `to`, replacing a
+// table of that name there. The copy gets a new table number, and every record number (data
+// records, memo chunks, key entries, key marks) is shifted by a base issued from the target's
+// counter, so that none collides with the target's own numbers; the target's counter is then
+// set past the highest number used.
+Status copyTableRecords(PageStore& from, std::string_view fromName, PageStore& to,
+                        std::string_view toName) {
+  std::string nameRecord;
+  bool found = false;
+  Status st = from.findExact(nameKey(upperAscii(fromName)), &found, &nameRecord);
+  if (!st.ok()) return st;
+  if (!found) return Status::error(FileNotFound);
+  const std::string nameKeyBytes = nameKey(upperAscii(fromName));
+  if (nameRecord.size() != nameKeyBytes.size() + 4) return Status::corrupt(CheckTableRecord);
+  const std::uint32_t source = getNumber(nameRecord, nameKeyBytes.size());
+
+  st = Table::remove(to, toName);
+  if (!st.ok() && st.code != FileNotFound) return st;
+  std::uint32_t table = 0, base = 0;
+  if (!(st = to.newNumber(&table)).ok() || !(st = to.newNumber(&base)).ok()) return st;
+  std::uint64_t highest = base;
+  auto shifted = [&](std::uint32_t r) -> std::uint64_t {
+    const std::uint64_t n = static_cast<std::uint64_t>(r) + base;
+    highest = std::max(highest, n);
+    return n;
+  };
+
+  const std::string prefix = tablePrefix(source);
+  StoreCursor cursor(from);
+  st = cursor.findNext(prefix, &found);
+  while (st.ok() && found && startsWith(cursor.key(), prefix)) {
+    std::string record(cursor.record());
+    const std::uint16_t keyLength = cursor.keyLength();
+    if (record.size() < 5) return Status::corrupt(CheckTableRecord);
+    setNumber(record, 0, table);
+    const auto kind = static_cast<std::uint8_t>(record[4]);
+    std::uint64_t n = 0;
+    if (kind == KindData || kind == KindMemo) {  // t, kind, r, ...
+      if (keyLength < 9) return Status::corrupt(CheckTableRecord);
+      n = shifted(getNumber(record, 5));
+      if (n > 0xFDFFFFFFu) return Status::corrupt(CheckNumbersExhausted);
+      setNumber(record, 5, static_cast<std::uint32_t>(n));
+    } else if (kind == KindCounter) {  // t, 0xF6, i: count, mark; a key's mark is a number
+      if (record.size() != static_cast<std::size_t>(keyLength) + 8 || keyLength < 6)
+        return Status::corrupt(CheckTableRecord);
+      if (static_cast<std::uint8_t>(record[5]) != KindData) {
+        std::uint32_t mark = 0;
+        for (int i = 3; i >= 0; --i)
+          mark = mark << 8 | static_cast<std::uint8_t>(record[keyLength + 4 + i]);
+        if (mark != 0) {
+          n = shifted(mark);
+          if (n > 0xFDFFFFFFu) return Status::corrupt(CheckNumbersExhausted);
+          for (int i = 0; i < 4; ++i)
+            record[keyLength + 4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        }
+      }
+    } else if (kind < KindData) {  // a key entry: the record number is its last four bytes
+      if (record.size() < 9) return Status::corrupt(CheckTableRecord);
+      n = shifted(entryRecordNumber(record));
+      if (n > 0xFDFFFFFFu) return Status::corrupt(CheckNumbersExhausted);
+      setNumber(record, record.size() - 4, static_cast<std::uint32_t>(n));
+    }
+    if (!(st = to.insert(record, keyLength)).ok()) return st;
+    st = cursor.next(&found);
+  }
+  if (!st.ok()) return st;
+  std::string name = nameKey(upperAscii(toName));
+  const auto nameLength = static_cast<std::uint16_t>(name.size());
+  putNumber(name, table);
+  if (!(st = to.insert(name, nameLength)).ok()) return st;
+  std::uint32_t last = 0;
+  if (!(st = to.lastNumber(&last)).ok()) return st;
+  if (highest > last) st = to.setLastNumber(static_cast<std::uint32_t>(highest));
+  return st;
+}
 
 }  // namespace
 
@@ -468,12 +549,9 @@ int TableHandle::copy(std::string_view newName) {
   TableFileName target;
   if (const int rc = resolveTableFileName(newName, target, ""); rc != 0)
     return h.set(Status::error(rc));
-  if (source.hasTablePart || target.hasTablePart) {
-    // Copying one table into a table of another file: not needed by the program.
-    return h.set(Status::error(UnsupportedFunction));
-  }
   namespace fs = std::filesystem;
   std::error_code ec;
+  if (source.hasTablePart || target.hasTablePart) return h.set(copyRecords(source, target));
   std::string to = target.path;
   if (fs::is_directory(to, ec)) {
     to = (fs::path(to) / fs::path(source.path).filename()).string();
@@ -492,11 +570,46 @@ int TableHandle::copy(std::string_view newName) {
       if (second == 0) rc = 0;
     }
   }
+  if (rc == 0) return h.set(Status::success());
+  // The file copy failed: the table goes record by record into the target file instead.
+  TableFileName into = target;
+  into.path = to;
+  const Status records = copyRecords(source, into);
+  if (records.ok()) return h.set(records);
   // A target folder that does not exist is a path not found, as for an open.
   if (rc == FileNotFound && fs::exists(source.path, ec) &&
       !fs::is_directory(fs::path(to).parent_path(), ec))
     rc = PathNotFound;
-  return h.set(Status::error(rc));
+  return h.set(records.code == FileSystemError ? records : Status::error(rc));
+}
+
+Status TableHandle::copyRecords(const TableFileName& source, const TableFileName& target) {
+  if (source.path == target.path && source.table == target.table) return Status::success();
+  PageStore* from = nullptr;
+  Status st = PageStore::open(source.path, OpenMode(kSharedReadWrite), /*create=*/false, &from);
+  if (!st.ok()) return st;
+  PageStore* to = nullptr;
+  st = PageStore::open(target.path, OpenMode(kSharedReadWrite), /*create=*/true, &to);
+  if (!st.ok()) {
+    from->discard();
+    return st;
+  }
+  st = copyTableRecords(*from, source.table, *to, target.table);
+  if (st.ok()) {
+    const Status ended = to->endAccess();
+    if (!ended.ok()) st = ended;
+  }
+  if (st.ok()) {
+    from->endAccess();
+    const Status closedTo = to->close();
+    const Status closedFrom = from->close();
+    if (!closedTo.ok()) st = closedTo;
+    else if (!closedFrom.ok()) st = closedFrom;
+  } else {
+    to->discard();
+    from->discard();
+  }
+  return st;
 }
 
 int TableHandle::remove() {

@@ -25,6 +25,7 @@
 #include "store/errors.h"
 #include "store/file_io.h"
 #include "store/file_name.h"
+#include "store/store_error.h"
 #include "store/table_description.h"
 
 namespace store {
@@ -104,7 +105,10 @@ class TableHandle {
   int keyNumber(std::string_view label) const;
 
   // ---- Files ----------------------------------------------------------------------------
-  // Copies the closed table's file (or table) to `newName`, which is used exactly as given.
+  // Copies the table to `newName`, which is used exactly as given (only padding blanks go).
+  // Without table parts the whole file is copied (into a folder it keeps its name; onto itself
+  // nothing happens); with one, or when the file copy fails, the table is copied record by
+  // record into the named table of the target file, replacing a table of that name there.
   int copy(std::string_view newName);
   // Deletes the table; the file too when it holds no other table.
   int remove();
@@ -139,6 +143,9 @@ class TableHandle {
   struct Impl;
 
  private:
+  // Copies the table record by record into the named table of the target file.
+  static Status copyRecords(const TableFileName& source, const TableFileName& target);
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "store/page_store.h"
 #include "store/table_handle.h"
+#include "store/verify.h"
 
 namespace fs = std::filesystem;
 
@@ -372,6 +373,67 @@ TEST_F(TableHandleTest, CopyKeepsTheTargetNameExactlyAsGiven) {
   EXPECT_EQ(h.copy(""), 45);
   TableHandle missing(rows(), &row, path("none.dat"));
   EXPECT_EQ(missing.copy(path("y.dat")), 2);
+}
+
+TEST_F(TableHandleTest, CopyIntoANamedTableShiftsEveryNumber) {
+  const std::string p = made("rows.dat", {"kilo", "alpha", "", "echo"});
+  Row row;
+  // Leave a gap in the numbers and a key incomplete, so that both travel.
+  {
+    TableHandle h(rows(), &row, p);
+    ASSERT_EQ(h.open(), 0);
+    h.set();
+    ASSERT_EQ(h.next(), 0);
+    ASSERT_EQ(h.next(), 0);
+    ASSERT_EQ(h.deleteRecord(), 0);  // alpha
+    setRow(row, "zulu", 9);
+    ASSERT_EQ(h.append(), 0);
+  }
+  // The target file has a table of its own whose numbers must not be met.
+  const std::string target = made("target.dat", {"own"});
+  TableHandle source(rows(), &row, p);
+  ASSERT_EQ(source.copy(target + "\\!Archive"), 0);
+
+  TableHandle a(rows(), &row, p), b(rows(), &row, target + "\\!ARCHIVE"), own(rows(), &row, target);
+  ASSERT_EQ(a.open(), 0);
+  ASSERT_EQ(b.open(), 0);
+  ASSERT_EQ(own.open(), 0);
+  EXPECT_EQ(b.records(), a.records());
+  EXPECT_EQ(walk(b, row, -1), walk(a, row, -1));
+  EXPECT_EQ(walk(b, row, 1), (std::vector<std::string>{"echo", "kilo"}));  // zulu waits for a build
+  EXPECT_NE(b.keyMark(1), 0u);
+  // Every record number moved by one base: the differences between them stay.
+  std::vector<std::uint32_t> na, nb;
+  a.set();
+  while (a.next() == 0) na.push_back(a.pointer());
+  b.set();
+  while (b.next() == 0) nb.push_back(b.pointer());
+  ASSERT_EQ(na.size(), nb.size());
+  ASSERT_FALSE(na.empty());
+  for (std::size_t i = 0; i < na.size(); ++i) EXPECT_EQ(nb[i] - na[i], nb[0] - na[0]);
+  own.set();
+  ASSERT_EQ(own.next(), 0);
+  EXPECT_LT(own.pointer(), nb[0]);
+  // The copy's keys are complete up to the mark; a build finishes them; new numbers follow.
+  ASSERT_EQ(b.build(), 0);
+  EXPECT_EQ(walk(b, row, 1), (std::vector<std::string>{"echo", "kilo", "zulu"}));
+  setRow(row, "new", 77);
+  ASSERT_EQ(b.add(), 0);
+  EXPECT_GT(b.pointer(), nb.back());
+  EXPECT_EQ(own.records(), 1u);
+  // Copying again replaces the table of that name.
+  b.close();
+  ASSERT_EQ(source.copy(target + "\\!ARCHIVE"), 0);
+  ASSERT_EQ(b.open(), 0);
+  EXPECT_EQ(b.records(), a.records());
+  EXPECT_EQ(source.copy(p), 0);  // onto itself
+  TableHandle missing(rows(), &row, path("none.dat"));
+  EXPECT_EQ(missing.copy(target + "\\!X"), 2);
+  a.close();
+  b.close();
+  own.close();
+  const VerifyReport report = verifyPath(posixFileSystem(), target);
+  EXPECT_TRUE(report.status.ok()) << report.message;
 }
 
 TEST_F(TableHandleTest, RemoveDeletesTheFileOfItsOnlyTable) {
