@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QFrame>
@@ -100,6 +101,9 @@ int mouseCode(Qt::MouseButton b, bool twice) {
     default: return Key::None;
     }
 }
+
+static_assert(Key::Insert == Qt::Key_Insert && Key::Delete == Qt::Key_Delete && Key::PageUp == Qt::Key_PageUp &&
+              Key::PageDown == Qt::Key_PageDown && Key::Enter == Qt::Key_Return && Key::Escape == Qt::Key_Escape);
 
 }  // namespace
 
@@ -1611,6 +1615,48 @@ void Window::setPictureSize(int control, int width, int height) {
     ControlState* c = impl_->find(control);
     if (!c || c->decl.kind != Kind::Image) return;
     static_cast<ImageBox*>(c->widget)->setPictureSize(QSize(impl_->units_.toPixelsX(width), impl_->units_.toPixelsY(height)));
+}
+
+void Window::setScrollBars(int control, bool horizontal, bool vertical) {
+    ControlState* c = impl_->find(control);
+    if (!c || c->decl.kind != Kind::Image) return;
+    c->decl.flags = (c->decl.flags & ~(Flag::HScroll | Flag::VScroll)) | (horizontal ? Flag::HScroll : 0u) | (vertical ? Flag::VScroll : 0u);
+    static_cast<ImageBox*>(c->widget)->setScrollBars(horizontal, vertical);
+}
+
+void Window::setPointer(int control, const QString& file) {
+    ControlState* c = impl_->find(control);
+    if (!c || !c->widget) return;
+    QWidget* target = c->widget;
+    if (auto* box = dynamic_cast<ImageBox*>(c->widget)) target = box->view();
+    if (file.isEmpty()) {
+        target->unsetCursor();
+        return;
+    }
+    const QPixmap pointer(file);
+    if (pointer.isNull()) {
+        target->unsetCursor();
+    } else {
+        target->setCursor(QCursor(pointer));
+    }
+}
+
+void Window::setBackground(int control, const QString& colour) {
+    ControlState* c = impl_->find(control);
+    if (!c || !c->widget) return;
+    QWidget* target = c->widget;
+    if (auto* box = dynamic_cast<ImageBox*>(c->widget)) target = box->viewport();
+    QPalette p = target->palette();
+    const QColor chosen(colour);
+    if (colour.isEmpty() || !chosen.isValid()) {
+        p = QPalette();
+        if (c->decl.kind == Kind::Box) p.setColor(QPalette::Window, Qt::white);
+    } else {
+        p.setColor(QPalette::Window, chosen);
+        p.setColor(QPalette::Base, chosen);
+    }
+    target->setPalette(p);
+    target->setAutoFillBackground(true);
 }
 
 void Window::setRange(int control, int low, int high) {

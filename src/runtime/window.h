@@ -167,6 +167,13 @@ public:
     // An image with scroll bars draws its picture at this size (dialog units) and scrolls it;
     // without scroll bars the picture is fitted into the control.
     void setPictureSize(int control, int width, int height);
+    void setScrollBars(int control, bool horizontal, bool vertical);  // an image control
+    // The mouse pointer over a control: a picture file (its hot spot in the middle); empty: the
+    // usual arrow.
+    void setPointer(int control, const QString& file);
+    // The fill colour of a box or the background of an image, as "#rrggbb" or a colour name;
+    // empty: the usual one.
+    void setBackground(int control, const QString& colour);
     void setChecked(int control, bool checked);     // check menu items and check boxes, without event
     bool isChecked(int control) const;
     void alert(int key, int control = 0);           // raise AlertKey for key on control (0: window)

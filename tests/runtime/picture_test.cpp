@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -126,6 +127,27 @@ TEST_F(Pictures, PageImagesAreReadAsVectorPictures) {
     // Drawn without fault at any size.
     window->setPosition(592, {0, 0, 40, 50});
     window->widget(592)->grab();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pictures, AScrollingImageDrawsItsPictureAtTheSizeGiven) {
+    window->setImage(592, path("photo.png"));
+    auto* area = qobject_cast<QScrollArea*>(window->widget(592));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget()->size(), area->viewport()->size());  // fitted while it does not scroll
+    window->setScrollBars(592, true, true);
+    EXPECT_EQ(area->widget()->size(), QSize(60, 40));  // its own size at first
+    window->setPictureSize(592, 200, 300);
+    const rt::DialogUnits du = window->units();
+    EXPECT_EQ(area->widget()->size(), QSize(du.toPixelsX(200), du.toPixelsY(300)));
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    window->setScrollBars(592, false, true);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    window->setBackground(592, "white");
+    EXPECT_EQ(area->viewport()->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
 }  // namespace
