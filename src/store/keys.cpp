@@ -4,7 +4,6 @@
 #include "store/keys.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace store {
 
@@ -28,7 +27,8 @@ std::uint32_t getNumber(std::string_view b, std::size_t at) {
 
 std::string nameKey(std::string_view tableName) {
   std::string k(1, static_cast<char>(KindName));
-  for (char c : tableName) k.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  // ASCII letters only, whatever the process locale says about other bytes.
+  for (char c : tableName) k.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   return k;
 }
 

@@ -3,7 +3,6 @@
 #include "store/table.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "store/keys.h"

@@ -103,7 +103,7 @@ class Table {
   void setKeyOrderFromValue(int key, ConstBuffer buffer, std::uint32_t r);  // that exact entry
   void setKeyOrderFromNumber(int key, std::uint32_t r);   // record r's entry
   // Reads the next / previous record into the buffer. 33 when there is none (the position
-  // stays as it was).
+  // stays as it was), and on a table that has had no set since it was opened.
   Status next(Buffer buffer);
   Status previous(Buffer buffer);
   // Whether next / previous would find nothing. 0 or 90 (then `result` is meaningless).

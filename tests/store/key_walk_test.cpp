@@ -118,6 +118,9 @@ TEST_F(KeyWalk, EveryKeyInBothDirections) {
 }
 
 TEST_F(KeyWalk, AtTheEndsTheSequenceStaysWhereItWas) {
+  // Without a set there is nothing to read.
+  EXPECT_EQ(step(true), 1000u + RecordNotAvailable);
+  EXPECT_EQ(step(false), 1000u + RecordNotAvailable);
   table_->setKeyOrder(1);
   EXPECT_EQ(walk(true), (R{3, 2, 4, 5, 6}));
   std::vector<std::uint8_t> b(15, 0xAA);
