@@ -124,7 +124,9 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
                                        ConversionProgress& progress) {
   Run run(catalogueName, csvName, progress);
   [&] {
-    if (!run.csvStep(run.FILMCSV.open(0x22))) return;
+    // The input is only read: it is opened for reading (others may read, not write), so that a
+    // read-only file imports and two imports of one file may run at once.
+    if (!run.csvStep(run.FILMCSV.open(0x20))) return;
     run.FILMCSV.setFirst();
     if (!run.engineStep(run.REELCABINET1.create())) return;
     if (!run.engineStep(run.REELCABINET1.open(0x22))) return;

@@ -1,0 +1,170 @@
+#include "exchange/csv_windows.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "exchange/csv_convert.h"
+#include "exchange/standard_warning.h"
+#include "frame/error_state.h"
+#include "frame/program_state.h"
+#include "runtime/message.h"
+#include "runtime/text.h"
+#include "runtime/window.h"
+
+namespace exchange {
+
+using frame::CSVFILE;
+using frame::FILM1FILE;
+using frame::SOURCENAME;
+using frame::TARGETNAME;
+
+namespace {
+
+rt::Layout progressLayout(const char* caption) {
+  return rt::Layout{
+      .caption = caption,
+      .at = {-1, -1, 107, 33},
+      .controls = {
+          {.kind = rt::Kind::Prompt, .text = "Converting Record #:", .at = {4, 13, 68, 10}},
+          {.kind = rt::Kind::String, .number = PROGRESS_COUNTER, .name = "COUNT",
+           .text = progressCount(0), .at = {74, 12, 24, 12}, .flags = rt::Flag::RightAligned},
+      }};
+}
+
+// The file names as the operating system takes them: the name variables hold Windows-1252.
+std::string systemPath(std::string_view win1252) {
+  return rt::displayText(win1252).toLocal8Bit().toStdString();
+}
+
+// What a conversion shows while it runs: the progress window (shown once both files are open),
+// its counter, the beep per exported record and CHECKERROR() for a failed step.
+class ProgressWindow final : public ConversionProgress {
+ public:
+  ProgressWindow(const rt::Layout& layout, bool beepPerRecord)
+      : window_(std::make_unique<rt::Window>(layout)), beep_(beepPerRecord) {}
+  ~ProgressWindow() override { window_->close(); }
+
+  void started() override {
+    window_->open();
+    shown_.start();
+    repaint();
+  }
+  void recordRead() override {
+    if (beep_) rt::beep();
+  }
+  void counted(std::int32_t count) override {
+    // Redrawing is cheap, but letting the window paint costs far more than a record: the
+    // counter is brought to the screen at most fifty times a second.
+    count_ = count;
+    if (shown_.isValid() && shown_.elapsed() >= 20) {
+      repaint();
+      shown_.restart();
+    }
+  }
+  void failed(const ConversionError& e) override {
+    if (e.code == frame::kErrorFileSystem) frame::setEngineError(e.code, e.extendedCode, e.extendedText);
+    else frame::setError(e.code);
+    CHECKERROR();
+  }
+  void finish() {
+    if (window_->isOpen()) repaint();
+  }
+
+ private:
+  void repaint() {
+    window_->setText(PROGRESS_COUNTER, progressCount(count_));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+  std::unique_ptr<rt::Window> window_;
+  bool beep_;
+  long count_ = 0;
+  QElapsedTimer shown_;
+};
+
+std::optional<std::string> asBytes(std::optional<std::string> bytes) { return bytes; }
+std::optional<std::string> asBytes(std::string bytes) { return bytes; }
+
+constexpr std::size_t kLongestName = 259;  // the name variables hold 260 characters
+
+// A name that its 260-character variable would cut names another file: it is refused with
+// 45 "Invalid Filename" rather than converted under the cut name.
+bool nameFits(std::string_view name) {
+  if (name.size() <= kLongestName) return true;
+  frame::setError(45);
+  CHECKERROR();
+  return false;
+}
+
+// Asks for the source file, starting from SOURCENAME; false when the user cancels.
+bool chooseSource(const QString& title, const QString& filter) {
+  QString path = rt::displayText(SOURCENAME.view());
+  if (!rt::chooseFile(title, path, filter, rt::FileFlag::MustExist)) return false;
+  // A name with a character the code page lacks cannot be held either.
+  const std::optional<std::string> bytes = asBytes(rt::toBytes(path));
+  if (!bytes) {
+    frame::setError(45);
+    CHECKERROR();
+    return false;
+  }
+  if (!nameFits(*bytes)) return false;
+  SOURCENAME = *bytes;
+  return true;
+}
+
+}  // namespace
+
+const rt::Layout RC51050_PROGRESS = progressLayout("Converting File");
+const rt::Layout RC51051_PROGRESS1 = progressLayout("Converting File from .CSV");
+
+QString progressCount(long count) {
+  const bool negative = count < 0;
+  QString digits = QString::number(negative ? -count : count);
+  for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, ',');
+  if (negative) digits.prepend('-');
+  return digits.rightJustified(8, ' ');
+}
+
+void TOCSV() {
+  ProgressWindow progress(RC51050_PROGRESS, true);  // prepared, not shown yet
+  if (!chooseSource("Select File to Convert to .CSV", "ReelCabinet|*.FLM|ALL|*.*")) return;
+  const std::string target = csvTargetName(SOURCENAME.view(), "CSV");
+  if (!nameFits(target)) return;
+  TARGETNAME = target;
+  CSVFILE = TARGETNAME;
+  FILM1FILE = SOURCENAME;
+  exportCatalogueToCsv(systemPath(FILM1FILE.view()), systemPath(CSVFILE.view()), progress);
+  progress.finish();
+}
+
+void FROMCSV() {
+  ProgressWindow progress(RC51051_PROGRESS1, false);
+  if (!chooseSource("Select File to Convert from .CSV.", "Comma-Delimited|*.CSV|ALL|*.*")) return;
+  const std::string target = csvTargetName(SOURCENAME.view(), "FLM");
+  if (!nameFits(target)) return;
+  TARGETNAME = target;
+  CSVFILE = SOURCENAME;
+  FILM1FILE = TARGETNAME;
+  importCsvToCatalogue(systemPath(CSVFILE.view()), systemPath(FILM1FILE.view()), progress);
+  progress.finish();
+}
+
+bool installExampleCatalogue(const QString& folder) {
+  const QString target = QDir(folder).filePath("Example.FLM");
+  if (QFileInfo::exists(target)) return true;
+  if (!QDir().mkpath(folder)) return false;
+  const QString built = ":/data/Example.FLM";
+  if (!QFile::exists(built) || !QFile::copy(built, target)) return false;
+  // Files copied out of the resources are read-only.
+  return QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther);
+}
+
+}  // namespace exchange

@@ -1,0 +1,200 @@
+// The File menu's conversions as the user meets them: the file dialogs, the target beside the
+// chosen file, the beep per exported record, the CHECKERROR() box of a failed step, and the
+// example catalogue copied into the data folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "exchange/csv_format.h"
+#include "exchange/csv_windows.h"
+#include "frame/error_state.h"
+#include "frame/program_state.h"
+#include "frame/records.h"
+#include "runtime/responder.h"
+#include "store/table_handle.h"
+
+namespace fs = std::filesystem;
+using rt::Shown;
+
+namespace {
+
+const store::TableDescription& description() {
+  static const store::TableDescription d = frame::catalogueTableDescription("MOV");
+  return d;
+}
+
+class CsvWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/reel_csvwin_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    frame::SOURCENAME.clear();
+    frame::TARGETNAME.clear();
+    frame::CSVFILE.clear();
+    frame::FILM1FILE.clear();
+    frame::clearError();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void makeCatalogue(const std::string& p, int entries) {
+    frame::MovRecord r;
+    store::TableHandle h(description(), &r, p);
+    ASSERT_EQ(h.create(), 0);
+    ASSERT_EQ(h.open(), 0);
+    for (int i = 0; i < entries; ++i) {
+      r.clear();
+      r.TITLE = "Film " + std::to_string(i);
+      r.STAR1 = "Star " + std::to_string(i);
+      frame::buildKeys(r);
+      ASSERT_EQ(h.add(), 0);
+    }
+    ASSERT_EQ(h.close(), 0);
+  }
+
+  static int csvLines(const std::string& p) {
+    exchange::CsvFile f;
+    f.setName(p);
+    if (f.open(0x20) != 0) return -1;
+    std::array<std::byte, exchange::kCsvRecordSize> r;
+    int n = 0;
+    while (f.next(r) == 0) ++n;
+    return n;
+  }
+
+  rt::Responder user;
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(CsvWindowsTest, CancelledDialogDoesNothing) {
+  frame::SOURCENAME = "/somewhere/films.FLM";
+  user.cancelFile();
+  exchange::TOCSV();
+  ASSERT_EQ(user.shown().size(), 1u);
+  const Shown& dialog = user.shown()[0];
+  EXPECT_EQ(dialog.what, Shown::What::OpenFile);
+  EXPECT_EQ(dialog.caption, "Select File to Convert to .CSV");
+  EXPECT_EQ(dialog.filter, "ReelCabinet|*.FLM|ALL|*.*");
+  EXPECT_TRUE(dialog.buttons & rt::FileFlag::MustExist);
+  EXPECT_EQ(frame::SOURCENAME.str(), "/somewhere/films.FLM");
+  EXPECT_TRUE(frame::TARGETNAME.blank());
+
+  user.clear();
+  user.cancelFile();
+  exchange::FROMCSV();
+  ASSERT_EQ(user.shown().size(), 1u);
+  EXPECT_EQ(user.shown()[0].caption, "Select File to Convert from .CSV.");
+  EXPECT_EQ(user.shown()[0].filter, "Comma-Delimited|*.CSV|ALL|*.*");
+  EXPECT_TRUE(user.idleCloses().isEmpty());
+}
+
+TEST_F(CsvWindowsTest, ExportWritesBesideTheChosenFileAndBeepsPerRecord) {
+  // A folder name with a full stop must not decide the target.
+  fs::create_directories(dir_ / "my.dir");
+  const std::string catalogue = path("my.dir/films.flm");
+  makeCatalogue(catalogue, 5);
+  user.answerFile(QString::fromStdString(catalogue));
+  exchange::TOCSV();
+
+  EXPECT_EQ(frame::SOURCENAME.str(), catalogue);
+  EXPECT_EQ(frame::TARGETNAME.str(), path("my.dir/films.CSV"));
+  EXPECT_EQ(frame::CSVFILE.str(), path("my.dir/films.CSV"));
+  EXPECT_EQ(frame::FILM1FILE.str(), catalogue);
+  EXPECT_EQ(csvLines(path("my.dir/films.CSV")), 5);
+  EXPECT_FALSE(fs::exists(path("my.CSV")));
+  EXPECT_EQ(user.shown(Shown::What::Beep).size(), 5u);
+  EXPECT_TRUE(user.shown(Shown::What::Message).empty());
+  EXPECT_TRUE(user.idleCloses().isEmpty());
+}
+
+TEST_F(CsvWindowsTest, ImportMakesTheCatalogueBesideTheChosenFile) {
+  fs::copy_file(std::string(REEL_SOURCE_DIR) + "/data/example.csv", path("Collection.csv"));
+  user.answerFile(QString::fromStdString(path("Collection.csv")));
+  exchange::FROMCSV();
+  EXPECT_TRUE(user.shown(Shown::What::Message).empty());
+  EXPECT_TRUE(user.shown(Shown::What::Beep).empty());
+  EXPECT_EQ(frame::FILM1FILE.str(), path("Collection.FLM"));
+  EXPECT_EQ(frame::CSVFILE.str(), path("Collection.csv"));
+
+  frame::MovRecord r;
+  store::TableHandle h(description(), &r, path("Collection.FLM"));
+  ASSERT_EQ(h.open(), 0);
+  EXPECT_EQ(h.records(), 150u);
+  EXPECT_EQ(h.records(h.keyNumber("MOV:TITLEKEYKEY")), 149u);
+
+  // The next dialog starts where the last one ended, whichever of the two it was.
+  EXPECT_EQ(frame::SOURCENAME.str(), path("Collection.csv"));
+}
+
+TEST_F(CsvWindowsTest, FailedStepShowsCheckErrorBox) {
+  user.answerFile(QString::fromStdString(path("missing.CSV")));
+  exchange::FROMCSV();
+  const auto boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "");
+  EXPECT_EQ(boxes[0].text, "Error: File Not Found");
+  EXPECT_EQ(boxes[0].buttons, rt::Button::OK);
+  EXPECT_EQ(frame::ERRORCODE(), 2);
+  EXPECT_FALSE(fs::exists(path("missing.FLM")));
+}
+
+TEST_F(CsvWindowsTest, OverLongTargetNameIsRefused) {
+  // The source fits its 260 characters, the target one character more would not.
+  std::string name = path("");
+  name += std::string(259 - name.size() - 1, 'x') + ".";  // 259 characters, ends in a full stop
+  ASSERT_EQ(name.size(), 259u);
+  user.answerFile(QString::fromStdString(name));
+  exchange::TOCSV();
+  const auto boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Error: Invalid Filename");
+}
+
+TEST(CsvProgress, CounterHasThousandsSeparatorsInEightCharacters) {
+  EXPECT_EQ(exchange::progressCount(0), "       0");
+  EXPECT_EQ(exchange::progressCount(999), "     999");
+  EXPECT_EQ(exchange::progressCount(1234), "   1,234");
+  EXPECT_EQ(exchange::progressCount(100000), " 100,000");
+  EXPECT_EQ(exchange::progressCount(1234567), "1,234,567");
+  EXPECT_EQ(exchange::RC51050_PROGRESS.caption, "Converting File");
+  EXPECT_EQ(exchange::RC51051_PROGRESS1.caption, "Converting File from .CSV");
+  EXPECT_EQ(exchange::RC51050_PROGRESS.at.width, 107);
+  EXPECT_EQ(exchange::RC51050_PROGRESS.at.height, 33);
+}
+
+TEST_F(CsvWindowsTest, ExampleCatalogueIsCopiedIntoTheDataFolderOnce) {
+  const QString folder = QString::fromStdString(path("data"));
+  ASSERT_TRUE(exchange::installExampleCatalogue(folder));
+  const std::string installed = path("data/Example.FLM");
+  ASSERT_TRUE(fs::exists(installed));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(installed)).isWritable());
+  {
+    frame::MovRecord r;
+    store::TableHandle h(description(), &r, installed);
+    ASSERT_EQ(h.open(), 0);  // read and write: the program opens it so
+    EXPECT_EQ(h.records(), 150u);
+    h.set();
+    ASSERT_EQ(h.next(), 0);
+    EXPECT_TRUE(r.TITLE.blank());  // the header record first
+    ASSERT_EQ(h.next(), 0);
+    EXPECT_EQ(r.TITLE.str(), "Casablanca");
+  }
+  // An existing file is the collector's: never replaced.
+  std::ofstream(installed, std::ios::trunc) << "mine";
+  EXPECT_TRUE(exchange::installExampleCatalogue(folder));
+  EXPECT_EQ(fs::file_size(installed), 4u);
+}
