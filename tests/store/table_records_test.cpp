@@ -342,6 +342,38 @@ TEST_F(TableRecords, ATableWhoseCounterVanishedRefusesTheAddAndIsCleared) {
   }
 }
 
+TEST_F(TableRecords, DamagedTableRecordsAreCorruptionErrors) {
+  const TableDescription d = smallTable();
+  createAndOpen(d);
+  ASSERT_EQ(table_->add(smallRecord("a", 1, "x")).code, 0);
+  commit();
+  const Status corrupt = Status::corrupt(CheckTableRecord);
+  ASSERT_EQ(store_->beginAccess(true).code, 0);
+  // A data record one byte short.
+  ASSERT_EQ(store_->update(dataKey(1, 2) + std::string(19, ' '), 9).code, 0);
+  // A key counter without its mark.
+  ASSERT_EQ(store_->update(counterKey(1, 0) + std::string(4, '\0'), 6).code, 0);
+  commit();
+  std::vector<std::uint8_t> buffer(20, 0xEE);
+  EXPECT_EQ(table_->get(2, buffer), corrupt);
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(20, 0xEE));
+  table_->setRecordOrder();
+  EXPECT_EQ(table_->next(buffer), corrupt);
+  std::uint32_t n = 0;
+  EXPECT_EQ(table_->records(0, n), corrupt);
+  // A name record without the table number, and a collation record cut short.
+  ASSERT_EQ(store_->beginAccess(true).code, 0);
+  ASSERT_EQ(store_->update("\xFEUNNAMED\x01", 8).code, 0);
+  commit();
+  std::unique_ptr<Table> table;
+  EXPECT_EQ(Table::open(*store_, "UNNAMED", &d, table), corrupt);
+  ASSERT_EQ(store_->beginAccess(true).code, 0);
+  ASSERT_EQ(store_->update(std::string("\xFEUNNAMED\0\0\0\x01", 12), 8).code, 0);
+  ASSERT_EQ(store_->update(collationKey(1) + "\x00", 6).code, 0);
+  commit();
+  EXPECT_EQ(Table::open(*store_, "UNNAMED", &d, table), corrupt);
+}
+
 TEST_F(TableRecords, FlagsLiveInTheDataCounter) {
   createAndOpen(smallTable());
   std::uint32_t v = 1;
