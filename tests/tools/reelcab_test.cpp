@@ -215,6 +215,8 @@ TEST_F(Reelcab, ValuesAreRefusedRatherThanCut) {
       {"nosuchfield=1", "no field"},
       {"titlekey=abc", "display key"},
       {"title", "field=value"},
+      {"category=Drama", "needs a title"},
+      {"title=   ", "needs a title"},
   };
   for (const auto& c : cases) {
     const Result r = run({"add", file, c.assignment});

@@ -171,6 +171,9 @@ int runAdd(const Arguments& args, Io& io) {
   const std::vector<std::string> assignments(w.positional.begin() + 1, w.positional.end());
   if (const auto why = applyAssignments(assignments, cat.bytes()); !why.empty())
     return usageFailure(io, "add", why);
+  if (cat.record.TITLE.blank())
+    return usageFailure(io, "add", "an entry needs a title (one without is empty, and the program "
+                                   "removes it when it next opens the file)");
   frame::buildKeys(cat.record);
   if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
   if (cat.handle.add() != 0) return engineFailure(io, "add", cat.handle.error());
