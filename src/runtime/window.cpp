@@ -547,7 +547,7 @@ ControlState* WindowImpl::build(const Control& decl) {
         break;
     }
     case Kind::Option: {
-        c.group = new QButtonGroup(this);
+        c.group = new QButtonGroup(top_);
         c.group->setExclusive(true);
         if (decl.at.width > 0 && decl.at.height > 0) {
             auto* frame = new QGroupBox(decl.text, host);
@@ -1001,8 +1001,12 @@ void WindowImpl::destroyControl(int number) {
     ++quiet_;
     switch (c.decl.kind) {
     case Kind::Tab:
-        if (const ControlState* sheet = find(c.decl.parent)) {
-            if (auto* s = qobject_cast<QTabWidget*>(sheet->widget)) s->removeTab(s->indexOf(c.widget));
+        if (ControlState* sheet = find(c.decl.parent)) {
+            if (auto* s = qobject_cast<QTabWidget*>(sheet->widget)) {
+                s->removeTab(s->indexOf(c.widget));
+                // The sheet's value follows the tab now selected (no event: the program removed it).
+                if (s->count() > 0) sheet->decl.use.setNumber(s->currentIndex() + 1);
+            }
         }
         delete c.widget;
         break;

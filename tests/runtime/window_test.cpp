@@ -221,8 +221,11 @@ TEST_F(Windows, TabsAndImagesAreMadeAndDestroyedAtRunTime) {
     window->create({.kind = Kind::Image, .number = 204, .at = {1, 1, 40, 50}});
     EXPECT_TRUE(window->exists(104));
     EXPECT_EQ(window->position(204), (rt::Rect{1, 1, 40, 50}));
+    window->select(15);
+    EXPECT_EQ(state.sheet, 5);
     window->destroy(13, 15);
     EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(state.sheet, tabs->currentIndex() + 1);  // the sheet's value follows the removal
     EXPECT_FALSE(window->exists(14));
     window->destroy(104, 404);
     EXPECT_FALSE(window->exists(104));
