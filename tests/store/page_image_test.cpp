@@ -1,0 +1,290 @@
+// Page images: run-length encoding and decoding byte for byte, record packing flags and prefixes,
+// the choice between plain and compressed images, and the checks that refuse damaged images.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "store/page_image.h"
+
+namespace store {
+namespace {
+
+std::string bytesOf(std::initializer_list<int> v) {
+  std::string s;
+  for (int b : v) s.push_back(char(b));
+  return s;
+}
+
+const std::uint8_t* u8(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+std::string decode(const std::string& in, std::size_t outSize, Status* st) {
+  std::string out(outSize, '\0');
+  *st = decompressRuns(u8(in), in.size(), reinterpret_cast<std::uint8_t*>(out.data()), outSize);
+  return out;
+}
+
+struct RunCase {
+  const char* name;
+  std::string plain;
+  bool compresses;
+  std::string encoded;
+};
+
+TEST(RunLengthTest, EncodesExactlyAndDecodesBack) {
+  const RunCase cases[] = {
+      {"no run", "abcdef", false, ""},
+      {"run of three stays literal", "xaaay", false, ""},
+      {"run of four", "xaaaay", true, bytesOf({2, 'x', 'a', 3, 1, 'y'})},
+      {"ends with a run: final count 0", "aaaa", true, bytesOf({1, 'a', 3, 0})},
+      {"two runs", "aaaabbbbbc", true, bytesOf({1, 'a', 3, 1, 'b', 4, 1, 'c'})},
+      {"long repeat count takes two bytes", std::string(200, ' '), true, bytesOf({1, ' ', 0xC7, 0x01, 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    EXPECT_EQ(compressRuns(u8(c.plain), c.plain.size(), &out), c.compresses);
+    if (!c.compresses) {
+      EXPECT_TRUE(out.empty());
+      continue;
+    }
+    EXPECT_EQ(out, c.encoded);
+    Status st;
+    EXPECT_EQ(decode(out, c.plain.size(), &st), c.plain);
+    EXPECT_TRUE(st.ok());
+  }
+  // 130 distinct literals before a run: the literal count 131 is written as 0x83 0x01.
+  std::string literals;
+  for (int i = 0; i < 130; ++i) literals.push_back(char(i % 2 ? 'a' + i % 25 : 'A' + i % 25));
+  std::string plain = literals + "zzzzz";
+  std::string out;
+  ASSERT_TRUE(compressRuns(u8(plain), plain.size(), &out));
+  EXPECT_EQ(out.substr(0, 2), bytesOf({0x83, 0x01}));
+  Status st;
+  EXPECT_EQ(decode(out, plain.size(), &st), plain);
+}
+
+TEST(RunLengthTest, DecoderStopsBeforeTheFinalCount) {
+  Status st;
+  EXPECT_EQ(decode(bytesOf({1, 'a', 3}), 4, &st), "aaaa");
+  EXPECT_TRUE(st.ok());
+}
+
+TEST(RunLengthTest, RandomRoundTrips) {
+  std::mt19937 rng(1);
+  for (int i = 0; i < 300; ++i) {
+    std::string plain;
+    std::size_t n = rng() % 2000;
+    while (plain.size() < n) plain.append(1 + rng() % (rng() % 3 ? 3 : 60), char("ab \0"[rng() % 4]));
+    std::string out;
+    if (!compressRuns(u8(plain), plain.size(), &out)) continue;
+    Status st;
+    ASSERT_EQ(decode(out, plain.size(), &st), plain);
+    ASSERT_TRUE(st.ok());
+  }
+}
+
+TEST(RunLengthTest, RefusesCountsBeyondTheExpectedLength) {
+  struct Bad {
+    const char* name;
+    std::string in;
+    std::size_t size;
+    int check;
+  };
+  const Bad cases[] = {
+      {"literal count beyond", bytesOf({5, 'a', 'b', 'c', 'd', 'e'}), 4, CheckLiteralCount},
+      {"repeat count beyond", bytesOf({1, 'a', 9}), 4, CheckRepeatCount},
+      {"input ends in the literals", bytesOf({3, 'a'}), 4, CheckLiteralCount},
+      {"input ends before a repeat", bytesOf({1, 'a'}), 4, CheckRepeatCount},
+      {"repeat with nothing before it", bytesOf({0, 3}), 3, CheckRepeatCount},
+      {"endless count", bytesOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80}), 3, CheckLiteralCount},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status st;
+    decode(c.in, c.size, &st);
+    EXPECT_EQ(st, Status::corrupt(c.check));
+  }
+}
+
+std::vector<PageEntry> entries(std::initializer_list<std::pair<std::string, int>> list) {
+  std::vector<PageEntry> v;
+  for (auto& [bytes, key] : list) v.push_back(PageEntry{bytes, std::uint16_t(key), 0});
+  return v;
+}
+
+TEST(PackingTest, FlagsAndSharedPrefixes) {
+  std::string a200(200, 'a');
+  std::string b200 = a200;
+  b200[150] = 'b';
+  std::string eighty(80, 'q');
+  struct Case {
+    const char* name;
+    std::vector<PageEntry> records;
+    int secondFlags;
+  };
+  const Case cases[] = {
+      // Same length, other key length: bit 7 clear, bit 6 set; 63 bytes shared.
+      {"same length, other key length", entries({{a200, 10}, {b200, 12}}), 0x40 | 63},
+      {"same lengths", entries({{a200, 10}, {b200, 10}}), 63},
+      {"80 equal bytes share only 63", entries({{eighty + "1", 5}, {eighty + "2", 5}}), 63},
+      {"prefix up to the previous length", entries({{"ab", 2}, {"abc", 3}}), 0xC0 | 2},
+      {"nothing shared", entries({{"x", 1}, {"y", 1}}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string packed;
+    packRecords(c.records, &packed);
+    EXPECT_EQ(std::uint8_t(packed[0]), 0xC0) << "first record has both lengths";
+    std::size_t second = 5 + c.records[0].bytes.size();
+    EXPECT_EQ(std::uint8_t(packed[second]), c.secondFlags);
+    std::vector<PageEntry> back;
+    ASSERT_TRUE(unpackRecords(u8(packed), packed.size(), 2, &back).ok());
+    ASSERT_EQ(back.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(back[i].bytes, c.records[i].bytes);
+      EXPECT_EQ(back[i].keyLength, c.records[i].keyLength);
+    }
+  }
+}
+
+TEST(PackingTest, RefusesDamagedRecords) {
+  std::string good;
+  packRecords(entries({{"abcdef", 3}, {"abcxyz", 3}}), &good);
+  struct Bad {
+    const char* name;
+    std::string packed;
+    std::size_t count;
+    int check;
+  };
+  std::string noLengths = good;
+  noLengths[0] = char(0x80);
+  std::string firstPrefix = good;
+  firstPrefix[0] = char(0xC1);
+  std::string longPrefix = good;
+  longPrefix[11] = char(std::uint8_t(good[11]) | 0x3F);  // second record shares 63 of 6 bytes
+  std::string keyTooLong = good;
+  keyTooLong[3] = 9;  // key length 9 of a record of 6
+  const Bad cases[] = {
+      {"first record without lengths", noLengths, 2, CheckFirstRecordFlags},
+      {"first record with a prefix", firstPrefix, 2, CheckFirstRecordFlags},
+      {"prefix beyond the previous record", longPrefix, 2, CheckPackedRecord},
+      {"key longer than record", keyTooLong, 2, CheckKeyLength},
+      {"bytes left over", good + "x", 2, CheckRecordsEnd},
+      {"records cut short", good.substr(0, good.size() - 1), 2, CheckRecordsEnd},
+      {"fewer records than counted", good, 3, CheckRecordsEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PageEntry> out;
+    EXPECT_EQ(unpackRecords(u8(c.packed), c.packed.size(), c.count, &out), Status::corrupt(c.check));
+  }
+}
+
+TEST(ImageTest, PlainWhenCompressionSavesNoWholeUnit) {
+  std::mt19937 rng(4);
+  auto noise = [&](std::size_t n) {
+    std::string s;
+    while (s.size() < n) {
+      char ch = char(rng());
+      if (s.empty() || ch != s.back()) s.push_back(ch);
+    }
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::vector<PageEntry> records;
+    bool compressed;
+    int sizeClass;
+  };
+  const Case cases[] = {
+      {"no runs: plain", {PageEntry{}, PageEntry{"k" + noise(600), 1, 0}}, false, 3},
+      {"a run that saves less than a unit: plain",
+       {PageEntry{}, PageEntry{"k" + noise(200) + std::string(40, ' ') + noise(60), 1, 0}}, false, 2},
+      {"mostly blanks: compressed", {PageEntry{}, PageEntry{"k" + std::string(3000, ' ') + "x", 1, 0}}, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image;
+    PageImageInfo info;
+    ASSERT_TRUE(buildImage(0, c.records, &image, &info).ok());
+    EXPECT_EQ(info.compressed, c.compressed);
+    EXPECT_EQ(info.sizeClass, c.sizeClass);
+    EXPECT_EQ(image.size(), std::size_t(c.sizeClass) * 256);
+    if (!c.compressed) EXPECT_EQ(info.storedSize, info.uncompressedSize);
+    EXPECT_EQ(info.unabridgedSize, unabridgedSize(c.records, false));
+    for (std::size_t i = info.storedSize; i < image.size(); ++i) ASSERT_EQ(std::uint8_t(image[i]), kFillByte);
+    setImageOffset(&image, 0x1200);
+    int level = -1;
+    std::vector<PageEntry> back;
+    ASSERT_TRUE(parseImage(u8(image), image.size(), 0x1200, &level, &back).ok());
+    EXPECT_EQ(level, 0);
+    ASSERT_EQ(back.size(), c.records.size());
+    EXPECT_EQ(back[1].bytes, c.records[1].bytes);
+  }
+}
+
+TEST(ImageTest, IndexPageCarriesChildNumbersUncompressed) {
+  std::vector<PageEntry> recs{PageEntry{"", 0, 7}, PageEntry{"m" + std::string(300, ' '), 301, 0x01020304}};
+  std::string image;
+  PageImageInfo info;
+  ASSERT_TRUE(buildImage(2, recs, &image, &info).ok());
+  EXPECT_TRUE(info.compressed);
+  EXPECT_EQ(info.unabridgedSize, 13u + (0 + 9) + (301 + 9));
+  const auto* p = u8(image);
+  EXPECT_EQ(p[12], 2);
+  EXPECT_EQ(p[13], 7);
+  EXPECT_EQ(p[17], 0x04);
+  EXPECT_EQ(p[20], 0x01);
+  int level;
+  std::vector<PageEntry> back;
+  ASSERT_TRUE(parseImage(p, image.size(), 0, &level, &back).ok());
+  EXPECT_EQ(back[1].child, 0x01020304);
+  EXPECT_EQ(back[1].bytes, recs[1].bytes);
+}
+
+TEST(ImageTest, RefusesDamagedImages) {
+  std::vector<PageEntry> recs{PageEntry{}, PageEntry{"b1", 1, 0}, PageEntry{"c2", 1, 0}};
+  std::string image;
+  ASSERT_TRUE(buildImage(0, recs, &image).ok());
+  setImageOffset(&image, 0x300);
+  struct Bad {
+    const char* name;
+    std::size_t at;
+    int value;
+    std::uint32_t home;
+    int check;
+  };
+  const Bad cases[] = {
+      {"another page's offset", 0, 0x00, 0x400, CheckPageHeader},
+      {"stored size of another class", 5, 0x02, 0x300, CheckStoredSize},
+      {"no records", 10, 0x00, 0x300, CheckEmptyPage},
+      {"stored size above uncompressed", 6, 0x05, 0x300, CheckPageHeader},
+      {"keys out of order", 13 + 5 + 0 + 1 + 4, 'z', 0x300, CheckRecordOrder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = image;
+    bad[c.at] = char(c.value);
+    int level;
+    std::vector<PageEntry> out;
+    EXPECT_EQ(parseImage(u8(bad), bad.size(), c.home, &level, &out), Status::corrupt(c.check));
+  }
+  // An index entry with data bytes is refused.
+  std::vector<PageEntry> idx{PageEntry{"", 0, 1}, PageEntry{"kdata", 1, 2}};
+  ASSERT_TRUE(buildImage(1, idx, &image).ok());
+  int level;
+  std::vector<PageEntry> out;
+  EXPECT_EQ(parseImage(u8(image), image.size(), 0, &level, &out), Status::corrupt(CheckIndexEntry));
+  // An image above 59 units is refused when built.
+  std::string noise;
+  std::mt19937 rng(8);
+  while (noise.size() < 15090) {
+    char ch = char(rng());
+    if (noise.empty() || ch != noise.back()) noise.push_back(ch);
+  }
+  EXPECT_EQ(buildImage(0, {PageEntry{}, PageEntry{noise, 1, 0}}, &image), Status::corrupt(CheckImageTooLarge));
+}
+
+}  // namespace
+}  // namespace store
