@@ -1,6 +1,7 @@
 #include "store/errors.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace store {
@@ -43,7 +44,8 @@ bool hasErrorText(int code) { return lookup(code) != nullptr; }
 std::string errorText(int code) {
   if (code == 0) return {};
   if (const auto* text = lookup(code)) return std::string(*text);
-  return "Error " + std::to_string(code);
+  // Other numbers are operating-system errors passed on as they came (store_error.h).
+  return std::strerror(code);
 }
 
 std::string EngineError::describe() const {

@@ -12,8 +12,9 @@
 namespace store {
 
 // The text of an error number, exactly as the program shows it ("File Not Found" for 2).
-// A number the table does not hold (an operating-system error passed on as it came) gets
-// "Error " followed by the number, so that a message never shows an empty text.
+// A number the table does not hold is an operating-system error passed on as it came (ENOSPC,
+// EIO, ...): it gets the system's own text for it ("No space left on device"), so that a
+// message never shows an empty text.
 std::string errorText(int code);
 
 // True when the table holds a text of its own for the number.

@@ -1,6 +1,9 @@
 // File names, open modes, option texts and the error table of the table handle.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "store/errors.h"
 #include "store/file_name.h"
 #include "store/table_handle.h"
@@ -31,7 +34,9 @@ TEST(ErrorTable, SuccessHasNoTextAndUnknownNumbersStillSaySomething) {
   EXPECT_EQ(errorText(0), "");
   EXPECT_FALSE(hasErrorText(0));
   EXPECT_FALSE(hasErrorText(28));
-  EXPECT_EQ(errorText(28), "Error 28");
+  EXPECT_EQ(errorText(ENOSPC), std::strerror(ENOSPC));
+  EXPECT_EQ(errorText(EMFILE), std::strerror(EMFILE));
+  EXPECT_FALSE(errorText(EMFILE).empty());
 }
 
 TEST(ErrorTable, DescribeUsesTheExtendedPairForCorruption) {
