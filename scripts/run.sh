@@ -1,24 +1,63 @@
 #!/usr/bin/env bash
-# Opens the program. Without a display it starts a virtual one, waits until the catalogue
-# window is drawn, saves a screenshot of it and keeps the program running until interrupted.
+# Opens the program: scripts/run.sh <program> <screenshot.png>
+# With a display it just runs the program. Without one it starts a virtual display (Xvfb), runs
+# the program on it, waits until the catalogue window is drawn (and the splash window, when there
+# is one, has gone), saves a screenshot of it and keeps the program running until interrupted.
 set -euo pipefail
 bin=$1
 shot=$2
 if [ -n "${DISPLAY:-}" ]; then
   exec "$bin"
 fi
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (make deps installs it)" >&2; exit 1; }
+done
+
+app=""
+xvfb=""
+stop() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display number and tells it on a pipe.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT INT TERM
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+read -r -t 20 number <"$fifo" || { echo "run.sh: Xvfb did not start" >&2; rm -f "$fifo"; exit 1; }
+rm -f "$fifo"
+export DISPLAY=:$number
+
 "$bin" &
 app=$!
-# The catalogue window is the one whose class is the program's; the splash closes after five seconds.
-win=$(timeout 30 xdotool search --sync --onlyvisible --classname ReelCabinet | head -n 1)
-sleep 7
-win=$(xdotool search --onlyvisible --name 'Reel Cabinet' | tail -n 1)
-import -window "$win" "$shot"
-echo "Screenshot of the catalogue window saved to $shot (display $display). Press Ctrl+C to stop."
-wait $app
+
+# The catalogue window is the program's window whose caption names the program; it is ready when
+# it is the program's only visible window (a splash window above it has closed).
+win=""
+for _ in $(seq 600); do
+  kill -0 "$app" 2>/dev/null || { echo "run.sh: the program ended early" >&2; exit 1; }
+  mapfile -t visible < <(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true)
+  if [ "${#visible[@]}" -eq 1 ] && xdotool getwindowname "${visible[0]}" 2>/dev/null | grep -q 'Reel Cabinet'; then
+    win=${visible[0]}
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "run.sh: the catalogue window did not appear" >&2; exit 1; }
+
+# Drawn: two screenshots in a row come out the same.
+previous=""
+for _ in $(seq 40); do
+  sleep 0.25
+  import -window "$win" "$shot"
+  current=$(md5sum <"$shot")
+  [ "$current" = "$previous" ] && break
+  previous=$current
+done
+echo "Screenshot of the catalogue window saved to $shot (virtual display $DISPLAY)."
+echo "The program keeps running; press Ctrl+C to stop it."
+wait "$app" || true

@@ -1,0 +1,201 @@
+#include "catalogue/catalog_window.h"
+
+#include "catalogue/custom_names.h"
+#include "catalogue/small_windows.h"
+
+#include "frame/program_state.h"
+#include "frame/settings.h"
+#include "runtime/message.h"
+#include "runtime/text.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+namespace catalogue {
+
+using W = CatalogWindow;
+using rt::Event;
+
+void CATALOGWINDOW() {
+    CatalogWindow window;
+    window.run();
+}
+
+CatalogWindow::CatalogWindow(rt::Layout layout) : window(std::move(layout)) {}
+
+CatalogWindow::~CatalogWindow() = default;
+
+std::span<const CatalogWindow::Route> CatalogWindow::routes() {
+    // The event dispatch of the catalogue window, one line per command. A null routine: the command
+    // is not part of the program yet (its control stays disabled).
+    static const Route ROUTES[] = {
+        // control          also           event               routine
+        {W::FILENEW,        0,             Event::Accepted,    nullptr},  // New catalogue file
+        {W::FILEOPEN,       0,             Event::Accepted,    nullptr},  // Open another catalogue file
+        {W::FILESAVEAS,     0,             Event::Accepted,    nullptr},  // Save the catalogue file as
+        {W::FILEEXIT,       0,             Event::Accepted,    &W::LEAVE},
+        {W::FILETOCSV,      0,             Event::Accepted,    nullptr},  // TOCSV
+        {W::FILEFROMCSV,    0,             Event::Accepted,    nullptr},  // FROMCSV
+        {W::FILMNEW,        W::NEW,        Event::Accepted,    nullptr},  // add an entry
+        {W::FILMDUPLICATE,  W::DUPLICATE,  Event::Accepted,    nullptr},  // duplicate the entry
+        {W::FILMDELETE,     W::DELETE,     Event::Accepted,    nullptr},  // delete the entry
+        {W::FILMSAVE,       W::SAVE,       Event::Accepted,    nullptr},  // save the entry
+        {W::FILMUNDO,       W::UNDO,       Event::Accepted,    nullptr},  // undo
+        {W::FILMFIND,       W::FIND,       Event::Accepted,    nullptr},  // find
+        {W::VIEWGRAPHICITEM, W::IMAGEBUTTON, Event::Accepted,  &W::RUNVIEWGRAPHIC},
+        {W::NEWGRAPHICITEM, W::ADDBUTTON,  Event::Accepted,    nullptr},  // choose a picture
+        {W::LABELVIDEOFACE, 0,             Event::Accepted,    nullptr},  // VIDEOFACE5199F
+        {W::LABELVIDEOSPINE, 0,            Event::Accepted,    nullptr},  // VIDEOSPINE5199S
+        {W::LABELADDRESS,   0,             Event::Accepted,    nullptr},  // AVERY5160
+        {W::LABELBUSINESSCARD, 0,          Event::Accepted,    nullptr},  // BUSINESSCARDS5371
+        {W::LABELDISKETTE,  0,             Event::Accepted,    nullptr},  // DISKETTE5196
+        {W::LABELNOTECARD,  0,             Event::Accepted,    nullptr},  // NOTECARD5315
+        {W::LABELRETURNADDRESS, 0,         Event::Accepted,    nullptr},  // RETURNADDRESS5167
+        {W::LABELFILEFOLDER, 0,            Event::Accepted,    nullptr},  // FILEFOLDER5066
+        {W::CUSTOMREPORT,   0,             Event::Accepted,    nullptr},  // CUSTOMOPTIONS
+        {W::REPORTTITLELIST, 0,            Event::Accepted,    nullptr},  // PRINTTITLELIST
+        {W::REPORTBYTITLE,  0,             Event::Accepted,    nullptr},  // JUSTTITLEREPORT
+        {W::REPORTBYSTARS,  0,             Event::Accepted,    nullptr},  // the stars report
+        {W::REPORTBYCATEGORY, 0,           Event::Accepted,    nullptr},  // JUSTCATEGORYREPORT
+        {W::REPORTBYREVIEW, 0,             Event::Accepted,    nullptr},  // JUSTREVIEWREPORT
+        {W::REPORTBYCOPYDATE, 0,           Event::Accepted,    nullptr},  // JUSTDATEREPORT
+        {W::REPORTBYLOCATION, 0,           Event::Accepted,    nullptr},  // JUSTLOCATIONREPORT
+        {W::REPORTBYRATING, 0,             Event::Accepted,    nullptr},  // JUSTRATINGREPORT
+        {W::REPORTBYPRODUCER, 0,           Event::Accepted,    nullptr},  // JUSTPRODUCERREPORT
+        {W::REPORTBYDIRECTOR, 0,           Event::Accepted,    nullptr},  // JUSTDIRECTORREPORT
+        {W::REPORTBYCUSTOM1, 0,            Event::Accepted,    nullptr},  // JUSTCUSTOM1REPORT
+        {W::REPORTBYCUSTOM2, 0,            Event::Accepted,    nullptr},  // JUSTCUSTOM2REPORT
+        {W::REPORTBYVALUE,  0,             Event::Accepted,    nullptr},  // VALUEREPORT
+        {W::REPORTALLFIELDS, 0,            Event::Accepted,    nullptr},  // TITLEREPORT
+        {W::REPORTWITHREVIEW, 0,           Event::Accepted,    nullptr},  // TITLEREVIEWREPORT
+        {W::REPORTBYLENTTO, 0,             Event::Accepted,    nullptr},  // JUSTLENTTOREPORT
+        {W::REPORTBYDATELENT, 0,           Event::Accepted,    nullptr},  // JUSTLENTDATEREPORT
+        {W::CUSTOMNAMESITEM, 0,            Event::Accepted,    &W::RUNCUSTOMNAMES},
+        {W::HELPCONTENTS,   0,             Event::Accepted,    &W::HELPCONTENTSPAGE},
+        {W::HELPSEARCH,     0,             Event::Accepted,    &W::HELPSEARCHPAGE},
+        {W::HOMEPAGE,       0,             Event::Accepted,    &W::GOTOHOMEPAGE},
+        {W::MAKERPAGE,      0,             Event::Accepted,    &W::GOTOMAKERPAGE},
+        {W::ABOUT,          0,             Event::None,        &W::RUNABOUT},
+        {W::COMMENT,        0,             Event::Accepted,    nullptr},  // review page, then save
+        {W::SONGS,          0,             Event::Accepted,    nullptr},  // cast page, then save
+        {W::SHEET,          0,             Event::NewSelection, nullptr}, // change of tab
+        {W::LETTER,         0,             Event::Accepted,    nullptr},  // jump to a letter
+        {W::FILMLIST,       0,             Event::NewSelection, nullptr}, // show the clicked entry
+        {W::FILMLIST,       0,             Event::AlertKey,    &W::LISTKEY},
+        {W::LISTBYSTARS,    0,             Event::Accepted,    nullptr},  // rebuild in the new order
+        {W::MOV_TITLE,      0,             Event::Selected,    nullptr, W::LASTFIELD},  // start editing
+    };
+
+    return ROUTES;
+}
+
+CatalogWindow::Routine CatalogWindow::routeOf(int control, rt::Event event) {
+    for (const Route& route : routes())
+        if (route.covers(control) && (route.event == Event::None || route.event == event))
+            return route.routine;
+    return nullptr;
+}
+
+void CatalogWindow::run() {
+    STARTUP();
+    TAKEEVENTS();
+    CLOSEDOWN();
+}
+
+void CatalogWindow::STARTUP() {
+    // The window from its layout, its controls bound to the program-wide variables.
+    rt::setProgramIcon(layouts::programPicture("film.bmp"));
+    rt::setMissingPicture(layouts::programPicture("noimage.gif"));
+    window.open();
+    DISABLEMISSINGCOMMANDS();
+
+    rt::setHelpFile("Film.hlp");
+
+    // The captions: defaults, the ones in use from the settings file, the sorted caption list and
+    // the window's captions.
+    frame::setDefaultCaptions();
+    frame::loadFieldCaptions();
+    BUILDFIELDQUEUE();
+    FIELDCOMMA();
+
+    window.setIcon(0, layouts::programPicture("film.bmp"));
+    if (window.geometry().width > layouts::LARGELAYOUTWIDTH) LARGELAYOUT();
+
+    window.disable(UNDO);
+    window.disable(FILMUNDO);
+    setReportMenuTexts(window);
+    window.select(ALL);
+
+    FILMSPLASH();
+
+    window.select(NEW);
+    window.display();
+}
+
+void CatalogWindow::TAKEEVENTS() {
+    LEAVING = false;
+    while (!LEAVING && window.accept()) DISPATCH();
+}
+
+void CatalogWindow::CLOSEDOWN() { window.close(); }
+
+void CatalogWindow::DISPATCH() {
+    if (const Routine routine = routeOf(window.control(), window.event())) (this->*routine)();
+}
+
+void CatalogWindow::DISABLEMISSINGCOMMANDS() {
+    for (const Route& route : routes()) {
+        if (route.routine != nullptr || route.event == Event::Selected ||
+            route.event == Event::NewSelection)
+            continue;
+        window.disable(route.control, route.through);
+        if (route.also != 0) window.disable(route.also);
+        if (route.control == LETTER) window.disable(A, Z);
+    }
+}
+
+void CatalogWindow::LARGELAYOUT() {
+    frame::K = frame::Decimal<7, 3>::fromScaled(1550);  // 1.55
+    const std::int64_t k = frame::K.scaled();          // thousandths
+    auto scale = [k](int value) {
+        const std::int64_t thousandths = value * k;
+        return static_cast<int>((thousandths + 500) / 1000);
+    };
+    for (const layouts::LargePlacement& p : layouts::catalogLargePlacements()) {
+        rt::Rect at{scale(p.at.x), scale(p.at.y), 0, 0};
+        if (p.sized) {
+            at.width = scale(p.at.width);
+            at.height = scale(p.at.height);
+        }
+        window.setPosition(p.control, at);
+    }
+}
+
+void CatalogWindow::LEAVE() { LEAVING = true; }
+
+void CatalogWindow::LISTKEY() {
+    if (rt::keyCode() == rt::Key::Insert) window.post(Event::Accepted, FILMNEW);
+    if (rt::keyCode() == rt::Key::Delete) window.post(Event::Accepted, FILMDELETE);
+}
+
+void CatalogWindow::HELPCONTENTSPAGE() { rt::help(rt::HelpPage::Contents); }
+
+void CatalogWindow::HELPSEARCHPAGE() { rt::help(rt::HelpPage::Search); }
+
+void CatalogWindow::GOTOHOMEPAGE() { rt::openWebPage(homePageAddress()); }
+
+void CatalogWindow::GOTOMAKERPAGE() { rt::openWebPage(makerPageAddress()); }
+
+void CatalogWindow::RUNVIEWGRAPHIC() { VIEWGRAPHIC(); }
+
+// The captions, the report menu texts and the sorted caption list follow the new names.
+void CatalogWindow::RUNCUSTOMNAMES() {
+    CUSTOMNAMES();
+    renewFieldNames(window);
+}
+
+void CatalogWindow::RUNABOUT() { ABOUTREELCABINET(); }
+
+}  // namespace catalogue
