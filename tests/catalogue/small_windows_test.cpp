@@ -181,6 +181,18 @@ TEST_F(SmallWindows, ReviewPageShowsTheTitleAndKeepsTheTypedText) {
     EXPECT_EQ(contents.find("old review"), std::string::npos);
 }
 
+TEST_F(SmallWindows, KeysTypedIntoTheReviewBoxReachTheRecordOnOK) {
+    user.step([](Window& w) {
+        QWidget* box = w.widget(layouts::LongTextControls::TEXT);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, "Typed by hand");
+    });
+    user.press(layouts::LongTextControls::OK);
+    COMMENTWINDOW();
+    EXPECT_EQ(frame::MOV.CONTENTS.str(), "Typed by hand");
+}
+
 TEST_F(SmallWindows, LongTextsAreCutAtTheirFieldWidths) {
     user.step([](Window& w) { w.type(layouts::LongTextControls::TEXT, QString(6000, 'r')); });
     user.press(layouts::LongTextControls::OK);
@@ -237,6 +249,33 @@ TEST_F(SmallWindows, SplashClosesOnAClick) {
         EXPECT_TRUE(clicks.idleCloses().isEmpty());
         EXPECT_FALSE(clicks.scriptDone());
     }
+}
+
+// A mouse click as the user makes it: delivered to the deepest widget under the middle of the window.
+void clickMiddle(Window& w, Qt::MouseButton button, bool twice) {
+    QWidget* target = w.widget(0);
+    QPoint at(target->width() / 2, target->height() / 2);
+    while (QWidget* child = target->childAt(at)) {
+        at = child->mapFrom(target, at);
+        target = child;
+    }
+    if (twice) QTest::mouseDClick(target, button, {}, at);
+    else QTest::mouseClick(target, button, {}, at);
+}
+
+TEST_F(SmallWindows, SplashClosesOnARealMouseClick) {
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        rt::Responder clicks;
+        clicks.step([button](Window& w) { clickMiddle(w, button, false); });
+        clicks.step([](Window&) { ADD_FAILURE() << "the splash is still open after the click"; });
+        FILMSPLASH();
+        EXPECT_FALSE(clicks.scriptDone()) << button;
+    }
+    rt::Responder doubleClick;
+    doubleClick.step([](Window& w) { clickMiddle(w, Qt::LeftButton, true); });
+    doubleClick.step([](Window&) { ADD_FAILURE() << "the splash is still open after the double click"; });
+    FILMSPLASH();
+    EXPECT_FALSE(doubleClick.scriptDone());
 }
 
 TEST_F(SmallWindows, SplashStaysForAnotherKey) {
