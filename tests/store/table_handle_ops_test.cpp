@@ -238,6 +238,65 @@ TEST_F(TableHandleTest, AddPointerGetAndGaps) {
   EXPECT_EQ(h.keyNumber("ROW:NOSUCH"), -1);
 }
 
+TEST_F(TableHandleTest, PositionsAndKeyedReads) {
+  const std::string p = made("rows.dat", {"delta", "alpha", "charlie", "bravo"});
+  Row row;
+  TableHandle h(rows(), &row, p);
+  ASSERT_EQ(h.open(), 0);
+  EXPECT_EQ(h.keyInUse(), -1);
+  h.setKey(1);
+  EXPECT_EQ(h.keyInUse(), 1);
+  EXPECT_FALSE(h.atStart() && h.atEnd());
+  ASSERT_EQ(h.next(), 0);
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(nameOf(row), "bravo");
+  const std::uint32_t bravo = h.pointer();
+  const std::string inKey = h.position(1);
+  const std::string inRecords = h.position();
+  ASSERT_EQ(inRecords.size(), 4u);
+  EXPECT_EQ(static_cast<std::uint8_t>(inRecords[3]), bravo & 0xFF);
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(nameOf(row), "charlie");
+  // Back to the remembered entry, then on from it.
+  ASSERT_EQ(h.reset(1, inKey), 0);
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(h.pointer(), bravo);
+  ASSERT_EQ(h.reread(1, inKey), 0);
+  EXPECT_EQ(nameOf(row), "bravo");
+  ASSERT_EQ(h.reread(inRecords), 0);
+  EXPECT_EQ(h.pointer(), bravo);
+  // By the buffer's value.
+  setRow(row, "CHARLIE", 0);
+  ASSERT_EQ(h.getByKey(1), 0);
+  EXPECT_EQ(nameOf(row), "charlie");
+  setRow(row, "bz", 0);
+  EXPECT_EQ(h.getByKey(1), 35);
+  setRow(row, "c", 0);
+  h.setKeyFromValue(1);
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(nameOf(row), "charlie");
+  setRow(row, "", 3);  // the unique number key finds charlie's record for record order
+  ASSERT_EQ(h.setByKey(0), 0);
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(nameOf(row), "charlie");
+  ASSERT_EQ(h.next(), 0);
+  EXPECT_EQ(nameOf(row), "bravo");  // record order from there
+  EXPECT_TRUE(h.atEnd());
+  EXPECT_EQ(h.next(), 33);
+  // A remembered record that is gone.
+  ASSERT_EQ(h.get(bravo), 0);
+  ASSERT_EQ(h.deleteRecord(), 0);
+  EXPECT_EQ(h.reread(1, inKey), 35);
+  EXPECT_EQ(h.reread(inRecords), 35);
+  h.close();
+  EXPECT_EQ(h.next(), 33);  // a closed table reads nothing
+  EXPECT_EQ(h.get(bravo), 35);
+  EXPECT_EQ(h.add(), 5);
+  EXPECT_EQ(h.put(), 33);
+  EXPECT_EQ(h.pointer(), 0u);
+  EXPECT_EQ(h.records(), 0u);
+}
+
 TEST_F(TableHandleTest, PutWithoutChangesWritesNothing) {
   const std::string p = made("rows.dat", {"alpha", "beta"});
   Row row;
