@@ -348,6 +348,38 @@ TEST_F(Reelcab, EveryCommandHasHelp) {
   }
 }
 
+TEST_F(Reelcab, WhileTheProgramHoldsTheFileItCanBeReadNotWritten) {
+  const std::string file = created();
+  add(file, {"title=Vertigo"});
+  int ready[2], stop[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {  // holds the file as the program does: read and write, deny write
+    frame::MovRecord rec;
+    store::TableHandle h(catalogue(), &rec, file);
+    const char rc = static_cast<char>(h.open(0x22));
+    (void)!write(ready[1], &rc, 1);
+    char c;
+    (void)!read(stop[0], &c, 1);
+    _exit(0);
+  }
+  char rc = 1;
+  ASSERT_EQ(read(ready[0], &rc, 1), 1);
+  ASSERT_EQ(rc, 0);
+  Result r = run({"list", file});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "Vertigo"));
+  r = run({"check", file, "--live"});
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  r = run({"add", file, "title=Rope"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(contains(r.err, "Access Denied (5)")) << r.err;
+  (void)!write(stop[1], "x", 1);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(run({"add", file, "title=Rope"}).exit, 0);
+}
+
 TEST_F(Reelcab, CopyKeepsTheNameExactlyAsGiven) {
   const std::string file = created();
   add(file, {"title=Vertigo"});
@@ -389,6 +421,14 @@ TEST_F(Reelcab, CheckPassesAGoodFileAndNamesFaults) {
   EXPECT_EQ(r.exit, 3) << r.out << r.err;
   EXPECT_TRUE(contains(r.out, "fault: page store: ")) << r.out;
   EXPECT_TRUE(contains(r.out, "(check ")) << r.out;
+  // The other commands fail on it with the engine's corruption error, never a crash.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", file}, {"list", file, "--key", "MOV:TITLEKEYKEY"},
+        {"show", file, "20"}, {"add", file, "title=x"}, {"info", file}}) {
+    r = run(args);
+    EXPECT_EQ(r.exit, 1) << args[0] << r.out << r.err;
+    EXPECT_TRUE(contains(r.err, "(90)") || contains(r.err, "(36)")) << args[0] << ": " << r.err;
+  }
 }
 
 TEST_F(Reelcab, CheckComparesEveryKeyWithTheData) {
