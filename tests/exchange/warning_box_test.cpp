@@ -7,6 +7,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <string>
 
@@ -230,6 +235,34 @@ TEST(WarningStop, HaltBoxEndsTheProcessWithExitCodeZero) {
     EXPECT_TRUE(output.contains("child: before the warning")) << output.toStdString();
     EXPECT_FALSE(output.contains("child: after the warning")) << output.toStdString();
     EXPECT_FALSE(output.contains("[       OK ]")) << output.toStdString();
+}
+
+// Not a check of behaviour: with REEL_SCREENSHOT_DIR set (on an X server), a warning box and its
+// "Halt" box are shown for real (no responder), taken with ImageMagick's import and answered.
+TEST(WarningScreens, Take) {
+    const QString folder = qEnvironmentVariable("REEL_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "set REEL_SCREENSHOT_DIR to take screenshots";
+    QDir().mkpath(folder);
+    const ProgramEnd previous = setProgramEnd(&testing::stopByException);
+    auto takeNext = [folder](const QString& name) {
+        QTimer::singleShot(400, [folder, name] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr) << name.toStdString();
+            QTest::qWait(300);
+            const QString file = folder + "/" + name + ".png";
+            EXPECT_EQ(QProcess::execute("import", {"-window", QString::number(box->winId()), file}), 0);
+            box->close();
+        });
+    };
+    frame::setError(2);
+    takeNext("warning_30");
+    STANDARDWARNING(30, "/home/ann/Films/Summer.FLM");
+    frame::setError(47);
+    takeNext("warning_1");
+    QTimer::singleShot(1500, [takeNext] { takeNext("halt"); });
+    EXPECT_THROW(STANDARDWARNING(1, "/home/ann/Films/Summer.FLM"), testing::ProgramStopped);
+    setProgramEnd(previous);
+    EXPECT_TRUE(QFile::exists(folder + "/halt.png"));
 }
 
 }  // namespace
