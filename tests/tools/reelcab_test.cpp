@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -258,6 +259,8 @@ TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
   ASSERT_EQ(handle.open(), 0);
   rec.clear();
   rec.TITLE = std::string_view("A\x81\x8D\x8F\x90\x9D" "B\"\x01");
+  const std::uint8_t value[4] = {0x00, 0x0A, 0x12, 0x50};  // a half-byte that is no digit
+  std::memcpy(&rec.VALUE, value, 4);
   ASSERT_EQ(handle.add(), 0);
   const std::uint32_t recno = handle.pointer();
   handle.close();
@@ -266,6 +269,7 @@ TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "\"title\":\"A\\u0081\\u008d\\u008f\\u0090\\u009dB\\\"\\u0001\""))
       << r.out;
+  EXPECT_TRUE(contains(r.out, "\"value\":\"?12.50\"")) << r.out;
   r = run({"show", file, std::to_string(recno)});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "A\xC2\x81")) << r.out;

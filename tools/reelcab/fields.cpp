@@ -89,7 +89,8 @@ std::string decimalText(ConstBytes packed, int places) {
   const bool negative = (packed[0] >> 4) != 0;
   std::string digits;
   // The low half of the first byte, then two digits per byte.
-  auto put = [&digits](unsigned nibble) { digits += static_cast<char>('0' + (nibble > 9 ? 9 : nibble)); };
+  // A half-byte above 9 is no digit: it is shown as "?" rather than refused.
+  auto put = [&digits](unsigned nibble) { digits += nibble > 9 ? '?' : static_cast<char>('0' + nibble); };
   put(packed[0] & 0x0F);
   for (std::size_t i = 1; i < packed.size(); ++i) {
     put(packed[i] >> 4);
