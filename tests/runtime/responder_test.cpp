@@ -9,7 +9,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +166,81 @@ TEST(MessageBox, EscapeAnswersCancelElseNo) {
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(rt::message("Sure?", "Confirm", Icon::Question, Button::Yes + Button::No, Button::Yes), Button::No);
+}
+
+// The real file dialog: the program's filter pairs, the existence and overwrite checks.
+TEST(FileDialog, TakesTheFilterPairsAndTheChecks) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile picture(dir.filePath("poster.GIF"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->selectFile(dir.filePath("poster.GIF"));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    QString path = dir.filePath("old.gif");
+    ASSERT_TRUE(rt::chooseFile("Pick a Graphic File", path, "Gif|*.GIF|ALL|*.*", rt::FileFlag::MustExist));
+    EXPECT_EQ(path, dir.filePath("poster.GIF"));
+    EXPECT_EQ(filters, (QStringList{"Gif (*.[gG][iI][fF])", "ALL (*.*)"}));
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+
+    bool confirms = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite) && dialog->acceptMode() == QFileDialog::AcceptSave;
+        dialog->reject();
+    });
+    QString target = dir.filePath("Example.FLM");
+    EXPECT_FALSE(rt::chooseFile("Save As", target, "ReelCabinet|*.FLM", rt::FileFlag::Save | rt::FileFlag::Overwrite));
+    EXPECT_EQ(target, dir.filePath("Example.FLM"));
+    EXPECT_TRUE(confirms);
+}
+
+TEST(Help, TheHelpFileIsFoundInTheCurrentFolderWithoutRegardToCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    rt::Responder user;
+    rt::setHelpFile("FILM.HLP");
+    EXPECT_FALSE(rt::help());  // not there yet
+    QFile page(dir.filePath("Film.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    EXPECT_TRUE(rt::help(rt::HelpPage::Search));
+    const auto shown = user.shown(Shown::What::Help);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, QDir(dir.path()).absoluteFilePath("Film.html"));
+    EXPECT_EQ(shown[1].answer, 1);  // the search page
+    QDir::setCurrent(before);
+    rt::setHelpFile(QString());
+}
+
+// The real popup menu: items count from 1 without the separators; check marks as written.
+TEST(Popup, NumbersItemsWithoutSeparatorsAndShowsCheckMarks) {
+    bool checkedAsWritten = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QList<QAction*> items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items << a;
+        ASSERT_EQ(items.size(), 4);
+        checkedAsWritten = items[0]->isChecked() && !items[1]->isChecked() && items[1]->isCheckable() && !items[3]->isEnabled();
+        menu->setActiveAction(items[2]);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    EXPECT_EQ(rt::popup("+No Zoom|-|-Page Width|-50%|~-75%"), 3);
+    EXPECT_TRUE(checkedAsWritten);
 }
 
 }  // namespace
