@@ -86,6 +86,7 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::FILMLIST,       0,             Event::AlertKey,    &W::LISTKEY},
         {W::LISTBYSTARS,    0,             Event::Accepted,    nullptr},  // rebuild in the new order
         {W::MOV_TITLE,      0,             Event::Selected,    nullptr, W::LASTFIELD},  // start editing
+        {0,                 0,             Event::Resized,     &W::WINDOWRESIZED},
     };
 
     return ROUTES;
@@ -121,7 +122,7 @@ void CatalogWindow::STARTUP() {
     FIELDCOMMA();
 
     window.setIcon(0, layouts::programPicture("film.bmp"));
-    if (window.geometry().width > layouts::LARGELAYOUTWIDTH) LARGELAYOUT();
+    CHOOSELAYOUT();
 
     window.disable(UNDO);
     window.disable(FILMUNDO);
@@ -154,6 +155,19 @@ void CatalogWindow::DISABLEMISSINGCOMMANDS() {
         if (route.also != 0) window.disable(route.also);
         if (route.control == LETTER) window.disable(A, Z);
     }
+}
+
+void CatalogWindow::CHOOSELAYOUT() {
+    if (window.geometry().width > layouts::LARGELAYOUTWIDTH) {
+        LARGELAYOUT();
+        LAYOUTCHOSEN = true;
+    }
+}
+
+void CatalogWindow::WINDOWRESIZED() {
+    if (LAYOUTCHOSEN) return;
+    LAYOUTCHOSEN = true;
+    if (window.geometry().width > layouts::LARGELAYOUTWIDTH) LARGELAYOUT();
 }
 
 void CatalogWindow::LARGELAYOUT() {

@@ -45,6 +45,10 @@ public:
 
     // Gives the controls named by the large layout their design values times 1.55.
     void LARGELAYOUT();
+    // The window as shown decides the layout: wider than 429 dialog units, the large layout. A
+    // window system that maximises the window only after showing it reports the new size by the
+    // first resize, which decides instead; after that the layout stays as it is.
+    void CHOOSELAYOUT();
 
     // One route of the event dispatch: `event` on `control` or `also` (or, with `through`, on any
     // control from `control` to `through`) goes to `routine`; rt::Event::None stands for every
@@ -79,11 +83,13 @@ private:
     void RUNVIEWGRAPHIC();
     void RUNCUSTOMNAMES();
     void RUNABOUT();
+    void WINDOWRESIZED();
 
     void DISPATCH();
     void DISABLEMISSINGCOMMANDS();
 
     bool LEAVING = false;
+    bool LAYOUTCHOSEN = false;
 };
 
 }  // namespace catalogue

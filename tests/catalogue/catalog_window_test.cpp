@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -497,6 +498,39 @@ TEST_F(CatalogWindowTest, WiderThanFourHundredTwentyNineUnitsTheLargeLayoutTakes
             EXPECT_EQ(frame::K.scaled(), 1550);
         },
         layout);
+}
+
+// A window system that maximises the window after showing it tells the new size by a resize: the
+// first one decides the layout, later ones change nothing.
+TEST_F(CatalogWindowTest, TheFirstResizeAfterStartUpDecidesTheLayout) {
+    const rt::Layout layout = layoutOfWidth(layouts::CATALOGDESIGNWIDTH);
+    rt::Rect designedSheet;
+    for (const rt::Control& c : layout.controls)
+        if (c.number == W::SHEET) designedSheet = c.at;
+    struct Case {
+        std::vector<int> widths;  // the resizes, in order
+        bool large;
+    };
+    for (const Case& c : {Case{{700}, true}, Case{{429, 700}, false}, Case{{700, 420}, true}}) {
+        SCOPED_TRACE(c.widths.front());
+        rt::Responder user;
+        user.timer();
+        for (int width : c.widths)
+            user.step([width](rt::Window& w) {  // as the window system would
+                w.setSize(width, 420);
+                w.post(rt::Event::Resized);
+            });
+        std::optional<rt::Rect> sheet;
+        user.step([&sheet](rt::Window& w) {
+            sheet = w.position(W::SHEET);
+            w.post(rt::Event::CloseWindow);
+        });
+        CatalogWindow window(layout);
+        window.run();
+        ASSERT_TRUE(sheet.has_value());
+        const rt::Rect expected = c.large ? rt::Rect{5, 5, 646, 386} : designedSheet;
+        EXPECT_EQ(*sheet, expected);
+    }
 }
 
 TEST_F(CatalogWindowTest, LargeValuesRoundToTheNearestUnit) {
