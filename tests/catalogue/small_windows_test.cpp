@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -149,6 +150,24 @@ TEST_F(SmallWindows, MissingAndUnreadablePicturesShowTheNoImagePicture) {
         return p;
     }());
     EXPECT_EQ(wrongPcx.natural, missing.natural);
+}
+
+TEST_F(SmallWindows, GifJpegBmpIcoAndPngPicturesAreRead) {
+    // Each written at 48 x 32 pixels (the GIF is the program's own picture, copied out), and each
+    // compared with a PNG of the same size.
+    const QImage gif(":/pictures/noimage.gif");
+    ASSERT_FALSE(gif.isNull());
+    const QString gifFile = temp.filePath("copy.GIF");
+    ASSERT_TRUE(QFile::copy(":/pictures/noimage.gif", gifFile));
+    const Viewer gifView = view(gifFile);
+    EXPECT_EQ(gifView.natural, view(picture("gif_size.png", gif.width(), gif.height())).natural);
+
+    const Viewer reference = view(picture("reference.png", 48, 32));
+    ASSERT_FALSE(reference.natural.isEmpty());
+    for (const char* name : {"a.jpg", "b.JPEG", "c.bmp", "d.ico"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(view(picture(name, 48, 32)).natural, reference.natural);
+    }
 }
 
 TEST_F(SmallWindows, PaintbrushAndMetafilePicturesAreRead) {
