@@ -6,7 +6,11 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QApplication>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -119,6 +123,54 @@ QAbstractSpinBox::StepEnabled SpinBox::stepEnabled() const {
     if (value() < high_) e |= StepUpEnabled;
     if (value() > low_) e |= StepDownEnabled;
     return e;
+}
+
+// --- LimitedTextEdit -----------------------------------------------------------------------------
+
+namespace {
+
+int storedLength(const QString& text) { return static_cast<int>(text.size() + text.count(u'\n')); }
+
+}  // namespace
+
+int LimitedTextEdit::room() const {
+    if (limit_ <= 0) return 1 << 30;
+    const QString selected = textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    return limit_ - storedLength(toPlainText()) + storedLength(selected);
+}
+
+void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    const bool adds = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ||
+                      (!typed.isEmpty() && typed.at(0).isPrint());
+    if (adds && !isReadOnly()) {
+        const int needs = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ? 2 : storedLength(typed);
+        if (needs > room()) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void LimitedTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText() || limit_ <= 0) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    int left = room();
+    qsizetype keep = 0;
+    while (keep < text.size()) {
+        const int needs = text.at(keep) == u'\n' ? 2 : 1;
+        if (needs > left) break;
+        left -= needs;
+        ++keep;
+    }
+    if (keep < text.size()) QApplication::beep();
+    textCursor().insertText(text.left(keep));
 }
 
 // --- WindowWidget --------------------------------------------------------------------------------

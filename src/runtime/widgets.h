@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPicture>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QWidget>
@@ -77,6 +78,23 @@ private:
     int low_ = 0;
     int high_ = 100;
     bool stepping_ = false;
+};
+
+// A text box that takes no more than its variable holds: `limit` bytes, a line break counting
+// two (the record keeps it as CR LF); 0 means no limit. Typing beyond it is refused with a beep,
+// a paste is cut to the room left.
+class LimitedTextEdit : public QPlainTextEdit {
+public:
+    explicit LimitedTextEdit(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+    void setLimit(int bytes) { limit_ = bytes; }
+    int room() const;  // bytes still free (a large number without a limit)
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int limit_ = 0;
 };
 
 // The top-level widget of a window: hands the close box, resizing and activation to the window.

@@ -606,8 +606,9 @@ ControlState* WindowImpl::build(const Control& decl) {
         break;
     }
     case Kind::Text: {
-        auto* t = new QPlainTextEdit(host);
+        auto* t = new LimitedTextEdit(host);
         t->setReadOnly(decl.flags & Flag::ReadOnly);
+        if (decl.use.type() == Binding::Type::Text) t->setLimit(static_cast<int>(decl.use.width()));
         t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         c.widget = t;
         break;

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -202,6 +205,27 @@ TEST_F(Bindings, AnUnchangedEditRaisesNothingAndDisplayRaisesNothing) {
     const auto events = drain();
     ASSERT_EQ(events.size(), 1u);  // focus entered, no edit
     EXPECT_EQ(events[0].first, Event::Selected);
+}
+
+TEST(TextBox, TakesNoMoreThanItsVariableHolds) {
+    frame::String<10> text;
+    rt::Window window(rt::Layout{.caption = "Review",
+                                 .at = {-1, -1, 100, 80},
+                                 .controls = {{.kind = Kind::Text, .number = 2, .at = {5, 5, 90, 60}, .use = rt::bind(text)}}});
+    window.open();
+    auto* box = qobject_cast<QPlainTextEdit*>(window.widget(2));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, "abcdefghi");
+    QTest::keyClick(box, Qt::Key_Return);  // a line break takes two bytes: one is left
+    EXPECT_EQ(box->toPlainText(), "abcdefghi");
+    QTest::keyClicks(box, "jkl");
+    EXPECT_EQ(box->toPlainText(), "abcdefghij");
+    box->clear();
+    QApplication::clipboard()->setText("one\ntwo\nthree");
+    box->paste();  // cut to the room: "one" CR LF "two" CR LF = 10 bytes
+    EXPECT_EQ(box->toPlainText(), "one\ntwo\n");
+    window.update(2);
+    EXPECT_EQ(text.view(), std::string_view("one\r\ntwo\r\n", 10));
 }
 
 TEST(ValueText, FormsAndParsesAmounts) {
