@@ -4,12 +4,16 @@
 
 #include "catalogue/catalog_window.h"
 #include "catalogue/small_windows.h"
+#include "frame/dates.h"
 #include "frame/program_state.h"
 #include "layouts/catalog_layout.h"
 #include "runtime/responder.h"
 #include "runtime/window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QIcon>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -263,6 +268,74 @@ TEST_F(CatalogWindowTest, EntryFieldsEditTheRecordBufferThroughTheirPictures) {
         EXPECT_EQ(frame::MOV.TITLE, "The Third Man");
         w.window.type(W::MOV_VALUE, "7.5");
         EXPECT_EQ(frame::MOV.VALUE.scaled(), 750);
+    });
+}
+
+TEST_F(CatalogWindowTest, ListAndDropDownsShowTheWorkingListsAndTheCountItsVariable) {
+    for (const char* key : {"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)"}) {
+        frame::ALL.TITLEKEY = key;
+        frame::ALLQUEUE.addSorted(&frame::AllRow::TITLEKEY);
+    }
+    for (const char* category : {"Drama", "Science Fiction"}) {
+        frame::CAT.CATEGORY = category;
+        frame::CATEGORYQUEUE.addSorted(&frame::CategoryRow::CATEGORY);
+    }
+    for (const char* star : {"Ian Holm", "Jonathan Pryce", "Sigourney Weaver"}) {
+        frame::STARQ.STAR = star;
+        frame::STARQUEUE.addSorted(&frame::StarRow::STAR);
+    }
+    frame::TOTALENTRIES = 2;
+    afterStartup([](CatalogWindow& w) {
+        auto* list = qobject_cast<QAbstractItemView*>(w.window.widget(W::FILMLIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        EXPECT_EQ(list->model()->index(1, 0).data().toString(), "Brazil (Jonathan Pryce)");
+        EXPECT_EQ(w.window.text(W::TOTALENTRIES), "2");
+
+        auto items = [&w](int combo) {
+            QStringList texts;
+            auto* box = qobject_cast<QComboBox*>(w.window.widget(combo));
+            if (box == nullptr) return texts;
+            for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+            return texts;
+        };
+        EXPECT_EQ(items(W::MOV_CATEGORY), QStringList({"Drama", "Science Fiction"}));
+        for (int star : {W::MOV_STAR1, W::MOV_STAR2, W::MOV_STAR3})
+            EXPECT_EQ(items(star), QStringList({"Ian Holm", "Jonathan Pryce", "Sigourney Weaver"}))
+                << star;
+
+        // The letter buttons and the sort box set their variables (once enabled).
+        w.window.choose(W::LETTER, 3);
+        EXPECT_EQ(frame::LETTER, 0);
+        w.window.enable(W::LETTER, W::Z);
+        w.window.enable(W::LISTBYSTARS);
+        w.window.choose(W::LETTER, 3);
+        EXPECT_EQ(frame::LETTER, 3);
+        w.window.choose(W::LISTBYSTARS, 1);
+        EXPECT_EQ(frame::LISTBYSTARS, 1);
+    });
+}
+
+TEST_F(CatalogWindowTest, DateLentShowsMonthDayYearAndStoresTheDayNumbersDigits) {
+    afterStartup([](CatalogWindow& w) {
+        using namespace std::chrono;
+        const frame::LONG day = frame::dayNumber(year(1998) / March / 7);
+        frame::MOV.DATELENT = frame::digitsFromDayNumber(day);
+        w.window.display();
+        EXPECT_EQ(w.window.text(W::MOV_DATELENT), "03/07/98");
+        w.window.type(W::MOV_DATELENT, "12/25/99");
+        EXPECT_EQ(frame::MOV.DATELENT.str(),
+                  frame::digitsFromDayNumber(frame::dayNumber(year(1999) / December / 25)));
+    });
+}
+
+TEST_F(CatalogWindowTest, TheWindowTakesTheFilmPictureAsItsIcon) {
+    afterStartup([](CatalogWindow& w) {
+        const QIcon icon = w.window.widget()->windowIcon();
+        ASSERT_FALSE(icon.isNull());
+        const QImage film(layouts::programPicture("film.bmp"));
+        const QImage shown = icon.pixmap(film.size()).toImage().convertToFormat(film.format());
+        EXPECT_EQ(shown, film);
     });
 }
 
