@@ -273,7 +273,12 @@ TEST_F(CheckOpen, LeavesTheOpeningsOutcomeInTheErrorState) {
 #include "frame/records.h"
 #include "store/table_handle.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <fstream>
 
@@ -362,6 +367,59 @@ TEST_F(CheckOpenFile, AForeignFileEndsWithDiskErrorAndIsLeftAsItWas) {
     std::ifstream in(foreign, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, contents);
+}
+
+// Runs in a child process only: holds a catalogue file open (read and write, deny write) until
+// its standard input closes.
+TEST(CheckOpenHolder, HoldsTheFile) {
+    const QString held = qEnvironmentVariable("REEL_CHECKOPEN_HOLD");
+    if (held.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    store::TableDescription catalogue = frame::catalogueTableDescription();
+    frame::MovRecord MOV;
+    store::TableHandle file(catalogue, &MOV, held.toStdString());
+    ASSERT_EQ(file.open(), 0);
+    std::printf("held\n");
+    std::fflush(stdout);
+    char c;
+    while (std::fread(&c, 1, 1, stdin) == 1) {
+    }
+}
+
+TEST_F(CheckOpenFile, AFileAnotherProgramDeniesWritingToShowsAccessDeniedThenDiskError) {
+    const std::string held = path("Held.FLM");
+    {
+        store::TableHandle file(catalogue, &MOV, held);
+        ASSERT_EQ(file.create(), 0);
+    }
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("REEL_CHECKOPEN_HOLD", QString::fromStdString(held));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CheckOpenHolder.HoldsTheFile"});
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    QByteArray said;
+    while (!said.contains("held\n") && holder.waitForReadyRead(30000)) said += holder.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held\n")) << said.toStdString();
+
+    store::TableHandle file(catalogue, &MOV, held);
+    EXPECT_THROW(CHECKOPEN(file, 1), testing::ProgramStopped);
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[0].caption, "File Access Error");
+    EXPECT_EQ(user.shown()[0].text, QString::fromStdString("File (" + held +
+                                                           ") could not be opened.  Error: Access "
+                                                           "Denied (5)."));
+    EXPECT_EQ(user.shown()[1].caption, "Halt");
+    EXPECT_EQ(user.shown()[1].text, "Disk Error");
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    // Once the other program lets go, the check opens the file.
+    user.clear();
+    CHECKOPEN(file, 1);
+    EXPECT_TRUE(user.shown().empty());
+    EXPECT_TRUE(file.isOpen());
 }
 
 }  // namespace
