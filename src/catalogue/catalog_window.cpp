@@ -10,7 +10,6 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <utility>
 
 namespace catalogue {
@@ -171,19 +170,14 @@ void CatalogWindow::WINDOWRESIZED() {
 }
 
 void CatalogWindow::LARGELAYOUT() {
-    frame::K = frame::Decimal<7, 3>::fromScaled(1550);  // 1.55
-    const std::int64_t k = frame::K.scaled();          // thousandths
-    auto scale = [k](int value) {
-        const std::int64_t thousandths = value * k;
-        return static_cast<int>((thousandths + 500) / 1000);
-    };
+    frame::K = frame::Decimal<7, 3>::fromScaled(layouts::LARGELAYOUTFACTOR * 10);  // 1.55
     for (const layouts::LargePlacement& p : layouts::catalogLargePlacements()) {
-        rt::Rect at{scale(p.at.x), scale(p.at.y), 0, 0};
+        rt::Rect at{layouts::largeValue(p.at.x), layouts::largeValue(p.at.y), 0, 0};
         if (p.sized) {
-            at.width = scale(p.at.width);
-            at.height = scale(p.at.height);
+            at.width = layouts::largeValue(p.at.width);
+            at.height = layouts::largeValue(p.at.height);
         }
-        window.setPosition(p.control, at);
+        window.setPosition(p.control, at);  // a size of 0 keeps the control's own
     }
 }
 
