@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -254,6 +255,29 @@ TEST_F(CatalogWindowTest, EighteenCaptionsStandBesideTheirFieldsWithTheDefaultTe
         EXPECT_EQ(frame::FIELDQUEUE.at(1).FIELD, "Category");
         EXPECT_EQ(frame::FIELDQUEUE.at(16).FIELD, "Value");
         EXPECT_EQ(frame::FIELDQUEUE.find(&frame::FieldRow::FIELD, "Lent to"), 0u);
+    });
+}
+
+TEST_F(CatalogWindowTest, TextFieldsTakeAsManyCharactersAsTheirRecordFields) {
+    const std::map<int, int> widths{
+        {W::MOV_TITLE, 100},   {W::MOV_CATEGORY, 80}, {W::MOV_STAR1, 80},    {W::MOV_REVIEW, 15},
+        {W::MOV_STAR2, 80},    {W::MOV_LENGTH, 25},   {W::MOV_STAR3, 80},    {W::MOV_LOCATION, 50},
+        {W::MOV_COPYDATE, 50}, {W::MOV_CONDITION, 50}, {W::MOV_CUSTOM1, 50}, {W::MOV_PRODUCER, 80},
+        {W::MOV_CUSTOM2, 50},  {W::MOV_DIRECTOR, 80}, {W::MOV_RATING, 10},   {W::MOV_LENTTO, 80},
+    };
+    afterStartup([&](CatalogWindow& w) {
+        for (const auto& [field, width] : widths) {
+            SCOPED_TRACE(field);
+            QWidget* widget = w.window.widget(field);
+            ASSERT_NE(widget, nullptr);
+            auto* edit = qobject_cast<QLineEdit*>(widget);
+            if (auto* box = qobject_cast<QComboBox*>(widget)) edit = box->lineEdit();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->maxLength(), width);
+        }
+        // Typing more than the field holds keeps what fits.
+        w.window.type(W::MOV_RATING, "PG-13 (United States)");
+        EXPECT_EQ(frame::MOV.RATING.str(), "PG-13 (Uni");
     });
 }
 
