@@ -196,6 +196,13 @@ public:
     bool input(QWidget* w, QEvent* e);
     int controlOf(QWidget* w) const;
     bool alerted(const std::vector<int>& alerts, int code) const;
+    bool hasMenus() const {
+        for (const auto& [n, c] : controls_)
+            if (c->decl.kind == Kind::Menu || c->decl.kind == Kind::Item) return true;
+        for (const auto& c : unnumbered_)
+            if (c->decl.kind == Kind::Menu || c->decl.kind == Kind::Item) return true;
+        return false;
+    }
     void onPressed(int number);
     void onSelectionChanged(ControlState& c, int row);
 
@@ -1088,6 +1095,11 @@ bool WindowImpl::input(QWidget* w, QEvent* e) {
         }
         if (alerted(windowAlerts_, code)) {
             enqueue(Event::AlertKey, 0);
+            return true;
+        }
+        // Escape closes a dialog (a window without menus), as its close box does.
+        if (code == Qt::Key_Escape && !hasMenus()) {
+            enqueue(Event::CloseWindow, 0);
             return true;
         }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && defaultButton_) {

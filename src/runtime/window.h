@@ -48,7 +48,8 @@ enum class Event {
     AlertKey,      // an alerted key was pressed (keyCode() tells which)
     Rejected,      // the input of a control could not be taken (the variable keeps its value)
     OpenWindow,    // the window is open (always the first event)
-    CloseWindow,   // the window is asked to close; the next accept() closes it
+    CloseWindow,   // the window is asked to close (close box; Escape in a window without menus);
+                   // the next accept() closes it
     LoseFocus,     // the window lost the keyboard focus to another window
     GainFocus,     // the window got the keyboard focus back
     Timer,         // the window's timer fired (at most one is pending at a time)

@@ -300,6 +300,27 @@ TEST_F(Windows, TheCloseBoxAsksAndTheNextAcceptCloses) {
     EXPECT_FALSE(window->accept());
 }
 
+TEST_F(Windows, EscapeClosesADialogButNotAWindowWithMenus) {
+    auto* edit = window->widget(FIELD1);
+    QApplication::setActiveWindow(window->widget());
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(drain().empty());  // this window has a menu bar
+
+    rt::Window dialog(rt::Layout{.caption = "Choose Pages to Print",
+                                 .at = {-1, -1, 150, 130},
+                                 .controls = {{.kind = Kind::Entry, .number = 3, .at = {80, 66, 40, 12}}}});
+    dialog.open();
+    ASSERT_TRUE(acceptOwn(dialog));
+    ASSERT_EQ(dialog.event(), Event::OpenWindow);
+    QApplication::setActiveWindow(dialog.widget());
+    dialog.widget(3)->setFocus();
+    QTest::keyClick(dialog.widget(3), Qt::Key_Escape);
+    ASSERT_TRUE(acceptOwn(dialog));
+    EXPECT_EQ(dialog.event(), Event::CloseWindow);
+    EXPECT_FALSE(dialog.accept());
+}
+
 TEST_F(Windows, MenusAndPropertiesAreFoundByNumberAndName) {
     auto* item = window->widget()->findChild<QAction*>("c2");
     ASSERT_NE(item, nullptr);
