@@ -412,8 +412,10 @@ Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
       if (!st.ok()) return st;
     }
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+  // Stable, so that among equal values of a unique key the lowest record (collected first)
+  // keeps the entry and the later ones count as its duplicates.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
 
   std::uint32_t lowestDuplicate = 0;
   for (const KeyEntry& e : entries) {

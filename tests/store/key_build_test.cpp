@@ -175,6 +175,20 @@ TEST_F(KeyBuild, ADuplicateInAUniqueKeyFailsTheBuildAndKeepsItsMark) {
   EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{2, 3, 5, 4}));
 }
 
+TEST_F(KeyBuild, AmongEqualValuesOfAUniqueKeyTheLowestRecordKeepsTheEntry) {
+  // Enough equal values that the sort of the collected entries cannot get by on small runs.
+  const TableDescription d = uniqueTable();
+  createAndOpen(d);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(table_->append(numRecord(i % 2 ? 7 : 8)).code, 0);
+  commit();  // records 2 to 201: 8 at the even numbers, 7 at the odd ones
+  EXPECT_EQ(table_->build().code, DuplicateKey);
+  commit();
+  EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{3, 2}));
+  std::uint32_t mark = 0;
+  ASSERT_EQ(table_->mark(0, mark).code, 0);
+  EXPECT_EQ(mark, 4u);  // 4 is the lowest record after the first of its value
+}
+
 TEST_F(KeyBuild, AnIndexOnlyLowersItsMarkAndBuildingLeavesItOut) {
   const TableDescription d = uniqueTable();
   createAndOpen(d);
