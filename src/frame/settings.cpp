@@ -190,12 +190,12 @@ fs::path settingsFilePath(std::string_view fileName) {
   if (fileName.find('/') != std::string_view::npos) return name;
   const fs::path folder = settingsFolder();
   std::error_code ec;
-  if (fs::exists(folder / name, ec)) return folder / name;
   fs::path match;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
     if (equalNoCase(entry, fileName)) {
-      // Several names differing only in case: the first in byte order, so the choice is stable.
+      // Several names differing only in case: the first in byte order, whatever the spelling
+      // asked for, so that every spelling reaches the same file.
       if (match.empty() || entry < match.filename().string()) match = it->path();
     }
   }

@@ -43,7 +43,8 @@ bool PUTINI(std::string_view section, std::string_view key, std::string_view val
 // $HOME/.config/ReelCabinet.
 std::filesystem::path settingsFolder();
 // The path that `fileName` names: an existing file of the settings folder whose name matches it
-// without regard to case, else the name in the settings folder; a name with a folder as given.
+// without regard to case (the first in byte order when several do, whatever the spelling asked
+// for), else the name in the settings folder; a name with a folder as given.
 std::filesystem::path settingsFilePath(std::string_view fileName);
 
 // $XDG_DATA_HOME/ReelCabinet (a relative or empty XDG_DATA_HOME is ignored), else

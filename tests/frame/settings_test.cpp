@@ -109,6 +109,16 @@ TEST_F(SettingsTest, FileSectionAndKeyNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(read("reelcabinet.ini"), "[FIELD1]\r\nF1=Film\r\n[ReelCabinetFile]\r\n  currentfile=B.FLM\r\n");
 }
 
+TEST_F(SettingsTest, NamesDifferingInCaseReachOneFileEvenWhenSeveralExist) {
+  // Two files whose names differ only in case: every spelling of the name picks the same one,
+  // so captions written under one spelling are read back under the other.
+  write("reelcabinet.ini", "[field1]\nf1=Lower\n");
+  write("ReelCabinet.INI", "[field1]\nf1=Upper\n");
+  EXPECT_EQ(settingsFilePath("reelcabinet.ini"), settingsFilePath("ReelCabinet.INI"));
+  ASSERT_TRUE(PUTINI("field1", "f1", "Written", kSettingsFileName));
+  EXPECT_EQ(GETINI("field1", "f1", "", "reelcabinet.ini"), "Written");
+}
+
 TEST_F(SettingsTest, WriteReplacesAddsKeysAndSectionsAndKeepsOtherLines) {
   write("ReelCabinet.INI",
         "; written by hand\n[field1]\nf1=Title\n\n[field2]\nf2=Category\nextra = kept \n");
