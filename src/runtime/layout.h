@@ -87,9 +87,9 @@ constexpr unsigned Centered = 1u << 4;     // text centred in its control
 constexpr unsigned RightAligned = 1u << 5; // text aligned right
 constexpr unsigned Check = 1u << 6;        // menu item with a check mark, bound to a number
 constexpr unsigned DropList = 1u << 7;     // combo: choose from the list only
-constexpr unsigned HScroll = 1u << 8;      // image or text box: horizontal scroll bar
-constexpr unsigned VScroll = 1u << 9;      // image or text box: vertical scroll bar
-constexpr unsigned Transparent = 1u << 10; // no background
+constexpr unsigned HScroll = 1u << 8;      // image: horizontal scroll bar (a text box scrolls anyway)
+constexpr unsigned VScroll = 1u << 9;      // image: vertical scroll bar
+constexpr unsigned Transparent = 1u << 10; // box: no fill
 constexpr unsigned Flat = 1u << 11;        // button drawn flat (icon buttons, toolbar buttons)
 // Window flags (Layout::flags)
 constexpr unsigned Resizable = 1u << 16;   // the user may resize the window

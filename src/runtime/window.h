@@ -117,7 +117,7 @@ public:
     // --- display and input -------------------------------------------------------------------
     void display();                       // every control from its variable
     void display(int first, int last = 0);
-    void update(int first, int last = 0); // control -> variable, as if each had been edited
+    void update(int first, int last = 0); // control -> variable, as an edit would (no events)
     void enable(int first, int last = 0);
     void disable(int first, int last = 0);
     void hide(int first, int last = 0);
@@ -177,7 +177,9 @@ public:
     void setBackground(int control, const QString& colour);
     void setChecked(int control, bool checked);     // check menu items and check boxes, without event
     bool isChecked(int control) const;
-    void alert(int key, int control = 0);           // raise AlertKey for key on control (0: window)
+    // Raise AlertKey for the key on a control (0: anywhere in the window) instead of handing the
+    // key to the control. A control's alerts can be set once the window is open (or in its layout).
+    void alert(int key, int control = 0);
     void unalert(int key, int control = 0);
     DialogUnits units() const;
 
