@@ -199,4 +199,12 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8, Unconvertible* pr
 
 bool fitsCp1252(std::string_view utf8) { return utf8ToCp1252(utf8).has_value(); }
 
+std::string systemPath(std::string_view win1252) {
+  std::size_t n = win1252.size();
+  while (n > 0 && win1252[n - 1] == ' ') --n;
+  return cp1252ToUtf8(win1252.substr(0, n));
+}
+
+std::optional<std::string> programPath(std::string_view utf8) { return utf8ToCp1252(utf8); }
+
 }  // namespace frame

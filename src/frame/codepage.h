@@ -31,6 +31,18 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8, Unconvertible* pr
 // True when every character of `utf8` can be held in Windows-1252.
 bool fitsCp1252(std::string_view utf8);
 
+// File names. The program's name variables (REELCABINETFILE, STARFILE, CHANGEFILE, CSVFILE, ...)
+// hold Windows-1252 text like every other field, while the operating system takes paths as UTF-8
+// bytes. A name goes through systemPath() on its way from a variable to the engine or any other
+// file call (the file-name function of a table handle), and a path coming from the system (a file
+// dialog, the data folder, a command line) through programPath() before it goes into a variable.
+
+// The path that a name variable's text names: without its trailing blanks, in UTF-8.
+std::string systemPath(std::string_view win1252);
+// A UTF-8 path as a name variable holds it; nothing when the path holds a character that
+// Windows-1252 cannot (such a file cannot be named by the program's variables).
+std::optional<std::string> programPath(std::string_view utf8);
+
 namespace detail {
 // The same conversions from a table of the code page, used when iconv has no converter for it
 // (a system without its conversion modules); tests check both ways agree.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "frame/types.h"
 
 namespace frame {
 namespace {
@@ -75,6 +81,30 @@ TEST(CodePage, LongTextsConvertWhole) {
   const std::string utf8 = cp1252ToUtf8(text);
   EXPECT_EQ(utf8.size(), 7500u);
   EXPECT_EQ(utf8ToCp1252(utf8), text);
+}
+
+
+TEST(CodePage, NameVariablesReachTheFileTheSystemNamesInUtf8) {
+  char pattern[] = "/tmp/reel_codepage_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  // The system's name of the file: UTF-8 bytes.
+  const std::string utf8Name = "Caf\xC3\xA9 \xE2\x82\xAC.FLM";
+  std::ofstream(folder / utf8Name) << "x";
+
+  // The variable holds Windows-1252 bytes, padded with blanks.
+  const String<100> variable(folder.string() + "/Caf\xE9 \x80.FLM");
+  EXPECT_FALSE(std::filesystem::exists(variable.str()));  // the bytes as they stand name no file
+  const std::string path = systemPath(variable.view());
+  EXPECT_EQ(path, folder.string() + "/" + utf8Name);
+  EXPECT_TRUE(std::filesystem::exists(path));
+
+  // Back from the system into a variable; a name Windows-1252 cannot hold is refused.
+  EXPECT_EQ(programPath(path), std::optional<std::string>(variable.str()));
+  EXPECT_EQ(programPath("/home/\xD0\x94\xD0\xB8/a.FLM"), std::nullopt);
+
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
