@@ -444,7 +444,9 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
                 continue;
             SCOPED_TRACE(route.control);
             EXPECT_FALSE(w.window.isEnabled(route.control));
-            if (route.also != 0) EXPECT_FALSE(w.window.isEnabled(route.also));
+            if (route.also != 0) {
+                EXPECT_FALSE(w.window.isEnabled(route.also));
+            }
             ++disabled;
         }
         EXPECT_GE(disabled, 40);
