@@ -61,7 +61,9 @@ void setEngineError(std::int32_t code, std::int32_t extendedCode, std::string_vi
   } else if (code == kNoError) {
     clearError();
   } else {
-    setError(code);
+    // The engine's own text: it passes operating-system errors on as they come, and their
+    // numbers may be those of the program's list codes (30 is also a read-only file system).
+    setError(code, store::errorText(code));
   }
 }
 

@@ -44,7 +44,8 @@ void setError(std::int32_t code, std::string_view text);
 // Code 90 with the engine's code and text (the error text itself is the table's "File System
 // Error").
 void setFileError(std::string_view engineCode, std::string_view engineText);
-// Takes an engine outcome as a whole: code, and for 90 the extended code and text.
+// Takes an engine outcome as a whole: code with the engine's text for it, and for 90 the
+// extended code and text.
 void setEngineError(std::int32_t code, std::int32_t extendedCode, std::string_view extendedText);
 
 }  // namespace frame

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/error_state.h"
+#include "store/errors.h"
 
 namespace frame {
 namespace {
@@ -105,6 +106,18 @@ TEST(ErrorState, KeepsCodeTextAndEngineDetailsForCode90) {
   setEngineError(0, 0, "");
   EXPECT_EQ(ERRORCODE(), 0);
   EXPECT_EQ(ERROR(), "");
+}
+
+TEST(ErrorState, AnEngineCodeKeepsTheEngineTextWhereAListCodeHasTheSameNumber) {
+  // The engine passes operating-system errors on as they come; 30 is then the system's
+  // read-only file system, not the lists' "Entry Not Found".
+  setEngineError(30, 0, "");
+  EXPECT_EQ(ERRORCODE(), 30);
+  EXPECT_EQ(ERROR(), store::errorText(30));
+  EXPECT_NE(ERROR(), "Entry Not Found");
+  setError(kErrorEntryNotFound);
+  EXPECT_EQ(ERROR(), "Entry Not Found");
+  clearError();
 }
 
 }  // namespace
