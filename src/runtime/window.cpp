@@ -134,11 +134,12 @@ const char* eventName(Event e) {
 
 struct ControlState {
     Control decl;
-    QWidget* widget = nullptr;      // the control's widget (a tab: its empty page)
-    QAction* action = nullptr;      // Item: the action; Menu: its menu action
-    QMenu* menu = nullptr;          // Menu
-    QWidget* strip = nullptr;       // Toolbar: the strip holding its controls
-    QToolBar* toolbar = nullptr;    // Toolbar
+    // Guarded pointers: a widget destroyed with its container reads as null.
+    QPointer<QWidget> widget;       // the control's widget (a tab: its empty page)
+    QPointer<QAction> action;       // Item: the action; Menu: its menu action
+    QPointer<QMenu> menu;           // Menu
+    QPointer<QWidget> strip;        // Toolbar: the strip holding its controls
+    QPointer<QToolBar> toolbar;     // Toolbar
     ListModel* model = nullptr;     // List, Combo
     QButtonGroup* group = nullptr;  // Option
     bool hidden = false;            // hidden by the program
@@ -293,7 +294,7 @@ void WindowImpl::open() {
     for (std::size_t i = 0; i + 1 < order_.size(); ++i) {
         if (order_[i]->decl.kind != Kind::Prompt || !order_[i]->decl.text.contains(u'&')) continue;
         ControlState* next = order_[i + 1];
-        if (next->widget && isWidgetKind(next->decl.kind)) static_cast<QLabel*>(order_[i]->widget)->setBuddy(next->widget);
+        if (next->widget && isWidgetKind(next->decl.kind)) static_cast<QLabel*>(order_[i]->widget.data())->setBuddy(next->widget);
     }
 
     if (!layout.statusZones.empty()) {
@@ -751,22 +752,23 @@ void WindowImpl::place(ControlState& c) {
 
 void WindowImpl::displayControl(ControlState& c) {
     const Control& d = c.decl;
+    if (isWidgetKind(d.kind) && d.kind != Kind::Option && !c.widget) return;  // gone with its container
     const Binding& use = d.use;
     switch (d.kind) {
     case Kind::String:
-        if (use.bound()) static_cast<QLabel*>(c.widget)->setText(shownText(use, d.picture));
+        if (use.bound()) static_cast<QLabel*>(c.widget.data())->setText(shownText(use, d.picture));
         break;
     case Kind::Entry:
         if (use.bound()) {
             c.shown = shownText(use, d.picture);
-            auto* e = static_cast<QLineEdit*>(c.widget);
+            auto* e = static_cast<QLineEdit*>(c.widget.data());
             e->setText(c.shown);
             e->setModified(false);
         }
         break;
     case Kind::Combo:
         if (use.bound()) {
-            auto* box = static_cast<QComboBox*>(c.widget);
+            auto* box = static_cast<QComboBox*>(c.widget.data());
             c.shown = shownText(use, d.picture);
             if (box->isEditable()) {
                 box->setCurrentIndex(-1);
@@ -777,7 +779,7 @@ void WindowImpl::displayControl(ControlState& c) {
         }
         break;
     case Kind::Check:
-        if (use.bound()) static_cast<QCheckBox*>(c.widget)->setChecked(use.number() != 0);
+        if (use.bound()) static_cast<QCheckBox*>(c.widget.data())->setChecked(use.number() != 0);
         break;
     case Kind::Option:
         if (use.bound() && c.group) {
@@ -794,7 +796,7 @@ void WindowImpl::displayControl(ControlState& c) {
         break;
     case Kind::Sheet:
         if (use.bound()) {
-            auto* s = static_cast<QTabWidget*>(c.widget);
+            auto* s = static_cast<QTabWidget*>(c.widget.data());
             const auto value = use.number();
             if (value >= 1 && value <= s->count()) s->setCurrentIndex(static_cast<int>(value) - 1);
             applyVisibility();
@@ -805,7 +807,7 @@ void WindowImpl::displayControl(ControlState& c) {
         break;
     case Kind::Text:
         if (use.bound()) {
-            auto* t = static_cast<QPlainTextEdit*>(c.widget);
+            auto* t = static_cast<QPlainTextEdit*>(c.widget.data());
             const QString text = toEditorText(use.type() == Binding::Type::Text ? fromBytes(use.bytes()) : use.text());
             // The stored text keeps its trailing blanks in the record; the box shows it without.
             QString trimmed = text;
@@ -817,12 +819,12 @@ void WindowImpl::displayControl(ControlState& c) {
         break;
     case Kind::Progress:
         if (use.bound()) {
-            auto* p = static_cast<QProgressBar*>(c.widget);
+            auto* p = static_cast<QProgressBar*>(c.widget.data());
             p->setValue(static_cast<int>(std::clamp<std::int64_t>(use.number(), p->minimum(), p->maximum())));
         }
         break;
     case Kind::Spin:
-        if (use.bound()) static_cast<QSpinBox*>(c.widget)->setValue(static_cast<int>(use.number()));
+        if (use.bound()) static_cast<QSpinBox*>(c.widget.data())->setValue(static_cast<int>(use.number()));
         break;
     case Kind::Item:
         if (use.bound() && c.action && c.action->isCheckable()) c.action->setChecked(use.number() != 0);
@@ -836,17 +838,17 @@ WindowImpl::Taken WindowImpl::commit(ControlState& c) {
     if (!d.use.bound() || (d.flags & Flag::ReadOnly)) return Taken::Same;
     QString text;
     switch (d.kind) {
-    case Kind::Entry: text = static_cast<QLineEdit*>(c.widget)->text(); break;
-    case Kind::Combo: text = static_cast<QComboBox*>(c.widget)->currentText(); break;
+    case Kind::Entry: text = static_cast<QLineEdit*>(c.widget.data())->text(); break;
+    case Kind::Combo: text = static_cast<QComboBox*>(c.widget.data())->currentText(); break;
     case Kind::Text: {
-        text = static_cast<QPlainTextEdit*>(c.widget)->toPlainText();
+        text = static_cast<QPlainTextEdit*>(c.widget.data())->toPlainText();
         if (text == c.shown) return Taken::Same;
         if (!d.use.setText(fromEditorText(text))) return Taken::Refused;
         c.shown = text;
         return Taken::Changed;
     }
     case Kind::Spin: {
-        auto* s = static_cast<SpinBox*>(c.widget);
+        auto* s = static_cast<SpinBox*>(c.widget.data());
         s->interpretText();
         const int v = s->value();
         if (v == d.use.number()) return Taken::Same;
@@ -971,7 +973,7 @@ void WindowImpl::applyEnabled() {
 }
 
 void WindowImpl::loadImage(ControlState& c, const QString& file) {
-    auto* box = static_cast<ImageBox*>(c.widget);
+    auto* box = static_cast<ImageBox*>(c.widget.data());
     box->file = file;
     box->shown = file;
     if (!c.picture.load(file)) {
@@ -983,7 +985,7 @@ void WindowImpl::loadImage(ControlState& c, const QString& file) {
 }
 
 void WindowImpl::restoreRow(ControlState& c) {
-    auto* v = static_cast<QTreeView*>(c.widget);
+    auto* v = static_cast<QTreeView*>(c.widget.data());
     const int rows = c.model->rowCount();
     ++quiet_;
     if (c.row >= 1 && rows > 0) {
@@ -1004,6 +1006,13 @@ void WindowImpl::onSelectionChanged(ControlState& c, int row) {
 
 void WindowImpl::destroyControl(int number) {
     auto it = controls_.find(number);
+    if (it == controls_.end()) return;
+    // What lies inside it goes first (a sheet's tabs, a toolbar's or a group's controls, a menu's items).
+    std::vector<int> inside;
+    for (const auto& [n, child] : controls_)
+        if (child->decl.parent == number && n != number) inside.push_back(n);
+    for (int n : inside) destroyControl(n);
+    it = controls_.find(number);
     if (it == controls_.end()) return;
     ControlState& c = *it->second;
     ++quiet_;
@@ -1031,7 +1040,7 @@ void WindowImpl::destroyControl(int number) {
     default:
         if (c.decl.kind == Kind::Radio) {
             if (ControlState* option = find(c.decl.parent); option && option->group) {
-                option->group->removeButton(static_cast<QAbstractButton*>(c.widget));
+                option->group->removeButton(static_cast<QAbstractButton*>(c.widget.data()));
             }
         }
         delete c.widget;
@@ -1277,7 +1286,7 @@ void Window::select(int control) {
     ++impl_->quiet_;
     if (c->decl.kind == Kind::Tab) {
         if (ControlState* sheet = impl_->find(c->decl.parent)) {
-            auto* s = static_cast<QTabWidget*>(sheet->widget);
+            auto* s = static_cast<QTabWidget*>(sheet->widget.data());
             s->setCurrentWidget(c->widget);
             sheet->decl.use.setNumber(s->currentIndex() + 1);
             impl_->applyVisibility();
@@ -1291,7 +1300,7 @@ void Window::select(int control) {
 void Window::selectRow(int list, int row) {
     ControlState* c = impl_->find(list);
     if (!c || !c->model || c->decl.kind != Kind::List) return;
-    auto* v = static_cast<QTreeView*>(c->widget);
+    auto* v = static_cast<QTreeView*>(c->widget.data());
     ++impl_->quiet_;
     if (row >= 1 && row <= c->model->rowCount()) {
         c->row = row;
@@ -1331,7 +1340,7 @@ void Window::type(int control, const QString& text) {
     switch (c->decl.kind) {
     case Kind::Entry: {
         w.enqueue(Event::Selected, control);
-        auto* e = static_cast<QLineEdit*>(c->widget);
+        auto* e = static_cast<QLineEdit*>(c->widget.data());
         if (e->isReadOnly()) return;
         ++w.quiet_;
         e->setText(text);
@@ -1341,7 +1350,7 @@ void Window::type(int control, const QString& text) {
     }
     case Kind::Combo: {
         w.enqueue(Event::Selected, control);
-        auto* box = static_cast<QComboBox*>(c->widget);
+        auto* box = static_cast<QComboBox*>(c->widget.data());
         ++w.quiet_;
         if (box->isEditable()) {
             box->setEditText(text);
@@ -1354,7 +1363,7 @@ void Window::type(int control, const QString& text) {
     }
     case Kind::Text: {
         w.enqueue(Event::Selected, control);
-        auto* t = static_cast<QPlainTextEdit*>(c->widget);
+        auto* t = static_cast<QPlainTextEdit*>(c->widget.data());
         if (t->isReadOnly()) return;
         ++w.quiet_;
         t->setPlainText(text);
@@ -1364,7 +1373,7 @@ void Window::type(int control, const QString& text) {
     }
     case Kind::Spin: {
         w.enqueue(Event::Selected, control);
-        auto* s = static_cast<SpinBox*>(c->widget);
+        auto* s = static_cast<SpinBox*>(c->widget.data());
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
         if (!ok) {
@@ -1383,7 +1392,7 @@ void Window::choose(int control, int value) {
     if (!c || !impl_->open_) return;
     switch (c->decl.kind) {
     case Kind::Check: {
-        auto* b = static_cast<QCheckBox*>(c->widget);
+        auto* b = static_cast<QCheckBox*>(c->widget.data());
         if (b->isChecked() != (value != 0)) b->click();
         break;
     }
@@ -1392,16 +1401,16 @@ void Window::choose(int control, int value) {
             if (QAbstractButton* b = c->group->button(value)) b->click();
         break;
     case Kind::Sheet: {
-        auto* s = static_cast<QTabWidget*>(c->widget);
+        auto* s = static_cast<QTabWidget*>(c->widget.data());
         if (s->isEnabled() && value >= 1 && value <= s->count()) s->setCurrentIndex(value - 1);
         break;
     }
     case Kind::List: {
-        auto* v = static_cast<QTreeView*>(c->widget);
+        auto* v = static_cast<QTreeView*>(c->widget.data());
         if (v->isEnabled() && value >= 1 && value <= c->model->rowCount()) v->setCurrentIndex(c->model->index(value - 1, 0));
         break;
     }
-    case Kind::Spin: static_cast<QSpinBox*>(c->widget)->setValue(value); break;
+    case Kind::Spin: static_cast<QSpinBox*>(c->widget.data())->setValue(value); break;
     case Kind::Item:
         if (c->action && c->action->isCheckable() && c->action->isChecked() != (value != 0)) c->action->trigger();
         break;
@@ -1466,15 +1475,15 @@ QString Window::text(int control) const {
         return c->decl.text;
     case Kind::Button:
     case Kind::Check:
-    case Kind::Radio: return static_cast<QAbstractButton*>(c->widget)->text();
+    case Kind::Radio: return static_cast<QAbstractButton*>(c->widget.data())->text();
     case Kind::Prompt:
-    case Kind::String: return static_cast<QLabel*>(c->widget)->text();
-    case Kind::Entry: return static_cast<QLineEdit*>(c->widget)->text();
-    case Kind::Combo: return static_cast<QComboBox*>(c->widget)->currentText();
-    case Kind::Text: return static_cast<QPlainTextEdit*>(c->widget)->toPlainText();
-    case Kind::Spin: return static_cast<QSpinBox*>(c->widget)->text();
-    case Kind::Group: return static_cast<QGroupBox*>(c->widget)->title();
-    case Kind::Option: return c->widget ? static_cast<QGroupBox*>(c->widget)->title() : c->decl.text;
+    case Kind::String: return static_cast<QLabel*>(c->widget.data())->text();
+    case Kind::Entry: return static_cast<QLineEdit*>(c->widget.data())->text();
+    case Kind::Combo: return static_cast<QComboBox*>(c->widget.data())->currentText();
+    case Kind::Text: return static_cast<QPlainTextEdit*>(c->widget.data())->toPlainText();
+    case Kind::Spin: return static_cast<QSpinBox*>(c->widget.data())->text();
+    case Kind::Group: return static_cast<QGroupBox*>(c->widget.data())->title();
+    case Kind::Option: return c->widget ? static_cast<QGroupBox*>(c->widget.data())->title() : c->decl.text;
     case Kind::List:
         if (c->row >= 1) return c->model->data(c->model->index(c->row - 1, 0)).toString();
         return {};
@@ -1498,15 +1507,15 @@ void Window::setText(int control, const QString& text) {
         break;
     case Kind::Button:
     case Kind::Check:
-    case Kind::Radio: static_cast<QAbstractButton*>(c->widget)->setText(text); break;
+    case Kind::Radio: static_cast<QAbstractButton*>(c->widget.data())->setText(text); break;
     case Kind::Prompt:
-    case Kind::String: static_cast<QLabel*>(c->widget)->setText(text); break;
-    case Kind::Entry: static_cast<QLineEdit*>(c->widget)->setText(text); break;
-    case Kind::Combo: static_cast<QComboBox*>(c->widget)->setEditText(text); break;
-    case Kind::Text: static_cast<QPlainTextEdit*>(c->widget)->setPlainText(text); break;
-    case Kind::Group: static_cast<QGroupBox*>(c->widget)->setTitle(text); break;
+    case Kind::String: static_cast<QLabel*>(c->widget.data())->setText(text); break;
+    case Kind::Entry: static_cast<QLineEdit*>(c->widget.data())->setText(text); break;
+    case Kind::Combo: static_cast<QComboBox*>(c->widget.data())->setEditText(text); break;
+    case Kind::Text: static_cast<QPlainTextEdit*>(c->widget.data())->setPlainText(text); break;
+    case Kind::Group: static_cast<QGroupBox*>(c->widget.data())->setTitle(text); break;
     case Kind::Option:
-        if (c->widget) static_cast<QGroupBox*>(c->widget)->setTitle(text);
+        if (c->widget) static_cast<QGroupBox*>(c->widget.data())->setTitle(text);
         break;
     default: break;
     }
@@ -1600,7 +1609,7 @@ void Window::setList(int control, const ListSource& source) {
     c->decl.from = source;
     if (c->decl.kind == Kind::List) {
         c->row = 0;
-        static_cast<QTreeView*>(c->widget)->setHeaderHidden(source.columns <= 1);
+        static_cast<QTreeView*>(c->widget.data())->setHeaderHidden(source.columns <= 1);
     }
     ++impl_->quiet_;
     c->model->setSource(source);
@@ -1631,21 +1640,21 @@ QSize Window::naturalSize(int control) const {
 void Window::setPictureSize(int control, int width, int height) {
     ControlState* c = impl_->find(control);
     if (!c || c->decl.kind != Kind::Image) return;
-    static_cast<ImageBox*>(c->widget)->setPictureSize(QSize(impl_->units_.toPixelsX(width), impl_->units_.toPixelsY(height)));
+    static_cast<ImageBox*>(c->widget.data())->setPictureSize(QSize(impl_->units_.toPixelsX(width), impl_->units_.toPixelsY(height)));
 }
 
 void Window::setScrollBars(int control, bool horizontal, bool vertical) {
     ControlState* c = impl_->find(control);
     if (!c || c->decl.kind != Kind::Image) return;
     c->decl.flags = (c->decl.flags & ~(Flag::HScroll | Flag::VScroll)) | (horizontal ? Flag::HScroll : 0u) | (vertical ? Flag::VScroll : 0u);
-    static_cast<ImageBox*>(c->widget)->setScrollBars(horizontal, vertical);
+    static_cast<ImageBox*>(c->widget.data())->setScrollBars(horizontal, vertical);
 }
 
 void Window::setPointer(int control, const QString& file) {
     ControlState* c = impl_->find(control);
     if (!c || !c->widget) return;
     QWidget* target = c->widget;
-    if (auto* box = dynamic_cast<ImageBox*>(c->widget)) target = box->view();
+    if (auto* box = dynamic_cast<ImageBox*>(c->widget.data())) target = box->view();
     if (file.isEmpty()) {
         target->unsetCursor();
         return;
@@ -1662,7 +1671,7 @@ void Window::setBackground(int control, const QString& colour) {
     ControlState* c = impl_->find(control);
     if (!c || !c->widget) return;
     QWidget* target = c->widget;
-    if (auto* box = dynamic_cast<ImageBox*>(c->widget)) target = box->viewport();
+    if (auto* box = dynamic_cast<ImageBox*>(c->widget.data())) target = box->viewport();
     QPalette p = target->palette();
     const QColor chosen(colour);
     if (colour.isEmpty() || !chosen.isValid()) {
@@ -1682,7 +1691,7 @@ void Window::setRange(int control, int low, int high) {
     c->decl.low = low;
     c->decl.high = high;
     ++impl_->quiet_;
-    if (auto* s = dynamic_cast<SpinBox*>(c->widget)) s->setLogicalRange(low, high);
+    if (auto* s = dynamic_cast<SpinBox*>(c->widget.data())) s->setLogicalRange(low, high);
     if (auto* p = qobject_cast<QProgressBar*>(c->widget)) p->setRange(low, high);
     --impl_->quiet_;
 }
@@ -1690,7 +1699,7 @@ void Window::setRange(int control, int low, int high) {
 int Window::low(int control) const {
     const ControlState* c = impl_->find(control);
     if (!c) return 0;
-    if (auto* s = dynamic_cast<const SpinBox*>(c->widget)) return s->low();
+    if (auto* s = dynamic_cast<const SpinBox*>(c->widget.data())) return s->low();
     if (auto* p = qobject_cast<const QProgressBar*>(c->widget)) return p->minimum();
     return c->decl.low;
 }
@@ -1698,7 +1707,7 @@ int Window::low(int control) const {
 int Window::high(int control) const {
     const ControlState* c = impl_->find(control);
     if (!c) return 0;
-    if (auto* s = dynamic_cast<const SpinBox*>(c->widget)) return s->high();
+    if (auto* s = dynamic_cast<const SpinBox*>(c->widget.data())) return s->high();
     if (auto* p = qobject_cast<const QProgressBar*>(c->widget)) return p->maximum();
     return c->decl.high;
 }
@@ -1707,11 +1716,11 @@ std::int64_t Window::value(int control) const {
     const ControlState* c = impl_->find(control);
     if (!c || (!c->widget && c->decl.kind != Kind::Option)) return 0;
     switch (c->decl.kind) {
-    case Kind::Check: return static_cast<QCheckBox*>(c->widget)->isChecked() ? 1 : 0;
+    case Kind::Check: return static_cast<QCheckBox*>(c->widget.data())->isChecked() ? 1 : 0;
     case Kind::Option: return c->group ? std::max(0, c->group->checkedId()) : 0;
-    case Kind::Sheet: return static_cast<QTabWidget*>(c->widget)->currentIndex() + 1;
-    case Kind::Spin: return static_cast<QSpinBox*>(c->widget)->value();
-    case Kind::Progress: return static_cast<QProgressBar*>(c->widget)->value();
+    case Kind::Sheet: return static_cast<QTabWidget*>(c->widget.data())->currentIndex() + 1;
+    case Kind::Spin: return static_cast<QSpinBox*>(c->widget.data())->value();
+    case Kind::Progress: return static_cast<QProgressBar*>(c->widget.data())->value();
     case Kind::List: return c->row;
     default: return 0;
     }

@@ -231,6 +231,18 @@ TEST_F(Windows, TabsAndImagesAreMadeAndDestroyedAtRunTime) {
     EXPECT_FALSE(window->exists(104));
     EXPECT_FALSE(window->exists(204));
     EXPECT_TRUE(window->exists(LIST));
+    // A container goes with what lies inside it.
+    window->destroy(SHEET);
+    for (int n : {SHEET, ALLTAB, OTHERTAB, ONOTHERTAB}) EXPECT_FALSE(window->exists(n)) << n;
+    window->destroy(LETTERS);
+    EXPECT_FALSE(window->exists(LETTERB));
+    window->destroy(FILEMENU);
+    EXPECT_FALSE(window->exists(OPENITEM));
+    EXPECT_EQ(window->widget()->findChild<QAction*>("c2"), nullptr);
+    window->display();  // nothing left dangling
+    window->hide(1, 100);
+    window->unhide(1, 100);
+    EXPECT_TRUE(window->exists(LIST));
 }
 
 TEST_F(Windows, ListSelectionAndAlertKeys) {
