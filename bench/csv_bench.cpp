@@ -1,14 +1,17 @@
 // The comma-separated conversions at 10 000 and 100 000 entries: time and peak memory, beside
 // SQLite's shell importing the same file in the same run.
 //
-//   CsvWrite/N     N catalogue records written as comma-separated lines (batch mode)
+//   Export/N       TOCSV's work: a catalogue file of N entries to a comma-separated file
+//   Import/N       FROMCSV's work: that file to a new catalogue file, keys built at the end
+//   SqliteImport/N the sqlite3 shell's ".import --csv" of the same file into a 31-column table
+//   CsvWrite/N     the comma-separated layer alone: N records written (batch mode)
 //   CsvRead/N      the same file read back record by record
-//   SqliteImport/N the sqlite3 shell's ".import --csv" of that file into a 31-column table
 //
-// Counters: entries/s, MiB of file, and peak_MiB: the highest resident set size during the
-// benchmark above what the process held when it started (the kernel's peak is reset first), so
-// that a conversion whose memory grew with the number of entries would show it. SqliteImport
-// reports the peak of the sqlite3 process itself (child_peak_MiB).
+// Counters: entries/s, file_MiB (the file written), and peak_MiB: the peak resident size of the
+// process that did the work (each run is a child process of its own; base_MiB is what it held
+// when it started as a copy of the benchmark). For SqliteImport it is the sqlite3 shell's own
+// peak. A conversion whose memory grew with the number of entries would show it between the
+// 10 000 and the 100 000 runs.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +27,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "exchange/csv_convert.h"
 #include "exchange/csv_format.h"
 
 namespace {
@@ -32,6 +38,10 @@ namespace fs = std::filesystem;
 using Record = std::array<std::byte, exchange::kCsvRecordSize>;
 
 // ---- memory --------------------------------------------------------------------------------
+//
+// Each measured run happens in a child process of its own, so that its peak resident size is
+// its own: a run in this process would find the memory of earlier runs already resident.
+// The child starts as a copy of this process; base_MiB is what this process held at the fork.
 
 long statusKiB(const char* field) {
   std::ifstream f("/proc/self/status");
@@ -43,13 +53,58 @@ long statusKiB(const char* field) {
   return 0;
 }
 
-// Resets the kernel's peak resident size of this process to its current size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+struct ChildRun {
+  bool ok = false;
+  long peakKiB = 0;  // the child's peak resident size
+};
 
-struct PeakMeter {
-  long startKiB;
-  PeakMeter() : startKiB((resetPeak(), statusKiB("VmRSS:"))) {}
-  double growthMiB() const { return double(statusKiB("VmHWM:") - startKiB) / 1024.0; }
+// Runs `work` (returning 0 on success) in a forked child.
+template <class Work>
+ChildRun inChild(Work work) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) _exit(work() == 0 ? 0 : 1);
+  ChildRun run;
+  int status = 0;
+  struct rusage usage {};
+  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKiB = usage.ru_maxrss;
+  }
+  return run;
+}
+
+// Runs a program with its standard input from a file, as a child; its own peak.
+ChildRun program(const std::vector<std::string>& argv, const std::string& input) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!std::freopen(input.c_str(), "r", stdin)) _exit(127);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    _exit(127);
+  }
+  ChildRun run;
+  int status = 0;
+  struct rusage usage {};
+  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKiB = usage.ru_maxrss;
+  }
+  return run;
+}
+
+struct Peak {
+  long baseKiB = statusKiB("VmRSS:");
+  long peakKiB = 0;
+  void add(const ChildRun& r) { peakKiB = std::max(peakKiB, r.peakKiB); }
+  void report(benchmark::State& state) const {
+    state.counters["base_MiB"] = double(baseKiB) / 1024.0;
+    state.counters["peak_MiB"] = double(peakKiB) / 1024.0;
+  }
 };
 
 // ---- data ----------------------------------------------------------------------------------
@@ -136,36 +191,63 @@ void ensureFile(long entries) {
 
 // ---- benchmarks ----------------------------------------------------------------------------
 
-void CsvWrite(benchmark::State& state) {
-  const long entries = state.range(0);
-  const std::string path = fileFor(entries) + ".w";
-  PeakMeter peak;
-  for (auto _ : state) {
-    if (int rc = writeFile(path, entries)) state.SkipWithError(("write failed: " + std::to_string(rc)).c_str());
-  }
-  state.counters["peak_MiB"] = peak.growthMiB();
-  state.counters["file_MiB"] = double(fs::file_size(path)) / (1024.0 * 1024.0);
-  state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
-  fs::remove(path);
+void perEntry(benchmark::State& state, long entries) {
+  state.counters["entries/s"] =
+      benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void CsvRead(benchmark::State& state) {
+std::string catalogueFor(long entries) {
+  return (scratch().path / ("films" + std::to_string(entries) + ".FLM")).string();
+}
+
+struct Quiet : exchange::ConversionProgress {};
+
+void ensureCatalogue(long entries) {
+  ensureFile(entries);
+  if (fs::exists(catalogueFor(entries))) return;
+  inChild([&] {
+    Quiet quiet;
+    return exchange::importCsvToCatalogue(fileFor(entries), catalogueFor(entries), quiet).ok() ? 0 : 1;
+  });
+}
+
+void Export(benchmark::State& state) {
+  const long entries = state.range(0);
+  ensureCatalogue(entries);
+  const std::string out = fileFor(entries) + ".out";
+  Peak peak;
+  for (auto _ : state) {
+    const ChildRun run = inChild([&] {
+      Quiet quiet;
+      const auto o = exchange::exportCatalogueToCsv(catalogueFor(entries), out, quiet);
+      return o.ok() && o.count == entries ? 0 : 1;
+    });
+    if (!run.ok) state.SkipWithError("export failed");
+    peak.add(run);
+  }
+  peak.report(state);
+  perEntry(state, entries);
+  fs::remove(out);
+}
+
+void Import(benchmark::State& state) {
   const long entries = state.range(0);
   ensureFile(entries);
-  PeakMeter peak;
+  const std::string out = (scratch().path / "imported.FLM").string();
+  Peak peak;
   for (auto _ : state) {
-    exchange::CsvFile f;
-    f.setName(fileFor(entries));
-    if (f.open(0x22) != 0) state.SkipWithError("open failed");
-    f.stream();
-    Record r;
-    long n = 0;
-    while (f.next(r) == 0) ++n;
-    if (n != entries) state.SkipWithError("wrong number of records");
-    benchmark::DoNotOptimize(r);
+    const ChildRun run = inChild([&] {
+      Quiet quiet;
+      const auto o = exchange::importCsvToCatalogue(fileFor(entries), out, quiet);
+      return o.ok() && o.count == entries ? 0 : 1;
+    });
+    if (!run.ok) state.SkipWithError("import failed");
+    peak.add(run);
   }
-  state.counters["peak_MiB"] = peak.growthMiB();
-  state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
+  peak.report(state);
+  state.counters["file_MiB"] = double(fs::file_size(out)) / (1024.0 * 1024.0);
+  perEntry(state, entries);
+  fs::remove(out);
 }
 
 void SqliteImport(benchmark::State& state) {
@@ -181,26 +263,66 @@ void SqliteImport(benchmark::State& state) {
   const std::string script = (scratch().path / "import.sql").string();
   std::ofstream(script) << "CREATE TABLE films(" << columns << ");\n.import --csv " << fileFor(entries)
                         << " films\n";
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
-    state.SkipWithError("the sqlite3 shell is not installed");
-    return;
-  }
+  Peak peak;
+  peak.baseKiB = 0;  // a program of its own
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(db);
     state.ResumeTiming();
-    const std::string cmd = "sqlite3 " + db + " < " + script;
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("sqlite3 failed");
+    const ChildRun run = program({"sqlite3", db}, script);
+    if (!run.ok) {
+      state.SkipWithError("the sqlite3 shell failed (is it installed?)");
+      break;
+    }
+    peak.add(run);
   }
-  struct rusage children {};
-  ::getrusage(RUSAGE_CHILDREN, &children);
-  state.counters["child_peak_MiB"] = double(children.ru_maxrss) / 1024.0;
-  state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
+  peak.report(state);
+  state.counters["file_MiB"] = fs::exists(db) ? double(fs::file_size(db)) / (1024.0 * 1024.0) : 0.0;
+  perEntry(state, entries);
   fs::remove(db);
 }
 
+void CsvWrite(benchmark::State& state) {
+  const long entries = state.range(0);
+  const std::string path = fileFor(entries) + ".w";
+  Peak peak;
+  for (auto _ : state) {
+    const ChildRun run = inChild([&] { return writeFile(path, entries); });
+    if (!run.ok) state.SkipWithError("write failed");
+    peak.add(run);
+  }
+  peak.report(state);
+  state.counters["file_MiB"] = double(fs::file_size(path)) / (1024.0 * 1024.0);
+  perEntry(state, entries);
+  fs::remove(path);
+}
+
+void CsvRead(benchmark::State& state) {
+  const long entries = state.range(0);
+  ensureFile(entries);
+  Peak peak;
+  for (auto _ : state) {
+    const ChildRun run = inChild([&] {
+      exchange::CsvFile f;
+      f.setName(fileFor(entries));
+      if (f.open(0x20) != 0) return 1;
+      f.stream();
+      Record r;
+      long n = 0;
+      while (f.next(r) == 0) ++n;
+      return n == entries ? 0 : 1;
+    });
+    if (!run.ok) state.SkipWithError("read failed");
+    peak.add(run);
+  }
+  peak.report(state);
+  perEntry(state, entries);
+}
+
+BENCHMARK(Export)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Import)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SqliteImport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CsvWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CsvRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SqliteImport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -64,9 +64,35 @@ struct Run {
   }
   bool csvStep(int rc) { return rc == 0 || fail(rc); }
 
+  // The import's appends are committed in groups: every operation of the engine is otherwise a
+  // durable commit of its own (batch mode does nothing in this engine), and one transaction for
+  // the whole file would hold every changed page in memory. A run stopped by an error still
+  // commits what it appended.
+  static constexpr int kAppendsPerCommit = 200;
+  bool grouping = false;
+  int pendingAppends = 0;
+  void beginGroup() {
+    grouping = store::beginTransaction({&REELCABINET1}) == 0;
+    pendingAppends = 0;
+  }
+  int endGroup() {
+    if (!grouping) return 0;
+    grouping = false;
+    return store::commitTransaction();
+  }
+  bool appended() {
+    if (!grouping || ++pendingAppends < kAppendsPerCommit) return true;
+    const int rc = endGroup();
+    if (rc != 0) return engineStep(rc);
+    beginGroup();
+    return true;
+  }
+
   // Closes the catalogue, then the comma-separated file. A failing close of the file that was
   // written is reported, unless the run has already failed.
   void closeBoth(bool catalogueWritten) {
+    const int groupRc = endGroup();
+    if (groupRc != 0 && outcome.ok()) engineStep(groupRc);
     const int catRc = REELCABINET1.close();
     const int csvRc = FILMCSV.close();
     if (!outcome.ok()) return;
@@ -132,10 +158,12 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
+    run.beginGroup();
     progress.started();
     for (;;) {
       const int rc = run.FILMCSV.next(run.CSV.bytes());
       if (rc == kRecordNotAvailable) {
+        if (!run.engineStep(run.endGroup())) return;
         if (!run.engineStep(run.REELCABINET1.flush())) return;
         run.FILMCSV.flush();
         // The keys are built once, from the stored records. A failed build is shown: the
@@ -147,6 +175,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       ASSIGNRECORD(run.IN, run.CSV);
       if (!run.engineStep(run.REELCABINET1.append())) return;
       progress.counted(++run.outcome.count);
+      if (!run.appended()) return;
     }
   }();
   run.closeBoth(true);

@@ -345,3 +345,20 @@ TEST_F(CsvConvertTest, DamagedCatalogueStopsTheExportAndKeepsWhatWasWritten) {
   }
   EXPECT_EQ(n, o.count);
 }
+
+// The catalogue the window holds open (read and write, deny write) can be exported: the
+// second opening within the program shares the file.
+TEST_F(CsvConvertTest, ExportsTheCatalogueTheWindowHoldsOpen) {
+  makeCatalogue(path("open.FLM"), {entry(1), entry(2), entry(3)});
+  MovRecord windowBuffer;
+  store::TableHandle window(description(), &windowBuffer, path("open.FLM"));
+  ASSERT_EQ(window.open(0x22), 0);
+  Recorder r;
+  const auto o = exchange::exportCatalogueToCsv(path("open.FLM"), path("open.CSV"), r);
+  EXPECT_TRUE(o.ok()) << o.error.code;
+  EXPECT_EQ(o.count, 3);
+  // The window's handle still works afterwards.
+  window.set();
+  EXPECT_EQ(window.next(), 0);
+  EXPECT_EQ(windowBuffer.TITLE.str(), entry(1).TITLE.str());
+}
