@@ -1,6 +1,7 @@
 #include "store/table_definition.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace store {
 
@@ -52,15 +53,16 @@ class StreamWriter {
     if (!s) {
       u8(0);
       u8(1);
-    } else if (s->empty()) {
+      return;
+    }
+    // A name cannot hold a zero byte: the stream ends it there (and one left empty is the
+    // empty string).
+    const std::string_view name(s->data(), std::min(s->find('\0'), s->size()));
+    if (name.empty()) {
       u8(0);
       u8(0);
     } else {
-      // A name cannot hold a zero byte: the stream would end it there.
-      for (char c : *s) {
-        if (c == 0) break;
-        bytes_.push_back(static_cast<std::uint8_t>(c));
-      }
+      bytes_.insert(bytes_.end(), name.begin(), name.end());
       u8(0);
     }
   }

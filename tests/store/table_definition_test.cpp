@@ -178,6 +178,22 @@ TEST(TableDefinition, DamagedStoredStreamsFailTheComparison) {
   }
 }
 
+TEST(TableDefinition, ANameCutAtAZeroByteStaysAStringOfTheStream) {
+  // The stream cannot hold a zero byte inside a name: the name ends there, and a name left
+  // empty by that is written as the empty string, so the items after it keep their places.
+  TableDescription t = smallTable();
+  t.fields[0].name = std::string("\0A:NAME", 7);
+  t.keys[0].label = std::string("A:\0K", 4);
+  const Bytes stream = writeDefinition(t);
+  const auto image = parseDefinition(stream);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->fields[0].name, "");
+  EXPECT_EQ(image->fields[0].stringLength, 6);
+  EXPECT_EQ(image->keys[0].label, std::optional<std::string>("A:"));
+  EXPECT_EQ(compareDefinition(stream, t), 0);
+  EXPECT_EQ(compareDefinition(stream, smallTable()), 0);
+}
+
 TEST(TableDefinition, DeclarationChecks) {
   struct Case {
     const char* what;
