@@ -12,6 +12,7 @@
 
 #include "exchange/csv_convert.h"
 #include "exchange/standard_warning.h"
+#include "frame/codepage.h"
 #include "frame/error_state.h"
 #include "frame/program_state.h"
 #include "runtime/message.h"
@@ -36,11 +37,6 @@ rt::Layout progressLayout(const char* caption) {
           {.kind = rt::Kind::String, .number = PROGRESS_COUNTER, .name = "COUNT",
            .text = progressCount(0), .at = {74, 12, 24, 12}, .flags = rt::Flag::RightAligned},
       }};
-}
-
-// The file names as the operating system takes them: the name variables hold Windows-1252.
-std::string systemPath(std::string_view win1252) {
-  return rt::displayText(win1252).toLocal8Bit().toStdString();
 }
 
 // What a conversion shows while it runs: the progress window (shown once both files are open),
@@ -69,8 +65,7 @@ class ProgressWindow final : public ConversionProgress {
     }
   }
   void failed(const ConversionError& e) override {
-    if (e.code == frame::kErrorFileSystem) frame::setEngineError(e.code, e.extendedCode, e.extendedText);
-    else frame::setError(e.code);
+    frame::setEngineError(e.code, e.extendedCode, e.extendedText);
     CHECKERROR();
   }
   void finish() {
@@ -89,9 +84,6 @@ class ProgressWindow final : public ConversionProgress {
   QElapsedTimer shown_;
 };
 
-std::optional<std::string> asBytes(std::optional<std::string> bytes) { return bytes; }
-std::optional<std::string> asBytes(std::string bytes) { return bytes; }
-
 constexpr std::size_t kLongestName = 259;  // the name variables hold 260 characters
 
 // A name that its 260-character variable would cut names another file: it is refused with
@@ -105,10 +97,10 @@ bool nameFits(std::string_view name) {
 
 // Asks for the source file, starting from SOURCENAME; false when the user cancels.
 bool chooseSource(const QString& title, const QString& filter) {
-  QString path = rt::displayText(SOURCENAME.view());
+  QString path = QString::fromStdString(frame::systemPath(SOURCENAME.view()));
   if (!rt::chooseFile(title, path, filter, rt::FileFlag::MustExist)) return false;
   // A name with a character the code page lacks cannot be held either.
-  const std::optional<std::string> bytes = asBytes(rt::toBytes(path));
+  const std::optional<std::string> bytes = frame::programPath(path.toStdString());
   if (!bytes) {
     frame::setError(45);
     CHECKERROR();
@@ -140,7 +132,8 @@ void TOCSV() {
   TARGETNAME = target;
   CSVFILE = TARGETNAME;
   FILM1FILE = SOURCENAME;
-  exportCatalogueToCsv(systemPath(FILM1FILE.view()), systemPath(CSVFILE.view()), progress);
+  exportCatalogueToCsv(frame::systemPath(FILM1FILE.view()), frame::systemPath(CSVFILE.view()),
+                       progress);
   progress.finish();
 }
 
@@ -152,7 +145,8 @@ void FROMCSV() {
   TARGETNAME = target;
   CSVFILE = SOURCENAME;
   FILM1FILE = TARGETNAME;
-  importCsvToCatalogue(systemPath(CSVFILE.view()), systemPath(FILM1FILE.view()), progress);
+  importCsvToCatalogue(frame::systemPath(CSVFILE.view()), frame::systemPath(FILM1FILE.view()),
+                       progress);
   progress.finish();
 }
 

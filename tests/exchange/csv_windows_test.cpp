@@ -198,3 +198,23 @@ TEST_F(CsvWindowsTest, ExampleCatalogueIsCopiedIntoTheDataFolderOnce) {
   EXPECT_TRUE(exchange::installExampleCatalogue(folder));
   EXPECT_EQ(fs::file_size(installed), 4u);
 }
+
+TEST_F(CsvWindowsTest, FileNamesCrossTheCodePage) {
+  // A name the code page can hold converts beside itself, in the system's UTF-8 on disk.
+  const std::string catalogue = path("Films \xC3\xA9t\xC3\xA9.flm");  // "Films été.flm"
+  makeCatalogue(catalogue, 2);
+  user.answerFile(QString::fromStdString(catalogue));
+  exchange::TOCSV();
+  EXPECT_TRUE(user.shown(Shown::What::Message).empty());
+  EXPECT_EQ(csvLines(path("Films \xC3\xA9t\xC3\xA9.CSV")), 2);
+  EXPECT_EQ(frame::SOURCENAME.str(), path("Films \xE9t\xE9.flm"));  // held as Windows-1252
+
+  // One it cannot hold is refused before anything is opened.
+  user.clear();
+  user.answerFile(QString::fromStdString(path("\xE6\x98\xA0\xE7\x94\xBB.csv")));  // two CJK characters
+  exchange::FROMCSV();
+  const auto boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Error: Invalid Filename");
+  EXPECT_EQ(frame::SOURCENAME.str(), path("Films \xE9t\xE9.flm"));  // unchanged
+}
