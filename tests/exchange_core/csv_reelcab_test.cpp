@@ -1,0 +1,101 @@
+// reelcab export and import: the command-line face of the conversions, run as built.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int exit = -1;
+  std::string output;  // standard output and error together
+};
+
+class ReelcabCsv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("REEL_BUILD_DIR");
+    if (build == nullptr) GTEST_SKIP() << "REEL_BUILD_DIR names the build directory (set by ctest)";
+    tool_ = fs::path(build) / "tools/reelcab/reelcab";
+    ASSERT_TRUE(fs::exists(tool_)) << tool_;
+    char tmpl[] = "/tmp/reel_cabcsv_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  Result run(const std::string& arguments) {
+    Result r;
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + tool_.string() + "' " + arguments + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    std::array<char, 4096> buf;
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string bytes(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  fs::path tool_;
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ReelcabCsv, ImportThenExportGivesBackTheSameFile) {
+  const std::string example = std::string(REEL_SOURCE_DIR) + "/data/example.csv";
+  fs::create_directories(dir_ / "my.dir");
+  fs::copy_file(example, path("my.dir/films.csv"));
+
+  Result r = run("import " + path("my.dir/films.csv"));
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("150 records written to " + path("my.dir/films.FLM")), std::string::npos) << r.output;
+
+  r = run("export " + path("my.dir/films.FLM"));  // the target beside it
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(bytes(path("my.dir/films.CSV")), bytes(example));
+  EXPECT_FALSE(fs::exists(path("my.CSV")));
+
+  r = run("export " + path("my.dir/films.FLM") + " " + path("other.txt"));  // named by the caller
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(bytes(path("other.txt")), bytes(example));
+
+  r = run("check " + path("my.dir/films.FLM"));
+  EXPECT_EQ(r.exit, 0) << r.output;
+}
+
+TEST_F(ReelcabCsv, FailuresNameTheErrorAndExitNonZero) {
+  Result r = run("import " + path("missing.csv"));
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.output.find("File Not Found (2)"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(path("missing.FLM")));
+
+  r = run("export " + path("missing.FLM"));
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.output.find("(2)"), std::string::npos) << r.output;
+
+  r = run("export");
+  EXPECT_EQ(r.exit, 2) << r.output;
+  r = run("import a b c");
+  EXPECT_EQ(r.exit, 2) << r.output;
+}
