@@ -271,8 +271,9 @@ Table* TableHandle::table() const { return impl_->table.get(); }
 
 int TableHandle::open(std::uint8_t mode) {
   Impl& h = *impl_;
+  // A handle that met a corruption is open and stays refused until it is closed.
+  if (h.refused()) return FileSystemError;
   if (h.isOpen()) return h.set(Status::error(52));  // already open: the table stays as it is
-  h.corruption = 0;
   TableFileName name;
   if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
   PageStore* store = nullptr;
@@ -546,11 +547,15 @@ int TableHandle::copy(std::string_view newName) {
   if (const int rc = h.resolveName(source); rc != 0) return h.set(Status::error(rc));
   // The target is taken exactly as given (only the padding blanks of a fixed-width variable
   // are dropped): letter case and white space are part of a name on this system.
-  TableFileName target;
-  if (const int rc = resolveTableFileName(newName, target, ""); rc != 0)
-    return h.set(Status::error(rc));
   namespace fs = std::filesystem;
   std::error_code ec;
+  // A folder may be named with its closing separator ("/home/ann/backup/").
+  std::string given(newName);
+  while (!given.empty() && given.back() == ' ') given.pop_back();
+  while (given.size() > 1 && given.back() == '/' && fs::is_directory(given, ec)) given.pop_back();
+  TableFileName target;
+  if (const int rc = resolveTableFileName(given, target, ""); rc != 0)
+    return h.set(Status::error(rc));
   if (source.hasTablePart || target.hasTablePart) return h.set(copyRecords(source, target));
   std::string to = target.path;
   if (fs::is_directory(to, ec)) {
@@ -662,6 +667,7 @@ int TableHandle::flush() {
 
 std::string TableHandle::send(std::string_view option) {
   Impl& h = *impl_;
+  if (h.refused()) return {};
   const SendOption o = parseSendOption(option);
   switch (o.kind) {
     case SendOption::Kind::FullBuild:

@@ -434,6 +434,26 @@ TEST_F(TableHandleTest, CopyKeepsTheTargetNameExactlyAsGiven) {
   EXPECT_EQ(missing.copy(path("y.dat")), 2);
 }
 
+TEST_F(TableHandleTest, CopyIntoAFolderNamedWithItsClosingSeparator) {
+  const std::string p = made("rows.dat", {"alpha"});
+  Row row;
+  TableHandle h(rows(), &row, p);
+  fs::create_directory(path("backup"));
+  ASSERT_EQ(h.copy(path("backup") + "/"), 0);
+  EXPECT_TRUE(fs::exists(path("backup/rows.dat")));
+  EXPECT_FALSE(fs::exists(path("backup.QLT")));
+  fs::remove(path("backup/rows.dat"));
+  ASSERT_EQ(h.copy(path("backup") + "//  "), 0);
+  EXPECT_TRUE(fs::exists(path("backup/rows.dat")));
+  TableHandle c(rows(), &row, path("backup/rows.dat"));
+  ASSERT_EQ(c.open(), 0);
+  EXPECT_EQ(c.records(), 1u);
+  c.close();
+  // A closing separator on a name that is no folder still names no file.
+  EXPECT_EQ(h.copy(path("nofolder") + "/"), 45);
+  EXPECT_FALSE(fs::exists(path("nofolder")));
+}
+
 TEST_F(TableHandleTest, CopyIntoANamedTableShiftsEveryNumber) {
   const std::string p = made("rows.dat", {"kilo", "alpha", "", "echo"});
   Row row;
@@ -734,6 +754,14 @@ TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
   EXPECT_EQ(h.next(), 90);
   EXPECT_EQ(h.records(), 0u);
   EXPECT_EQ(h.flush(), 90);
+  EXPECT_EQ(h.error().extendedCode, h.corruption());
+  // Opening again is refused too (not taken for "already open"), and so are the options.
+  EXPECT_EQ(h.open(), 90);
+  EXPECT_TRUE(h.isOpen());
+  EXPECT_EQ(h.send("FULLBUILD=ON"), "");
+  EXPECT_EQ(h.errorCode(), 90);
+  EXPECT_EQ(h.send("QUICKSCAN=on"), "");
+  EXPECT_EQ(h.errorCode(), 90);
   EXPECT_EQ(h.error().extendedCode, h.corruption());
   EXPECT_EQ(h.name(), p);
   EXPECT_EQ(fileBytes(p), bytes);
