@@ -45,11 +45,21 @@ class CatalogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                         ? std::optional<QByteArray>(qgetenv(name))
+                                         : std::nullopt);
         qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
         qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
         frame::resetProgramState();
     }
-    void TearDown() override { frame::resetProgramState(); }
+    void TearDown() override {
+        frame::resetProgramState();
+        for (const auto& [name, value] : saved) {
+            if (value) qputenv(name, *value);
+            else qunsetenv(name);
+        }
+    }
 
     // Writes the settings file with the given "[section]" / "key=value" lines.
     void writeSettings(const QString& text) {
@@ -73,6 +83,7 @@ protected:
     }
 
     QTemporaryDir home;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };
 
 // A layout of the window at a fixed client width (dialog units) that opens at that size.
