@@ -298,6 +298,28 @@ TEST_F(Reelcab, SetChangesInPlaceAndDeleteRemoves) {
   EXPECT_TRUE(contains(r.err, "(35)")) << r.err;
 }
 
+TEST_F(Reelcab, TheHeaderRecordIsNeverListedAsAnEntryWhateverItHolds) {
+  const std::string file = created();
+  Result r = run({"list", file, "--all", "--json"});
+  ASSERT_EQ(lines(r.out).size(), 1u) << r.out;
+  const std::string headerLine = lines(r.out)[0];
+  const std::string header = headerLine.substr(9, headerLine.find(',') - 9);  // {"recno":N,
+  ASSERT_EQ(run({"set", file, header, "title=Not an entry"}).exit, 0);
+  const auto entry = add(file, {"title=Vertigo"});
+  auto recnos = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (const auto& line : lines(run(args).out)) out.push_back(line.substr(0, line.find(',')));
+    return out;
+  };
+  const std::string h = "{\"recno\":" + header, e = "{\"recno\":" + std::to_string(entry);
+  EXPECT_EQ(recnos({"list", file, "--json"}), (std::vector<std::string>{e}));
+  EXPECT_EQ(recnos({"list", file, "--key", "MOV:TITLEKEYKEY", "--json"}), (std::vector<std::string>{e}));
+  EXPECT_EQ(recnos({"list", file, "--reverse", "--json"}), (std::vector<std::string>{e}));
+  EXPECT_EQ(recnos({"list", file, "--all", "--json"}), (std::vector<std::string>{h, e}));
+  r = run({"list", file});
+  EXPECT_FALSE(contains(r.out, "Not an entry")) << r.out;
+}
+
 TEST_F(Reelcab, ListsInKeyOrderForwardAndBackward) {
   const std::string file = created();
   const auto c = add(file, {"title=charade", "star1=Cary Grant"});

@@ -105,6 +105,14 @@ int runList(const Arguments& args, Io& io) {
   // Read only, denying nothing: the program may hold the file (it denies others only writing).
   if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
   const bool reverse = w.has("reverse");
+  // The header record is the first record in physical order, whatever it holds: the window
+  // reads it first and skips it, so it is never an entry.
+  std::uint32_t header = 0;
+  cat.handle.set();
+  if (const int rc = cat.handle.next(); rc == 0)
+    header = cat.handle.pointer();
+  else if (rc != 33)
+    return engineFailure(io, "read", cat.handle.error());
   if (const auto label = w.value("key")) {
     const int key = cat.handle.keyNumber(*label);
     if (key < 0) {
@@ -122,8 +130,8 @@ int runList(const Arguments& args, Io& io) {
     const int rc = reverse ? cat.handle.previous() : cat.handle.next();
     if (rc == 33) break;
     if (rc != 0) return engineFailure(io, "read", cat.handle.error());
-    if (!all && !isLive(cat.record)) continue;
     const std::uint32_t recno = cat.handle.pointer();
+    if (!all && (recno == header || !isLive(cat.record))) continue;
     if (json) {
       io.out << jsonRecord(recno, cat.bytes()) << '\n';
     } else {
@@ -258,6 +266,7 @@ REELCAB_COMMAND(20, Command{"list", "list FILE [--key LABEL] [--reverse] [--all]
                             "list the entries",
                             "Lists the live entries (not deleted, title not blank) in physical\n"
                             "order, or in the order of the key LABEL (e.g. MOV:TITLEKEYKEY).\n"
+                            "The header record (the first in physical order) is left out.\n"
                             "  --reverse  from the last to the first\n"
                             "  --all      every stored record: the header and dead records too\n"
                             "  --json     one JSON object per record: \"recno\" and every field\n",
