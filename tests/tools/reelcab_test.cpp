@@ -204,7 +204,7 @@ TEST_F(Reelcab, ValuesAreRefusedRatherThanCut) {
   };
   const Case cases[] = {
       {"title=" + std::string(101, 'x'), "holds 100"},
-      {"title=\xC5\x81\xC3\xB3d\xC5\xBA", "code page"},   // "Łódź": Ł is not in Windows-1252
+      {"title=\xC5\x81\xC3\xB3" "d\xC5\xBA", "code page"},  // "Łódź": Ł is not in Windows-1252
       {"title=\xE6\x97\xA5", "code page"},                 // a CJK character
       {"title=\xC3", "UTF-8"},                             // a broken sequence
       {"value=12.505", "after it"},
