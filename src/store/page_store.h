@@ -173,7 +173,7 @@ class PageStore {
   void abandon();
   bool changed() const { return changed_; }
 
-  // The change counter of the header held in memory (begins a read access when none is begun).
+  // The change counter of the header held in memory, as of the last access (0 before the first).
   std::uint32_t changeCounter() const { return header_.changeCounter; }
 
   // Holds record number n against other processes (a lock at kLockBase + 1025 + n) without
@@ -189,8 +189,12 @@ class PageStore {
   // The file (for the verifier and tests). Valid while the store is.
   File& file() { return *file_; }
 
-  // Cache limits: clean pages are dropped before a page is loaded while this many or more are
-  // cached (the least recently used one always once hardLimit are cached).
+  // Cache limits: at the start of every operation clean pages are dropped in least-recently-used
+  // order while kCacheSoftLimit or more are cached: always once kCacheHardLimit are cached, else
+  // only a page unused for at least four times its lifetime (in uses) divided by the number of
+  // cached pages. Changed pages stay until written. Pages in use by a running operation are never
+  // dropped, so the cache holds at most kCacheHardLimit clean pages plus those one operation
+  // touches plus the changed ones.
   static constexpr std::size_t kCacheSoftLimit = 20;
   static constexpr std::size_t kCacheHardLimit = 100;
 

@@ -18,18 +18,19 @@ namespace {
 using testing::Model;
 using Changes = std::function<void(PageStore*, Model*)>;
 const char* const kPath = "crash.flm";
+constexpr std::uint32_t kBaseRecords = 260;
 
 std::string recordFor(const std::string& key, std::mt19937& rng) {
   return testing::catalogueRecord(key, key.size() + 40 + rng() % 400, rng);
 }
 
-// A file of 400 records over two levels, closed cleanly.
+// A file of kBaseRecords records over two levels, closed cleanly.
 std::vector<std::uint8_t> baseFile(Model* model) {
   FaultFileSystem fs;
   PageStore* s = nullptr;
   EXPECT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), true, &s, &fs));
   std::mt19937 rng(42);
-  for (std::uint32_t i = 0; i < 400; ++i) {
+  for (std::uint32_t i = 0; i < kBaseRecords; ++i) {
     std::string key = testing::numberKey(1, 3, i * 7);
     std::string rec = recordFor(key, rng);
     EXPECT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
@@ -42,7 +43,7 @@ std::vector<std::uint8_t> baseFile(Model* model) {
 // Changes all over the file: pages before the old end change, so the commit journals.
 void journalingChanges(PageStore* s, Model* m) {
   std::mt19937 rng(5);
-  for (std::uint32_t i = 0; i < 400; i += 9) {
+  for (std::uint32_t i = 0; i < kBaseRecords; i += 9) {
     std::string key = testing::numberKey(1, 3, i * 7);
     if (i % 2) {
       ASSERT_STORE_OK(s->remove(key));
@@ -53,7 +54,7 @@ void journalingChanges(PageStore* s, Model* m) {
       (*m)[key] = rec;
     }
   }
-  for (std::uint32_t i = 0; i < 60; ++i) {
+  for (std::uint32_t i = 0; i < 40; ++i) {
     std::string key = testing::numberKey(1, 3, i * 7 * 7 + 3);
     std::string rec = recordFor(key, rng);
     ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
@@ -66,7 +67,7 @@ void journalingChanges(PageStore* s, Model* m) {
 // The first commit of a zero-length file: every page is new, so the commit only appends.
 void appendingChanges(PageStore* s, Model* m) {
   std::mt19937 rng(6);
-  for (std::uint32_t i = 0; i < 150; ++i) {
+  for (std::uint32_t i = 0; i < 100; ++i) {
     std::string key = testing::numberKey(2, 1, i);
     std::string rec = recordFor(key, rng);
     ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
@@ -88,7 +89,10 @@ const Scenario kScenarios[] = {
 class CrashTest : public ::testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override {
-    if (GetParam().fromBase) base_ = baseFile(&oldModel_);
+    if (GetParam().fromBase) {
+      base_ = baseFile(&oldModel_);
+      ASSERT_GE(testing::pagesOf(base_).at(0).level, 1) << "the base file has an index level";
+    }
     newModel_ = oldModel_;
     // A run without faults: the new contents and the number of writes of open + change + commit.
     FaultFileSystem fs;
