@@ -21,6 +21,9 @@ void Responder::step(std::function<void(Window&)> action) { steps_.push_back(std
 void Responder::press(int control) {
     step([control](Window& w) { w.press(control); });
 }
+void Responder::post(Event event, int control) {
+    step([event, control](Window& w) { w.post(event, control); });
+}
 void Responder::post(int eventValue, int control) {
     step([eventValue, control](Window& w) { w.post(static_cast<Event>(eventValue), control); });
 }

@@ -17,9 +17,11 @@
 //
 // When a window waits and the script is exhausted, the responder closes that window (recording
 // it in idleCloses()) unless the window's timer is running, in which case the timer's events
-// are awaited: a test never hangs, and a window left open by mistake shows in idleCloses().
+// are awaited: a test never hangs, and a window left open by mistake shows in idleCloses(). A
+// window that refuses that close and waits again is closed outright.
 
 #include "runtime/message.h"
+#include "runtime/window.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,8 +32,6 @@
 #include <vector>
 
 namespace rt {
-
-class Window;
 
 struct Shown {
     enum class What { Message, OpenFile, SaveFile, Popup, WebPage, Help, Beep };
@@ -65,7 +65,8 @@ public:
     // Steps run one per wait of a window procedure, on the window that waits.
     void step(std::function<void(Window&)> action);
     void press(int control);                // step: press a button or menu item
-    void post(int eventValue, int control); // step: post an event (rt::Event as int)
+    void post(Event event, int control);    // step: post an event
+    void post(int eventValue, int control); // the same, the event as its number
     void close();                           // step: the close box
     void timer();                           // step: the window's timer fires
     bool scriptDone() const { return steps_.empty(); }

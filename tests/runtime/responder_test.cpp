@@ -105,6 +105,7 @@ TEST(Responder, RunsStepsOnTheWaitingWindowAndClosesAWindowLeftWaiting) {
                                  .at = {-1, -1, 100, 50},
                                  .controls = {{.kind = rt::Kind::Button, .number = 7, .text = "OK", .at = {5, 5, 40, 14}}}});
     user.press(7);
+    user.post(rt::Event::Accepted, 7);  // as a scripted event, not a click
     window.open();
     std::vector<rt::Event> seen;
     int pressed = 0;
@@ -112,7 +113,7 @@ TEST(Responder, RunsStepsOnTheWaitingWindowAndClosesAWindowLeftWaiting) {
         seen.push_back(window.event());
         if (window.event() == rt::Event::Accepted && window.control() == 7) ++pressed;
     }
-    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(pressed, 2);
     EXPECT_EQ(seen.front(), rt::Event::OpenWindow);
     EXPECT_EQ(seen.back(), rt::Event::CloseWindow);
     ASSERT_EQ(user.idleCloses().size(), 1);
