@@ -2,6 +2,7 @@
 
 #include "catalogue/custom_names.h"
 #include "catalogue/small_windows.h"
+#include "exchange/csv_windows.h"
 
 #include "frame/program_state.h"
 #include "frame/settings.h"
@@ -35,8 +36,8 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::FILEOPEN,       0,             Event::Accepted,    nullptr},  // Open another catalogue file
         {W::FILESAVEAS,     0,             Event::Accepted,    nullptr},  // Save the catalogue file as
         {W::FILEEXIT,       0,             Event::Accepted,    &W::LEAVE},
-        {W::FILETOCSV,      0,             Event::Accepted,    nullptr},  // TOCSV
-        {W::FILEFROMCSV,    0,             Event::Accepted,    nullptr},  // FROMCSV
+        {W::FILETOCSV,      0,             Event::Accepted,    &W::RUNTOCSV},
+        {W::FILEFROMCSV,    0,             Event::Accepted,    &W::RUNFROMCSV},
         {W::FILMNEW,        W::NEW,        Event::Accepted,    nullptr},  // add an entry
         {W::FILMDUPLICATE,  W::DUPLICATE,  Event::Accepted,    nullptr},  // duplicate the entry
         {W::FILMDELETE,     W::DELETE,     Event::Accepted,    nullptr},  // delete the entry
@@ -195,6 +196,10 @@ void CatalogWindow::HELPSEARCHPAGE() { rt::help(rt::HelpPage::Search); }
 void CatalogWindow::GOTOHOMEPAGE() { rt::openWebPage(homePageAddress()); }
 
 void CatalogWindow::GOTOMAKERPAGE() { rt::openWebPage(makerPageAddress()); }
+
+void CatalogWindow::RUNTOCSV() { exchange::TOCSV(); }
+
+void CatalogWindow::RUNFROMCSV() { exchange::FROMCSV(); }
 
 void CatalogWindow::RUNVIEWGRAPHIC() { VIEWGRAPHIC(); }
 

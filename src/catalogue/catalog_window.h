@@ -80,6 +80,8 @@ private:
     void HELPSEARCHPAGE();
     void GOTOHOMEPAGE();
     void GOTOMAKERPAGE();
+    void RUNTOCSV();
+    void RUNFROMCSV();
     void RUNVIEWGRAPHIC();
     void RUNCUSTOMNAMES();
     void RUNABOUT();

@@ -465,6 +465,7 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
         // What the program can do already stays enabled.
         for (int live : {W::FILEEXIT, W::HELPCONTENTS, W::HELPSEARCH, W::HOMEPAGE, W::MAKERPAGE,
                          W::ABOUT, W::CUSTOMNAMESITEM, W::VIEWGRAPHICITEM, W::IMAGEBUTTON,
+                         W::FILETOCSV, W::FILEFROMCSV,
                          W::FILMLIST, W::SHEET, W::MOV_TITLE, W::MOV_DATELENT})
             EXPECT_TRUE(w.window.isEnabled(live)) << live;
         // The undo command is disabled at start-up in any case.
@@ -519,6 +520,23 @@ TEST_F(CatalogWindowTest, ExitEndsTheWindowAndHelpItemsOpenTheHelpAndThePages) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].text, catalogue::homePageAddress());
     EXPECT_EQ(pages[1].text, catalogue::makerPageAddress());
+}
+
+TEST_F(CatalogWindowTest, TheConversionItemsAskForTheirFiles) {
+    rt::Responder user;
+    user.timer();
+    user.cancelFile();
+    user.cancelFile();
+    user.press(W::FILETOCSV);
+    user.press(W::FILEFROMCSV);
+    user.press(W::FILEEXIT);
+    catalogue::CATALOGWINDOW();
+    EXPECT_TRUE(user.scriptDone());
+    EXPECT_TRUE(user.idleCloses().isEmpty());
+    const auto dialogs = user.shown(rt::Shown::What::OpenFile);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[0].filter.contains("*.FLM", Qt::CaseInsensitive)) << dialogs[0].filter.toStdString();
+    EXPECT_TRUE(dialogs[1].filter.contains("*.CSV", Qt::CaseInsensitive)) << dialogs[1].filter.toStdString();
 }
 
 TEST_F(CatalogWindowTest, TheWindowsCloseBoxEndsTheWindow) {
