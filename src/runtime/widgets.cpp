@@ -5,6 +5,7 @@
 #include "runtime/picture_reader.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QApplication>
 #include <QImageReader>
@@ -27,8 +28,12 @@ bool LoadedPicture::load(const QString& file) {
         pixmap_ = QPixmap::fromImage(image);
         return true;
     }
+    // A page image: a QPicture file, which begins with its format's mark.
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.read(4) != QByteArrayLiteral("QPIC")) return false;
+    in.close();
     auto picture = std::make_shared<QPicture>();
-    if (QFileInfo(file).isFile() && picture->load(file) && !picture->boundingRect().isEmpty()) {
+    if (picture->load(file) && !picture->boundingRect().isEmpty()) {
         picture_ = std::move(picture);
         return true;
     }

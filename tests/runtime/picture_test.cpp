@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -148,6 +149,26 @@ TEST_F(Pictures, AScrollingImageDrawsItsPictureAtTheSizeGiven) {
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     window->setBackground(592, "white");
     EXPECT_EQ(area->viewport()->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pictures, ALeftClickOnAnAlertedImageComesAsAnAlertKey) {
+    window->setImage(592, path("photo.png"));
+    window->alert(rt::Key::MouseLeft, 592);
+    auto* area = qobject_cast<QScrollArea*>(window->widget(592));
+    ASSERT_NE(area, nullptr);
+    QTest::mouseClick(area->widget(), Qt::RightButton);  // not alerted: nothing
+    QTest::mouseClick(area->widget(), Qt::LeftButton);
+    window->post(rt::Event::Resized, -1);
+    std::vector<std::pair<rt::Event, int>> events;
+    while (window->accept() && !(window->event() == rt::Event::Resized && window->control() == -1))
+        if (window->event() == rt::Event::AlertKey) events.emplace_back(window->event(), window->control());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, 592);
+    EXPECT_EQ(rt::keyCode(), rt::Key::MouseLeft);
 }
 
 }  // namespace
