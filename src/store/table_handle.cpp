@@ -556,7 +556,15 @@ int TableHandle::copy(std::string_view newName) {
   TableFileName target;
   if (const int rc = resolveTableFileName(given, target, ""); rc != 0)
     return h.set(Status::error(rc));
-  if (source.hasTablePart || target.hasTablePart) return h.set(copyRecords(source, target));
+  if (source.hasTablePart || target.hasTablePart) {
+    // The target file is named as every table's file: without an extension it gets the default.
+    TableFileName into = target;
+    if (!hasExtension(into.path)) {
+      into.path += kDefaultExtension;
+      if (into.path.size() > kMaxPathLength) return h.set(Status::error(InvalidFilename));
+    }
+    return h.set(copyRecords(source, into));
+  }
   std::string to = target.path;
   if (fs::is_directory(to, ec)) {
     to = (fs::path(to) / fs::path(source.path).filename()).string();

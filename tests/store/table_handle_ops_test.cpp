@@ -515,6 +515,22 @@ TEST_F(TableHandleTest, CopyIntoANamedTableShiftsEveryNumber) {
   EXPECT_TRUE(report.status.ok()) << report.message;
 }
 
+TEST_F(TableHandleTest, ANamedTableCopiedToANameWithoutExtensionOpensByThatName) {
+  const std::string p = made("rows.dat", {"kilo", "echo"});
+  Row row;
+  TableHandle source(rows(), &row, p);
+  ASSERT_EQ(source.copy(path("archive") + "\\!OLD"), 0);
+  // The target file is completed as any table's file name is, so the same name finds it.
+  EXPECT_TRUE(fs::exists(path("archive.QLT")));
+  EXPECT_FALSE(fs::exists(path("archive")));
+  TableHandle copy(rows(), &row, path("archive") + "\\!OLD");
+  ASSERT_EQ(copy.open(), 0);
+  EXPECT_EQ(copy.records(), 2u);
+  EXPECT_EQ(walk(copy, row, 1), (std::vector<std::string>{"echo", "kilo"}));
+  copy.close();
+  EXPECT_EQ(source.copy(path(std::string(260, 'n')) + "\\!OLD"), 45);
+}
+
 TEST_F(TableHandleTest, RemoveDeletesTheFileOfItsOnlyTable) {
   const std::string p = made("Star.tmp", {"alpha"});
   Row row;
