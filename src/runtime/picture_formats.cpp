@@ -24,7 +24,16 @@ QImage readForeignPicture(const QString& file) {
     const QString format = foreignFormat(file);
     if (format.isEmpty() || !QFileInfo(file).isFile()) return {};
     static std::once_flag initialized;
-    std::call_once(initialized, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(initialized, [] {
+        Magick::InitializeMagick(nullptr);
+        // A picture file is outside input: a damaged or hostile one must not take the machine's
+        // memory or disk. Entries' pictures are photographs and scans, well inside these.
+        Magick::ResourceLimits::width(20000);
+        Magick::ResourceLimits::height(20000);
+        Magick::ResourceLimits::area(256u * 1024u * 1024u);
+        Magick::ResourceLimits::memory(512u * 1024u * 1024u);
+        Magick::ResourceLimits::disk(0);
+    });
     try {
         Magick::Image image;
         image.quiet(true);

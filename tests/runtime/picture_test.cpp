@@ -114,6 +114,17 @@ TEST_F(Pictures, PaintbrushFilesAreRead) {
     pcx.close();
     window->setImage(592, path("Poster.PCX"));
     EXPECT_EQ(window->naturalSize(592), unitsOf(33, 21));
+
+    // A header claiming a picture of 60000 by 60000 over a few bytes: refused, the missing picture.
+    QByteArray hostile = pcxImage(2, 2, qRgb(0, 0, 0));
+    hostile[8] = hostile[10] = static_cast<char>(0x5F);
+    hostile[9] = hostile[11] = static_cast<char>(0xEA);
+    QFile big(path("big.pcx"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(hostile);
+    big.close();
+    window->setImage(592, path("big.pcx"));
+    EXPECT_EQ(window->naturalSize(592), unitsOf(30, 20));
 }
 
 TEST_F(Pictures, PageImagesAreReadAsVectorPictures) {
