@@ -53,7 +53,8 @@ public:
     // One route of the event dispatch: `event` on `control` or `also` (or, with `through`, on any
     // control from `control` to `through`) goes to `routine`; rt::Event::None stands for every
     // event. A route whose routine is null belongs to a command the program does not have yet:
-    // its controls are disabled at start-up (an accepted-event route) and its events go nowhere.
+    // its controls are disabled at start-up (routes of the accepted event or of every event) and
+    // its events go nowhere.
     using Routine = void (CatalogWindow::*)();
     struct Route {
         int control;
