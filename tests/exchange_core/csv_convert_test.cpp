@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "csv_test_record.h"
@@ -361,4 +365,91 @@ TEST_F(CsvConvertTest, ExportsTheCatalogueTheWindowHoldsOpen) {
   window.set();
   EXPECT_EQ(window.next(), 0);
   EXPECT_EQ(windowBuffer.TITLE.str(), entry(1).TITLE.str());
+}
+
+namespace {
+
+// Runs a conversion in a child process whose files may not grow beyond `limit` bytes (writes
+// past it fail as on a full disk). Returns "code count failures" as the child saw them.
+template <class Conversion>
+std::string withFileSizeLimit(rlim_t limit, Conversion conversion) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit lim {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    Recorder r;
+    const auto o = conversion(r);
+    const std::string text = std::to_string(o.error.code) + " " + std::to_string(o.count) + " " +
+                             std::to_string(r.failures.size());
+    (void)!::write(fds[1], text.data(), text.size());
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return text;
+}
+
+}  // namespace
+
+// The disk fills while the output is written: the failure is shown once, and what was written
+// stays: complete lines, and the start of the one that did not fit.
+TEST_F(CsvConvertTest, FullDiskDuringExportKeepsTheLinesWritten) {
+  std::vector<MovRecord> records;
+  for (int i = 1; i <= 8; ++i) records.push_back(entry(i));
+  makeCatalogue(path("films.FLM"), records);
+  Recorder whole;
+  ASSERT_TRUE(exchange::exportCatalogueToCsv(path("films.FLM"), path("whole.CSV"), whole).ok());
+  const std::string all = fileBytes(path("whole.CSV"));
+  // Four and a half lines fit.
+  std::size_t limit = 0;
+  for (int line = 0; line < 4; ++line) limit = all.find("\r\n\"Film", limit) + 2;
+  limit += 100;
+
+  const std::string seen = withFileSizeLimit(limit, [&](Recorder& r) {
+    return exchange::exportCatalogueToCsv(path("films.FLM"), path("part.CSV"), r);
+  });
+  // The batch buffer's write-out failed (when it filled, or at the end): 5, shown once.
+  EXPECT_EQ(seen.substr(0, 2), "5 ");
+  EXPECT_EQ(seen.substr(seen.size() - 2), " 1");
+  const std::string part = fileBytes(path("part.CSV"));
+  EXPECT_EQ(part.size(), limit);
+  EXPECT_EQ(part, all.substr(0, limit));
+}
+
+// The disk fills while the catalogue is written: the import stops with the error shown once,
+// and the catalogue holds what was committed before, readable.
+TEST_F(CsvConvertTest, FullDiskDuringImportStopsAndKeepsACatalogue) {
+  std::string csv;
+  for (int i = 0; i < 3000; ++i) {
+    csvtest::Record r;
+    r.setText(csvtest::TITLE, "Film " + std::to_string(i));
+    r.setText(csvtest::CONTENTS, std::string(400, char('a' + i % 26)));
+    exchange::appendCsvLine(r.bytes, csv);
+  }
+  std::ofstream(path("many.CSV"), std::ios::binary) << csv;
+
+  const std::string seen = withFileSizeLimit(256 * 1024, [&](Recorder& r) {
+    return exchange::importCsvToCatalogue(path("many.CSV"), path("many.FLM"), r);
+  });
+  std::istringstream fields(seen);
+  int code = -1, count = -1, failures = -1;
+  fields >> code >> count >> failures;
+  EXPECT_NE(code, 0) << seen;
+  EXPECT_EQ(failures, 1) << seen;
+  EXPECT_LT(count, 3000) << seen;
+  // What the file holds opens and reads, in order.
+  const auto stored = physical(path("many.FLM"));
+  EXPECT_LE(stored.size(), std::size_t(count));
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    ASSERT_EQ(stored[i].TITLE.str(), "Film " + std::to_string(i));
+  }
 }
