@@ -44,11 +44,15 @@ ListSource listOf(frame::WorkingList<Row>& list, Field Row::*field) {
 
 // The active list's shown column (ACTQUEUE with ACT.SORTKEY), as the catalogue window's list
 // shows it. Re-made whenever the active list is pointed elsewhere.
+// Pointed elsewhere before the view is re-made, it shows no rows rather than another list's.
 inline ListSource listOf(frame::ActiveList& active) {
     ListSource source;
     frame::ListBase* list = active.ACTQUEUE;
-    source.rows = [list] { return list ? static_cast<int>(list->records()) : 0; };
-    source.text = [&active](int row, int) { return fromBytes(active.shownKey(static_cast<std::size_t>(row) + 1)); };
+    source.rows = [&active, list] { return list && active.ACTQUEUE == list ? static_cast<int>(list->records()) : 0; };
+    source.text = [&active, list](int row, int) {
+        if (!list || active.ACTQUEUE != list || row < 0 || static_cast<std::size_t>(row) >= list->records()) return QString();
+        return fromBytes(active.shownKey(static_cast<std::size_t>(row) + 1));
+    };
     source.observed = list;
     return source;
 }

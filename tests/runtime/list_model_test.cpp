@@ -61,6 +61,25 @@ TEST(ListModel, ForgetsItsListWhenDestroyed) {
     EXPECT_EQ(queue.records(), 1u);
 }
 
+TEST(ListModel, TheActiveListShowsItsShownColumnAndNothingOnceItPointsElsewhere) {
+    frame::AllQueue all;
+    frame::TabQueue tab;
+    frame::ActiveList active(all, tab);
+    all.buffer.TITLEKEY = "ALIEN";
+    all.buffer.STARKEY = "WEAVER, SIGOURNEY";
+    all.add();
+    rt::ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    active.pointAtAll(frame::ListColumn::StarKey);
+    model.setSource(rt::listOf(active));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "WEAVER, SIGOURNEY");
+    active.pointAtTab(frame::ListColumn::TitleKey);  // the empty TABQUEUE
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString());
+    model.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST(ListModel, AWindowListShowsAHundredThousandRows) {
     frame::AllQueue all;
     for (int i = 1; i <= 100000; ++i) {
