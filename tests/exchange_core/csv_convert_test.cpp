@@ -453,3 +453,52 @@ TEST_F(CsvConvertTest, FullDiskDuringImportStopsAndKeepsACatalogue) {
     ASSERT_EQ(stored[i].TITLE.str(), "Film " + std::to_string(i));
   }
 }
+
+// The keys are built after the last record, from the stored records. When that build fails
+// (here: an early page of the new catalogue is damaged on disk while the last records go in),
+// the failure is shown: a catalogue with incomplete keys must not pass for a good one.
+TEST_F(CsvConvertTest, FailedKeyBuildIsShown) {
+  constexpr int kLines = 2000;
+  std::string csv;
+  for (int i = 0; i < kLines; ++i) {
+    csvtest::Record r;
+    r.setText(csvtest::TITLE, "DaMaGeD Marker " + std::to_string(10000 + i));
+    r.setText(csvtest::STAR1, "Star " + std::to_string(i));
+    r.setText(csvtest::CONTENTS, std::string(300, char('a' + i % 26)));
+    exchange::appendCsvLine(r.bytes, csv);
+  }
+  std::ofstream(path("keys.CSV"), std::ios::binary) << csv;
+  const std::string catalogue = path("keys.FLM");
+
+  struct Spoiler : Recorder {
+    std::string file;
+    bool spoiled = false;
+    void counted(std::int32_t n) override {
+      Recorder::counted(n);
+      if (n != kLines) return;
+      // The page of an early record, long written and out of the engine's cache by now.
+      const std::string bytes = fileBytes(file);
+      const std::size_t at = bytes.find("DaMaGeD Marker 10005");
+      if (at == std::string::npos) return;
+      for (std::size_t p = 0x200 + (at - 0x200) / 256 * 256; p >= 0x200; p -= 256) {
+        std::uint32_t own = 0;
+        std::memcpy(&own, bytes.data() + p, 4);
+        if (own == p) {
+          std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+          f.seekp(std::streamoff(p + 4));
+          f.put('\xFF').put('\xFF');
+          spoiled = true;
+          return;
+        }
+        if (p == 0x200) return;
+      }
+    }
+  } spoiler;
+  spoiler.file = catalogue;
+  const auto o = exchange::importCsvToCatalogue(path("keys.CSV"), catalogue, spoiler);
+  ASSERT_TRUE(spoiler.spoiled);
+  EXPECT_EQ(o.count, kLines);  // every record was appended
+  EXPECT_EQ(o.error.code, 90);
+  ASSERT_EQ(spoiler.failures.size(), 1u);
+  EXPECT_EQ(spoiler.failures[0].extendedText, "Possible data corruption in file");
+}
