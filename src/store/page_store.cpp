@@ -965,17 +965,46 @@ Status PageStore::removeAt(int level, std::string_view key) {
   if (p->number == header_.root) return Status::success();
   if (!p->records.empty() && i != 0) return Status::success();
   const int parentLevel = p->level + 1;
-  const std::int64_t number = p->number;
   if (!p->records.empty()) {
-    std::string newFirst(p->records[0].key());
-    st = removeAt(parentLevel, oldFirst);
+    // The first key grew: the entries on the way up that named it take the new key, in place,
+    // up to the first level where the renewed entry is not its page's first.
+    std::vector<Page*> renewed;
+    for (std::size_t d = path.size() - 1; d > 0; --d) {
+      Page* child = path[d];
+      Page* parent = path[d - 1];
+      PageEntry& e = parent->records[std::size_t(slots[d - 1])];
+      std::string newKey(child->records[0].key());
+      parent->unabridged = parent->unabridged - e.bytes.size() + newKey.size();
+      e.bytes = std::move(newKey);
+      e.keyLength = std::uint16_t(e.bytes.size());
+      markChanged(parent);
+      renewed.push_back(parent);
+      if (slots[d - 1] != 0 || parent->number == header_.root) break;
+    }
+    for (Page* q : renewed) {
+      st = splitIfNeeded(q);
+      if (!st.ok()) return st;
+    }
+    return Status::success();
+  }
+  // The page is empty: it leaves its slot at once (under a temporary number, so that moves made
+  // while freeing never meet a page without records), then its entry goes, then the page.
+  if (p->number >= 0) {
+    const std::uint32_t old = std::uint32_t(p->number);
+    Page* parent = path[path.size() - 2];
+    const std::int64_t temp = newTemporary();
+    auto node = pages_.extract(p->number);
+    node.key() = temp;
+    pages_.insert(std::move(node));
+    p->number = temp;
+    parent->records[std::size_t(slots.back())].child = temp;
+    markChanged(parent, true);
+    st = freeSlot(old);
     if (!st.ok()) return st;
-    return insertAt(parentLevel, newFirst, std::uint16_t(newFirst.size()), number);
   }
   st = removeAt(parentLevel, oldFirst);
   if (!st.ok()) return st;
   dropPage(p);
-  if (number >= 0) return freeSlot(std::uint32_t(number));
   return Status::success();
 }
 

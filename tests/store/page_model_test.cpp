@@ -186,3 +186,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace store
+
+namespace store {
+namespace {
+
+// Draining a three-level tree in random order: pages empty, parents are left with one child and
+// empty in turn, and freed slots are filled by moving the last page of a region while the tree
+// is being taken apart.
+TEST(PageDrainTest, DeletingEverythingKeepsTheTreeValid) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    FaultFileSystem fs;
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open("drain.flm", OpenMode(0x22), true, &s, &fs));
+    testing::Model model;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1500; ++i) {
+      std::string key = std::to_string(100000 + rng() % 900000) + std::string(rng() % 3 ? 0 : 150, 'k');
+      if (model.count(key)) continue;
+      std::string rec = key + std::string(rng() % 250, char('a' + rng() % 3));
+      ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+      model[key] = rec;
+      keys.push_back(key);
+    }
+    ASSERT_STORE_OK(s->endAccess());
+    VerifyReport full = verifyPath(fs, "drain.flm", VerifyOptions{false});
+    ASSERT_GE(full.levels, 3);
+    std::shuffle(keys.begin(), keys.end(), rng);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_STORE_OK(s->remove(keys[i]));
+      model.erase(keys[i]);
+      if (i % 60 == 59 || i + 1 == keys.size()) {
+        ASSERT_STORE_OK(s->endAccess());
+        testing::expectVerified(fs, "drain.flm", false);
+        ASSERT_NO_FATAL_FAILURE(testing::expectContents(s, model));
+      }
+    }
+    ASSERT_STORE_OK(s->close());
+    VerifyReport empty = verifyPath(fs, "drain.flm");
+    EXPECT_TRUE(empty.status.ok()) << empty.message;
+    EXPECT_EQ(empty.records, 1u) << "only the empty-key record is left";
+    // The tree never becomes lower, but every page off the leftmost path is gone.
+    EXPECT_EQ(empty.pages, std::uint64_t(full.levels));
+    EXPECT_EQ(empty.fileBytes, 512u + 256u * std::uint64_t(full.levels));
+  }
+}
+
+}  // namespace
+}  // namespace store
