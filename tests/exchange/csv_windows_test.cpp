@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstring>
 #include <filesystem>
@@ -217,4 +221,26 @@ TEST_F(CsvWindowsTest, FileNamesCrossTheCodePage) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Error: Invalid Filename");
   EXPECT_EQ(frame::SOURCENAME.str(), path("Films \xE9t\xE9.flm"));  // unchanged
+}
+
+// While the export runs, its progress window is on the screen with its counter; afterwards it
+// is gone.
+TEST_F(CsvWindowsTest, ProgressWindowShowsWhileTheExportRuns) {
+  makeCatalogue(path("films.FLM"), 3);
+  QStringList seen;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      seen << w->windowTitle();
+      if (auto* count = w->findChild<QLabel*>("COUNT")) seen << count->text();
+    }
+  });
+  user.answerFile(QString::fromStdString(path("films.FLM")));
+  exchange::TOCSV();
+  EXPECT_TRUE(seen.contains("Converting File")) << seen.join('|').toStdString();
+  EXPECT_TRUE(seen.contains("       0")) << seen.join('|').toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Converting File");
+  }
+  EXPECT_EQ(csvLines(path("films.CSV")), 3);
 }
