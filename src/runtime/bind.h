@@ -43,17 +43,16 @@ ListSource listOf(frame::WorkingList<Row>& list, Field Row::*field) {
 }
 
 // The active list's shown column (ACTQUEUE with ACT.SORTKEY), as the catalogue window's list
-// shows it. Re-made whenever the active list is pointed elsewhere.
-// Pointed elsewhere before the view is re-made, it shows no rows rather than another list's.
+// shows it. It follows the active list: after ACT is pointed at another list, a refresh of the
+// control shows that list (until then, rows beyond the new list's end show blank).
 inline ListSource listOf(frame::ActiveList& active) {
     ListSource source;
-    frame::ListBase* list = active.ACTQUEUE;
-    source.rows = [&active, list] { return list && active.ACTQUEUE == list ? static_cast<int>(list->records()) : 0; };
-    source.text = [&active, list](int row, int) {
-        if (!list || active.ACTQUEUE != list || row < 0 || static_cast<std::size_t>(row) >= list->records()) return QString();
+    source.rows = [&active] { return active.ACTQUEUE ? static_cast<int>(active.ACTQUEUE->records()) : 0; };
+    source.text = [&active](int row, int) {
+        if (!active.ACTQUEUE || row < 0 || static_cast<std::size_t>(row) >= active.ACTQUEUE->records()) return QString();
         return fromBytes(active.shownKey(static_cast<std::size_t>(row) + 1));
     };
-    source.observed = list;
+    source.observedNow = [&active] { return active.ACTQUEUE; };
     return source;
 }
 

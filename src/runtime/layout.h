@@ -181,6 +181,9 @@ struct ListSource {
     std::function<QString(int row, int column)> text;
     int columns = 1;
     frame::ListBase* observed = nullptr;  // a working list whose changes the control follows
+    // When set, asked at every refresh which working list to follow (a view that follows the
+    // active list, whichever list that is now); `observed` is then ignored.
+    std::function<frame::ListBase*()> observedNow;
     bool valid() const { return rows && text; }
 };
 

@@ -9,18 +9,26 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 ListModel::~ListModel() { detach(); }
 
 void ListModel::detach() {
-    if (source_.observed) source_.observed->removeObserver(this);
+    if (attached_) attached_->removeObserver(this);
+    attached_ = nullptr;
+}
+
+void ListModel::attach(frame::ListBase* list) {
+    if (list == attached_) return;
+    detach();
+    attached_ = list;
+    if (attached_) attached_->addObserver(this);
 }
 
 void ListModel::setSource(const ListSource& source) {
     detach();
     source_ = source;
-    if (source_.observed) source_.observed->addObserver(this);
     reset();
 }
 
 void ListModel::reset() {
     resetPending_ = false;
+    attach(source_.observedNow ? source_.observedNow() : source_.observed);
     beginResetModel();
     rows_ = source_.valid() ? std::max(0, source_.rows()) : 0;
     endResetModel();

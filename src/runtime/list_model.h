@@ -38,8 +38,10 @@ private:
     void rowChanged(std::size_t) override { changed(); }
     void beforeReset() override { changed(); }
     void detach();
+    void attach(frame::ListBase* list);
 
     ListSource source_;
+    frame::ListBase* attached_ = nullptr;
     int rows_ = 0;
     bool resetPending_ = false;
 };

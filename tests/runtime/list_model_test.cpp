@@ -61,23 +61,37 @@ TEST(ListModel, ForgetsItsListWhenDestroyed) {
     EXPECT_EQ(queue.records(), 1u);
 }
 
-TEST(ListModel, TheActiveListShowsItsShownColumnAndNothingOnceItPointsElsewhere) {
+TEST(ListModel, TheActiveListsViewFollowsItWhereverItPoints) {
     frame::AllQueue all;
     frame::TabQueue tab;
     frame::ActiveList active(all, tab);
-    all.buffer.TITLEKEY = "ALIEN";
-    all.buffer.STARKEY = "WEAVER, SIGOURNEY";
-    all.add();
+    for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"}) {
+        all.buffer.TITLEKEY = title;
+        all.buffer.STARKEY = std::string("STAR OF ") + title;
+        all.add();
+    }
+    tab.buffer.TITLEKEY = "BRAZIL";
+    tab.add();
     rt::ListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     active.pointAtAll(frame::ListColumn::StarKey);
     model.setSource(rt::listOf(active));
-    ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "WEAVER, SIGOURNEY");
-    active.pointAtTab(frame::ListColumn::TitleKey);  // the empty TABQUEUE
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString());
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), "STAR OF CASABLANCA");
+
+    active.pointAtTab(frame::ListColumn::TitleKey);  // a category tab of one row
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QString());  // before the refresh: blank, never out of bounds
     model.reset();
-    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "BRAZIL");
+    // Now the tab's list is the one followed: its changes reach the view, ALLQUEUE's do not.
+    all.free();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 1);
+    tab.buffer.TITLEKEY = "DUNE";
+    tab.add();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 2);
 }
 
 TEST(ListModel, AWindowListShowsAHundredThousandRows) {
