@@ -138,13 +138,14 @@ rt::Layout customNamesLayout() {
     using C = CustomNamesControls;
     rt::Layout layout{
         .caption = "Set Field Names",
-        .at = {-1, -1, 300, 188},
+        .at = {-1, -1, 342, 188},
         .icon = kFilmIcon,
         .controls = {
-            {.kind = rt::Kind::String, .number = C::HEADING, .text = "Set Field Names", .at = {10, 6, 280, 12},
+            {.kind = rt::Kind::String, .number = C::HEADING, .text = "Set Field Names", .at = {10, 6, 322, 12},
              .font = rt::Font{.size = 12, .bold = true}, .flags = rt::Flag::Centered},
         }};
-    // Two columns of nine captions, each column headed "Default Name" and "Custom Name".
+    // Two columns of nine captions, each column headed "Default Name" and "Custom Name". Each
+    // entry is as wide as its caption: nine characters, fifteen for the copyright date.
     for (int column = 0; column < 2; ++column) {
         const int x = 10 + column * 145;
         layout.controls.push_back({.kind = rt::Kind::Prompt, .text = "Default Name", .at = {x, 24, 60, 10},
@@ -158,16 +159,17 @@ rt::Layout customNamesLayout() {
                                        .name = QStringLiteral("DEF%1").arg(n), .at = {x, y + 2, 60, 10},
                                        .use = rt::bind(frame::DEF(n))});
             layout.controls.push_back({.kind = rt::Kind::Entry, .number = C::entry(n),
-                                       .name = QStringLiteral("FIELD%1").arg(n), .at = {x + 64, y, 70, 12},
+                                       .name = QStringLiteral("FIELD%1").arg(n),
+                                       .at = {x + 64, y, n == 10 ? 112 : 70, 12},
                                        .use = rt::bind(frame::FIELD(n))});
         }
     }
     layout.controls.push_back({.kind = rt::Kind::Button, .number = C::OK, .name = "OK", .text = "OK",
-                               .at = {60, 168, 50, 14}, .flags = rt::Flag::Default});
+                               .at = {76, 168, 50, 14}, .flags = rt::Flag::Default});
     layout.controls.push_back({.kind = rt::Kind::Button, .number = C::RESET, .name = "RESET",
-                               .text = "Reset to Defaults", .at = {120, 168, 70, 14}});
+                               .text = "Reset to Defaults", .at = {136, 168, 70, 14}});
     layout.controls.push_back({.kind = rt::Kind::Button, .number = C::CANCEL, .name = "CANCEL", .text = "Cancel",
-                               .at = {200, 168, 50, 14}});
+                               .at = {216, 168, 50, 14}});
     return layout;
 }
 

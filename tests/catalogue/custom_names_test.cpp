@@ -9,6 +9,8 @@
 #include "runtime/responder.h"
 #include "runtime/window.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -200,6 +202,26 @@ TEST_F(CustomNamesTest, TheCopyrightCaptionKeepsFifteenCharactersThroughOKAndCan
     user.press(C::OK);
     CUSTOMNAMES();
     EXPECT_EQ(frame::FIELD9.str(), "Shelf Num");
+}
+
+TEST_F(CustomNamesTest, EveryEntryShowsItsLongestCaptionWhole) {
+    // The widest letter at the full width of each caption: nine, and fifteen for the copyright date.
+    for (int n = 1; n <= 18; ++n) frame::FIELD(n) = std::string(n == 10 ? 15 : 9, 'W');
+    user.step([](rt::Window& w) {
+        for (int n = 1; n <= 18; ++n) {
+            auto* entry = qobject_cast<QLineEdit*>(w.widget(C::entry(n)));
+            ASSERT_NE(entry, nullptr) << n;
+            const int needed = entry->fontMetrics().horizontalAdvance(entry->text()) + 8;  // frame and margins
+            EXPECT_LE(needed, entry->width()) << "caption " << n << " is cut off in its entry";
+            // The entry stays inside the window and clear of the next column's default name.
+            EXPECT_LE(w.position(C::entry(n)).x + w.position(C::entry(n)).width, w.geometry().width) << n;
+            if (n <= 9)
+                EXPECT_LT(w.position(C::entry(n)).x + w.position(C::entry(n)).width, w.position(C::display(n + 9)).x)
+                    << n;
+        }
+    });
+    user.press(C::CANCEL);
+    CUSTOMNAMES();
 }
 
 TEST_F(CustomNamesTest, StoredCaptionsComeBackAtTheNextStart) {
