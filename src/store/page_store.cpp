@@ -613,6 +613,7 @@ void PageStore::markChanged(Page* p, bool keepImage) {
   }
   if (!keepImage) p->hasImage = false;
   p->generation = ++generation_;
+  ++modifications_;
   changed_ = true;
 }
 
@@ -853,35 +854,46 @@ Status PageStore::insert(std::string_view record, std::uint16_t keyLength) {
   if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
   if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
   if (!mode_.writes()) return Status::error(AccessDenied);
+  const std::uint64_t before = modifications_;
   Status st = beginOperation(true);
-  if (!st.ok()) return st;
-  return insertAt(0, record, keyLength, 0);
+  if (st.ok()) st = insertAt(0, record, keyLength, 0);
+  return afterChange(before, st);
 }
 
 Status PageStore::update(std::string_view record, std::uint16_t keyLength) {
   if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
   if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
   if (!mode_.writes()) return Status::error(AccessDenied);
+  const std::uint64_t before = modifications_;
   Status st = beginOperation(true);
-  if (!st.ok()) return st;
-  Page* p;
-  int i;
-  st = searchExact(record.substr(0, keyLength), &p, &i);
-  if (!st.ok()) return st;
-  if (!p) return Status::corrupt(CheckDeleteMissing);
-  PageEntry& e = p->records[std::size_t(i)];
-  p->unabridged = p->unabridged - e.bytes.size() + record.size();
-  e.bytes.assign(record);
-  markChanged(p);
-  return splitIfNeeded(p);
+  Page* p = nullptr;
+  int i = 0;
+  if (st.ok()) st = searchExact(record.substr(0, keyLength), &p, &i);
+  if (st.ok() && !p) st = Status::corrupt(CheckDeleteMissing);
+  if (st.ok()) {
+    PageEntry& e = p->records[std::size_t(i)];
+    p->unabridged = p->unabridged - e.bytes.size() + record.size();
+    e.bytes.assign(record);
+    markChanged(p);
+    st = splitIfNeeded(p);
+  }
+  return afterChange(before, st);
+}
+
+// A change that failed half way leaves pages that must never reach the file: forget every
+// uncommitted change (the store is in a corruption state for its caller anyway).
+Status PageStore::afterChange(std::uint64_t before, Status st) {
+  if (!st.ok() && modifications_ != before) abandon();
+  return st;
 }
 
 Status PageStore::remove(std::string_view key) {
   if (!mode_.writes()) return Status::error(AccessDenied);
   if (key.empty()) return Status::corrupt(CheckDeleteMissing);
+  const std::uint64_t before = modifications_;
   Status st = beginOperation(true);
-  if (!st.ok()) return st;
-  return removeAt(0, key);
+  if (st.ok()) st = removeAt(0, key);
+  return afterChange(before, st);
 }
 
 Status PageStore::insertAt(int level, std::string_view record, std::uint16_t keyLength,

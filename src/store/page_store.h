@@ -146,6 +146,9 @@ class PageStore {
   Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
                       std::uint16_t* keyLength = nullptr);
 
+  // A change that fails after it has begun to change pages (a corruption error met half way)
+  // abandons every uncommitted change, so that no half-made change is ever committed.
+  //
   // Inserts a store record. REQUIRES: keyLength <= record.size(). The key must not exist
   // (90, CheckDuplicateInsert, otherwise: callers look first); a record longer than 15093 bytes
   // is 90 (CheckRecordTooLong). Begins a write access.
@@ -215,6 +218,7 @@ class PageStore {
   Status loadJournalMap(const FileHeader& h, bool* complete, FileHeader* journalHeader);
   Status ensureRoot(bool write);
   Status beginOperation(bool write);
+  Status afterChange(std::uint64_t before, Status st);
   Status getPage(std::int64_t number, Page** out);
   Status readPage(std::int64_t number, Page** out);
   Status childOf(Page* parent, int slot, Page** out);
@@ -285,6 +289,7 @@ class PageStore {
   std::vector<Page*> changedPages_;     // in the order they were first changed
   std::uint64_t useCounter_ = 0;
   std::uint64_t generation_ = 0;        // stamps page contents for cursors
+  std::uint64_t modifications_ = 0;     // counts changes to pages
   std::int64_t temporary_ = 0;
   Stats stats_;
 };

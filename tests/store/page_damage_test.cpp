@@ -166,5 +166,40 @@ TEST(PageDamageTest, CyclicChildPointerIsCorruptionNotAHang) {
   }
 }
 
+// A delete that empties a page must move the last page of its region into the freed slot; when
+// that page is damaged the delete fails half way, and nothing of the transaction may reach the
+// file.
+TEST(PageDamageTest, ChangeFailingHalfWayIsNeverCommitted) {
+  Model model;
+  auto bytes = validFile(&model);
+  FileHeader h = testing::headerOf(bytes);
+  auto leaves = testing::leavesOf(bytes);
+  const testing::PageInfo* victim = nullptr;
+  std::uint32_t last = 0;
+  for (const auto& leaf : leaves) {
+    int c = leaf.sizeClass;
+    if (testing::regionPages(h, c) >= 2 && leaf.number != h.end[c] - std::uint32_t(c) && leaf.records[0].bytes.size()) {
+      victim = &leaf;
+      last = h.end[c] - std::uint32_t(c);
+      break;
+    }
+  }
+  ASSERT_NE(victim, nullptr);
+  auto damaged = bytes;
+  damaged[std::size_t(last) * 256 + 512 + 5] = 0x3A;  // stored size of another class
+  FaultFileSystem fs;
+  fs.setContents(kPath, damaged);
+  PageStore* s = nullptr;
+  ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+  for (std::size_t i = 0; i + 1 < victim->records.size(); ++i)
+    ASSERT_STORE_OK(s->remove(victim->records[i].key()));
+  EXPECT_TRUE(s->changed());
+  EXPECT_EQ(s->remove(victim->records.back().key()), Status::corrupt(CheckStoredSize));
+  EXPECT_FALSE(s->changed()) << "the whole transaction is forgotten";
+  EXPECT_STORE_OK(s->endAccess());
+  EXPECT_STORE_OK(s->close());
+  EXPECT_EQ(fs.contents(kPath), damaged);
+}
+
 }  // namespace
 }  // namespace store
