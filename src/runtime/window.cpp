@@ -1389,7 +1389,7 @@ void Window::type(int control, const QString& text) {
 
 void Window::choose(int control, int value) {
     ControlState* c = impl_->find(control);
-    if (!c || !impl_->open_) return;
+    if (!c || !impl_->open_ || !impl_->effectiveEnabled(*c) || !impl_->shouldShow(*c)) return;
     switch (c->decl.kind) {
     case Kind::Check: {
         auto* b = static_cast<QCheckBox*>(c->widget.data());

@@ -170,6 +170,17 @@ TEST_F(Windows, DisabledOrHiddenControlsTakeNoInput) {
     window->press(OKBUTTON);
     EXPECT_EQ(drain(), (Events{{Event::Accepted, OKBUTTON}}));
 
+    window->disable(SORTBOX, SORTBOX);
+    window->choose(SORTBOX, 1);
+    window->disable(CHECKITEM);
+    window->choose(CHECKITEM, 1);
+    window->disable(LIST);
+    window->choose(LIST, 2);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(state.sortByStars, 0);
+    EXPECT_EQ(state.checked, 0);
+    EXPECT_EQ(window->selectedRow(LIST), 0);
+
     window->hide(FIELD1, FIELD3);
     for (int n : {FIELD1, FIELD2, FIELD3}) {
         EXPECT_TRUE(window->isHidden(n));
