@@ -8,6 +8,10 @@
 #include "runtime/text.h"
 #include "runtime/window.h"
 
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
 #include <algorithm>
 #include <string>
 
@@ -103,6 +107,16 @@ void ABOUTREELCABINET() {
     const QString address = makerPageAddress();
     rt::Window window(layouts::aboutLayout(makerName(), address));
     window.open();
+    // The maker's address shows as a link: underlined, in the link colour, with the pointing hand.
+    if (QWidget* link = window.widget(C::LINK)) {
+        QFont font = link->font();
+        font.setUnderline(true);
+        link->setFont(font);
+        QPalette palette = link->palette();
+        palette.setColor(link->foregroundRole(), palette.color(QPalette::Link));
+        link->setPalette(palette);
+        link->setCursor(Qt::PointingHandCursor);
+    }
     while (window.accept()) {
         if (window.event() != rt::Event::Accepted) continue;
         if (window.control() == C::LINK) rt::openWebPage(address);

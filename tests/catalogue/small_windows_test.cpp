@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace catalogue {
 namespace {
@@ -339,6 +340,23 @@ TEST_F(SmallWindows, AboutBoxLinkOpensTheMakersPageFromTheSettings) {
     EXPECT_EQ(homePageAddress(), kDefaultHomePage);
 }
 
+TEST_F(SmallWindows, AboutBoxLinkLooksLikeALink) {
+    // Underlined in the link colour with the pointing hand, unlike the plain copyright line below it.
+    user.step([](Window& w) {
+        QWidget* link = w.widget(layouts::AboutControls::LINK);
+        QWidget* line = w.widget(layouts::AboutControls::COPYRIGHT);
+        ASSERT_NE(link, nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_FALSE(line->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(link->palette().color(link->foregroundRole()), link->palette().color(QPalette::Link));
+    });
+    user.press(layouts::AboutControls::OK);
+    ABOUTREELCABINET();
+    EXPECT_TRUE(user.idleCloses().isEmpty());
+}
+
 TEST_F(SmallWindows, NewFileNoticeShowsItsLinesInOrder) {
     user.step([](Window& w) {
         EXPECT_EQ(w.caption(), "New File Opened");
@@ -425,12 +443,37 @@ TEST(SmallWindowScreens, Take) {
         if (s.ok) user.press(s.ok); else user.timer();
         s.run();
     }
-    for (const char* name : {"viewer_picture"}) {
-        frame::MOV.GRAPHICFILE = REEL_TEST_DATA "/small_window_drawing.wmf";
+    // A drawing, a picture larger than the smallest area, and a missing picture.
+    QTemporaryDir temp;
+    QImage large(420, 260, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    const QString largeFile = temp.filePath("large.png");
+    EXPECT_TRUE(large.save(largeFile));
+    const std::pair<const char*, std::string> pictures[] = {
+        {"viewer_picture", REEL_TEST_DATA "/small_window_drawing.wmf"},
+        {"viewer_large", largeFile.toStdString()},
+        {"viewer_missing", temp.filePath("gone.gif").toStdString()},
+    };
+    for (const auto& [name, file] : pictures) {
+        frame::MOV.GRAPHICFILE = file;
         rt::Responder user;
         user.step(shot(name));
         user.press(layouts::ViewGraphicControls::OK);
         VIEWGRAPHIC();
+    }
+    // The field-name window with every caption as long as it may be, and a long title above
+    // the review page.
+    for (int n = 1; n <= 18; ++n) frame::FIELD(n) = std::string(n == 10 ? 15 : 9, 'W');
+    frame::MOV.TITLEKEY = std::string(100, 'W');
+    const Step wide[] = {
+        {"custom_names_wide", CUSTOMNAMES, layouts::CustomNamesControls::CANCEL},
+        {"review_long_title", COMMENTWINDOW, layouts::LongTextControls::OK},
+    };
+    for (const Step& s : wide) {
+        rt::Responder user;
+        user.step(shot(s.name));
+        user.press(s.ok);
+        s.run();
     }
 }
 
