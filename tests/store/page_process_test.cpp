@@ -189,5 +189,34 @@ TEST(PageProcessTest, SharedWritersTakeTurns) {
   testing::expectVerified(posixFileSystem(), path);
 }
 
+// Two openers of one file in shared mode (one reaches it by a second name, as another process
+// would): a record hold excludes the other opener until it is released, and a read-only opener
+// cannot hold records at all.
+TEST(PageProcessTest, RecordHoldsExcludeOtherOpeners) {
+  testing::TempDir dir;
+  const std::string path = dir.file("holds.flm");
+  const std::string alias = dir.file("alias.flm");
+  PageStore* a = nullptr;
+  PageStore* b = nullptr;
+  PageStore* r = nullptr;
+  ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x42), true, &a));
+  ASSERT_EQ(symlink(path.c_str(), alias.c_str()), 0);
+  ASSERT_STORE_OK(PageStore::open(alias, OpenMode(0x42), false, &b));
+  ASSERT_NE(a, b);
+  ASSERT_STORE_OK(a->holdRecord(7));
+  EXPECT_EQ(b->holdRecord(7).code, AccessDenied);
+  EXPECT_STORE_OK(b->holdRecord(8));
+  a->releaseRecord(7);
+  EXPECT_STORE_OK(b->holdRecord(7));
+  const std::string alias2 = dir.file("alias2.flm");
+  ASSERT_EQ(symlink(path.c_str(), alias2.c_str()), 0);
+  ASSERT_STORE_OK(PageStore::open(alias2, OpenMode(0x40), false, &r));
+  ASSERT_NE(r, b);
+  EXPECT_EQ(r->holdRecord(9).code, AccessDenied);
+  r->discard();
+  b->discard();
+  a->discard();
+}
+
 }  // namespace
 }  // namespace store
