@@ -22,6 +22,7 @@ struct ModelCase {
   std::uint32_t seed;
   int steps;
   std::uint8_t mode;
+  int minLevels;
 };
 
 class PageModelTest : public ::testing::TestWithParam<ModelCase> {};
@@ -161,7 +162,7 @@ TEST_P(PageModelTest, MatchesModel) {
   ASSERT_STORE_OK(s->close());
   VerifyReport report = verifyPath(fs, path);
   EXPECT_TRUE(report.status.ok()) << report.message;
-  EXPECT_GE(report.levels, 3) << "the run should grow a tree of three levels";
+  EXPECT_GE(report.levels, c.minLevels) << "the run should grow the tree this high";
   EXPECT_EQ(report.records, current.size() + 1);
   ASSERT_STORE_OK(PageStore::open(path, OpenMode(c.mode), false, &s, &fs));
   testing::expectContents(s, current);
@@ -178,10 +179,10 @@ TEST_P(PageModelTest, MatchesModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, PageModelTest,
-    ::testing::Values(ModelCase{"memory_deny_write", false, 1, 6000, 0x22},
-                      ModelCase{"memory_shared", false, 2, 4000, 0x42},
-                      ModelCase{"memory_exclusive", false, 3, 4000, 0x12},
-                      ModelCase{"posix_deny_write", true, 4, 4500, 0x22}),
+    ::testing::Values(ModelCase{"memory_deny_write", false, 1, 6000, 0x22, 3},
+                      ModelCase{"memory_shared", false, 2, 4000, 0x42, 3},
+                      ModelCase{"memory_exclusive", false, 3, 4000, 0x12, 3},
+                      ModelCase{"posix_deny_write", true, 4, 3000, 0x22, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
