@@ -31,6 +31,14 @@ std::string benchDir() {
     char* made = mkdtemp(tmpl.data());
     return std::string(made ? made : ".");
   }();
+  // The files of the run (about 1 GB for the 100 000-record peers) go when the run ends; the
+  // handler is registered after `dir` is made, so it runs before `dir` is destroyed.
+  static const bool cleanup = (std::atexit([] {
+                                 std::error_code ec;
+                                 if (dir != ".") std::filesystem::remove_all(dir, ec);
+                               }),
+                               true);
+  (void)cleanup;
   return dir;
 }
 
