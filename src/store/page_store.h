@@ -121,8 +121,9 @@ class PageStore {
   // lock held. The last use closes the file and destroys the store.
   void discard();
 
-  // Begins an access: takes the lock of the sharing kind and checks the header (a pending
-  // journal is applied at once by a writer). Implicit in every operation below; beginning a
+  // Begins an access: takes the lock of the sharing kind and checks the header. A pending
+  // complete journal is applied at once by a store opened for writing, whatever the access (a
+  // read-only store reads through it). Implicit in every operation below; beginning a
   // read access while a write access is begun does nothing; beginning a write access while a
   // read access is begun ends the read access first. Write access on a store opened read-only
   // is AccessDenied (5).
