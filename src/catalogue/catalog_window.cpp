@@ -157,8 +157,20 @@ void CatalogWindow::DISABLEMISSINGCOMMANDS() {
     }
 }
 
+namespace {
+
+// Wider than 429 units, and with room for the whole large layout: on a screen whose font makes the
+// units large, a window past 429 units can still be too small for it.
+bool takesLargeLayout(const rt::Rect& client) {
+    const rt::Rect extent = layouts::catalogLargeExtent();
+    return client.width > layouts::LARGELAYOUTWIDTH && client.width >= extent.width &&
+           client.height >= extent.height;
+}
+
+}  // namespace
+
 void CatalogWindow::CHOOSELAYOUT() {
-    if (window.geometry().width > layouts::LARGELAYOUTWIDTH) {
+    if (takesLargeLayout(window.geometry())) {
         LARGELAYOUT();
         LAYOUTCHOSEN = true;
     }
@@ -167,7 +179,7 @@ void CatalogWindow::CHOOSELAYOUT() {
 void CatalogWindow::WINDOWRESIZED() {
     if (LAYOUTCHOSEN) return;
     LAYOUTCHOSEN = true;
-    if (window.geometry().width > layouts::LARGELAYOUTWIDTH) LARGELAYOUT();
+    if (takesLargeLayout(window.geometry())) LARGELAYOUT();
 }
 
 void CatalogWindow::LARGELAYOUT() {

@@ -45,9 +45,10 @@ public:
 
     // Gives the controls named by the large layout their design values times 1.55.
     void LARGELAYOUT();
-    // The window as shown decides the layout: wider than 429 dialog units, the large layout. A
-    // window system that maximises the window only after showing it reports the new size by the
-    // first resize, which decides instead; after that the layout stays as it is.
+    // The window as shown decides the layout: wider than 429 dialog units and with room for the
+    // whole large layout (layouts::catalogLargeExtent()), the large layout. A window system that
+    // maximises the window only after showing it reports the new size by the first resize, which
+    // decides instead; after that the layout stays as it is.
     void CHOOSELAYOUT();
 
     // One route of the event dispatch: `event` on `control` or `also` (or, with `through`, on any

@@ -4,6 +4,7 @@
 #include "runtime/bind.h"
 #include "runtime/window.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace layouts {
@@ -347,6 +348,16 @@ const std::vector<LargePlacement>& catalogLargePlacements() {
         return p;
     }();
     return placements;
+}
+
+rt::Rect catalogLargeExtent() {
+    rt::Rect extent;
+    for (const LargePlacement& p : catalogLargePlacements()) {
+        if (!p.sized) continue;
+        extent.width = std::max(extent.width, largeValue(p.at.x) + largeValue(p.at.width));
+        extent.height = std::max(extent.height, largeValue(p.at.y) + largeValue(p.at.height));
+    }
+    return extent;
 }
 
 }  // namespace layouts

@@ -154,6 +154,10 @@ struct LargePlacement {
 };
 // Every control the large layout moves.
 const std::vector<LargePlacement>& catalogLargePlacements();
+// The room the large layout takes from the client area's corner (dialog units, after scaling):
+// the right-most and lowest edges of the controls it sizes. A window with less room keeps the
+// designed layout, which would otherwise be cut off at the window's edges.
+rt::Rect catalogLargeExtent();
 
 // A design value times the large layout's factor, rounded to the nearest unit (halves up).
 constexpr int largeValue(int designValue) {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -91,6 +92,13 @@ rt::Layout layoutOfWidth(int width) {
     rt::Layout layout = layouts::catalogLayout();
     layout.flags &= ~rt::Flag::Maximized;
     layout.at.width = width;
+    return layout;
+}
+
+// The same at a fixed client width and height.
+rt::Layout layoutOfSize(int width, int height) {
+    rt::Layout layout = layoutOfWidth(width);
+    layout.at.height = height;
     return layout;
 }
 
@@ -515,7 +523,17 @@ TEST_F(CatalogWindowTest, ExitEndsTheWindowAndHelpItemsOpenTheHelpAndThePages) {
     EXPECT_TRUE(user.idleCloses().isEmpty());  // Exit closed it, not the responder
     const auto help = user.shown(rt::Shown::What::Help);
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_TRUE(help[0].text.contains("film.hlp", Qt::CaseInsensitive)) << help[0].text.toStdString();
+    // The help file "Film.hlp", or the page it stands on disk as beside the program (FILM.html):
+    // first at its contents, then at its search.
+    for (const rt::Shown& h : help) {
+        const QFileInfo file(h.text);
+        EXPECT_EQ(file.completeBaseName().toLower(), "film") << h.text.toStdString();
+        EXPECT_TRUE(file.suffix().toLower() == "hlp" || file.suffix().toLower() == "html")
+            << h.text.toStdString();
+    }
+    EXPECT_EQ(help[0].text, help[1].text);
+    EXPECT_EQ(help[0].answer, 0);
+    EXPECT_EQ(help[1].answer, 1);
     const auto pages = user.shown(rt::Shown::What::WebPage);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].text, catalogue::homePageAddress());
@@ -573,7 +591,7 @@ TEST_F(CatalogWindowTest, AtMostFourHundredTwentyNineUnitsWideTheDesignedLayoutS
 }
 
 TEST_F(CatalogWindowTest, WiderThanFourHundredTwentyNineUnitsTheLargeLayoutTakesOver) {
-    const rt::Layout layout = layoutOfWidth(430);
+    const rt::Layout layout = layoutOfSize(660, 400);
     auto find = [&layout](int number) {
         for (const rt::Control& c : layout.controls)
             if (c.number == number) return c.at;
@@ -614,7 +632,7 @@ TEST_F(CatalogWindowTest, WiderThanFourHundredTwentyNineUnitsTheLargeLayoutTakes
     };
     afterStartup(
         [&](CatalogWindow& w) {
-            EXPECT_EQ(w.window.geometry().width, 430);  // the window keeps its size
+            EXPECT_EQ(w.window.geometry().width, 660);  // the window keeps its size
             for (const Expect& e : expected) {
                 SCOPED_TRACE(e.control);
                 rt::Rect want = e.at;
@@ -626,6 +644,33 @@ TEST_F(CatalogWindowTest, WiderThanFourHundredTwentyNineUnitsTheLargeLayoutTakes
             EXPECT_EQ(frame::K.scaled(), 1550);
         },
         layout);
+}
+
+// Wider than 429 units but too narrow or too low for the scaled sheet (646 by 386 units at (5, 5)),
+// the window keeps the designed layout rather than cutting the large one off at its edges.
+TEST_F(CatalogWindowTest, AWindowWithoutRoomForTheLargeLayoutKeepsTheDesignedOne) {
+    EXPECT_EQ(layouts::catalogLargeExtent(), (rt::Rect{0, 0, 651, 391}));
+    struct Case {
+        int width;
+        int height;
+        bool large;
+    };
+    for (const Case& c : {Case{430, 287, false}, Case{650, 400, false}, Case{700, 390, false},
+                          Case{651, 391, true}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const rt::Layout layout = layoutOfSize(c.width, c.height);
+        rt::Rect designedSheet;
+        for (const rt::Control& control : layout.controls)
+            if (control.number == W::SHEET) designedSheet = control.at;
+        afterStartup(
+            [&](CatalogWindow& w) {
+                ASSERT_EQ(w.window.geometry().width, c.width);
+                ASSERT_EQ(w.window.geometry().height, c.height);
+                const rt::Rect largeSheet{5, 5, 646, 386};
+                EXPECT_EQ(w.window.position(W::SHEET), c.large ? largeSheet : designedSheet);
+            },
+            layout);
+    }
 }
 
 // A window system that maximises the window after showing it tells the new size by a resize: the
