@@ -251,6 +251,25 @@ TEST(CrashJournalTest, ReaderReadsThroughJournalAndWriterApplies) {
     fs.revive();
     FileHeader h = testing::headerOf(fs.contents(kPath));
     if (!h.journalPending()) continue;
+    // A journal cut short is not applied: reader and writer keep to the old state.
+    {
+      auto cut = fs.contents(kPath);
+      cut.resize(h.journalEnd - 256);
+      FaultFileSystem other;
+      other.setContents(kPath, cut);
+      PageStore* r = nullptr;
+      ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x40), false, &r, &other));
+      Model got;
+      ASSERT_STORE_OK(testing::scanAll(r, &got));
+      EXPECT_EQ(got, oldModel);
+      r->discard();
+      ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &r, &other));
+      ASSERT_STORE_OK(testing::scanAll(r, &got));
+      EXPECT_EQ(got, oldModel);
+      ASSERT_STORE_OK(r->close());
+      EXPECT_FALSE(testing::headerOf(other.contents(kPath)).journalPending());
+      testing::expectVerified(other, kPath);
+    }
     // A reader (read only, shared) sees the new contents through the journal, changing nothing.
     auto before = fs.contents(kPath);
     ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x40), false, &s, &fs));
