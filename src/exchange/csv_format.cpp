@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -217,15 +218,20 @@ int CsvReadBuffer::peek(std::size_t ahead) {
 
 namespace {
 
+// A record ends at 13 10, and also at a bare 10 as files saved on Linux end their lines (a 10
+// after 13 never gets here: the 13 already ended the record). Inside quotes line breaks belong
+// to the value, and the inside of a quoted number (TextInput) keeps a bare 10 as white space.
 template <class In>
 bool atRecordEnd(In& in, int b) {
-  return b < 0 || b == kCtrlZ || (b == kCR && in.peek(1) == kLF);
+  if (b < 0 || b == kCtrlZ || (b == kCR && in.peek(1) == kLF)) return true;
+  return b == kLF && std::is_same_v<In, CsvReadBuffer>;
 }
 
-// Ends the record at the byte b that atRecordEnd accepted: 13 10 is consumed, 26 is left so
-// that the next read reports the end of the data.
+// Ends the record at the byte b that atRecordEnd accepted: 13 10 or 10 is consumed, 26 is left
+// so that the next read reports the end of the data.
 void consumeRecordEnd(CsvReadBuffer& in, int b) {
   if (b == kCR) in.skip(2);
+  else if (b == kLF) in.skip();
 }
 
 // The text between a quote and its closing quote, a doubled quote giving one; at most `width`

@@ -10,7 +10,9 @@
 //   - BYTE and LONG fields as plain decimal integers, the packed decimal VALUE as
 //     [-]digits.dd (‹0.00›, ‹12.50›, ‹-3.75›), never quoted;
 //   - when reading, a byte 26 (Ctrl-Z) where a record or value would go on ends the data, and so
-//     does the end of the file.
+//     does the end of the file;
+//   - when reading, a bare 10 outside quotes ends a record just as 13 10 does (the line ends of
+//     files saved on Linux); the writer always ends records with 13 10.
 // The fixed settings of this layer (never changed by the program): field delimiter 44, quote 34,
 // always quote on, end of record 13 10, end of record inside quotes on, Ctrl-Z is end of data on.
 //

@@ -220,3 +220,49 @@ TEST(CsvClients, SpreadsheetStyleFile) {
     EXPECT_EQ(r.getLong(CREATEDDATE), 0);
   }
 }
+
+// Written by us in the form a spreadsheet saves "Text CSV" on Linux: line ends a bare line
+// feed, minimal quoting, a line break inside a quoted cell, an empty row as commas only,
+// Windows-1252. Every line is an entry of its own.
+TEST(CsvClients, SpreadsheetOnLinuxFileWithBareLineFeeds) {
+  const auto rows = readFile(fixture("csv_calc_linux_style.csv"));
+  ASSERT_EQ(rows.size(), 6u);
+  struct Row { const char* title; const char* category; const char* star1; const char* review;
+               const char* star2; const char* length; const char* star3; std::int64_t value;
+               const char* location; const char* copydate; };
+  const Row expected[] = {
+      {"Brief Encounter", "Romance", "Celia Johnson", "****", "Trevor Howard", "86 min",
+       "Stanley Holloway", 750, "Shelf D3", "1945"},
+      {"Lock, Stock and Two Smoking Barrels", "Crime", "Jason Flemyng", "***", "Dexter Fletcher",
+       "107 min", "Nick Moran", 1100, "", "1998"},
+      {"Nosferatu\nEine Symphonie des Grauens", "Horror", "Max Schreck", "****",
+       "Gustav von Wangenheim", "94 min", "Greta Schr\xF6" "der", 1995, "Shelf A1", "1922"},
+      {"Some Like It Hot", "Comedy \"screwball\"", "Marilyn Monroe", "****", "Tony Curtis",
+       "121 min", "Jack Lemmon", -225, "Shelf B1", "1959"},
+      {"", "", "", "", "", "", "", 0, "", ""},
+      {"Tokyo Story", "Drama", "Chish\xFB Ry\xFB", "", "", "136 min", "", 0, "", "1953"},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].title);
+    const Record& r = rows[i];
+    EXPECT_EQ(r.text(TITLE), expected[i].title);
+    EXPECT_EQ(r.text(CATEGORY), expected[i].category);
+    EXPECT_EQ(r.text(STAR1), expected[i].star1);
+    EXPECT_EQ(r.text(REVIEW), expected[i].review);
+    EXPECT_EQ(r.text(STAR2), expected[i].star2);
+    EXPECT_EQ(r.text(LENGTH), expected[i].length);
+    EXPECT_EQ(r.text(STAR3), expected[i].star3);
+    EXPECT_EQ(r.value(), expected[i].value);
+    EXPECT_EQ(r.text(LOCATION), expected[i].location);
+    EXPECT_EQ(r.text(COPYDATE), expected[i].copydate);
+    // Nothing of the next line runs into this entry's later fields.
+    for (int no = CONDITION; no <= CAST; ++no) {
+      if (Record::field(no).kind == exchange::CsvValueKind::Text) {
+        EXPECT_EQ(r.text(no), "") << no;
+      }
+    }
+    EXPECT_EQ(r.getByte(DELETED), 0);
+    EXPECT_EQ(r.getLong(CREATEDDATE), 0);
+  }
+  EXPECT_EQ(rows[4], Record{});
+}

@@ -166,14 +166,56 @@ TEST(CsvRead, EmptyLineIsAClearedRecord) {
   EXPECT_EQ(back[2].text(TITLE), "B");
 }
 
-TEST(CsvRead, BareLineFeedsGiveOneRecord) {
-  // Without 13 10 there is no record end before the end of the file: the values run on.
-  const auto back = readAll("\"A\",\"B\"\n\"C\",\"D\"\n\"E\"\n");
-  ASSERT_EQ(back.size(), 1u);
+TEST(CsvRead, BareLineFeedsEndRecordsAsCarriageReturnLineFeedDoes) {
+  // Lines ended by a bare 10, as files saved on Linux are, each give a record of their own;
+  // 13 10 and 10 may be mixed, a lone 13 is still skipped, and inside quotes 10 stays.
+  const auto back = readAll(
+      "\"A\",\"B\"\n"
+      "\"C\",\"D\"\r\n"
+      "\n"
+      "\"E\",\"two\nlines\"\n"
+      "F\r,G\n");
+  ASSERT_EQ(back.size(), 5u);
   EXPECT_EQ(back[0].text(TITLE), "A");
-  EXPECT_EQ(back[0].text(CATEGORY), "B");  // then "\n\"C\"" is skipped up to the comma
-  EXPECT_EQ(back[0].text(STAR1), "D");
-  EXPECT_EQ(back[0].text(REVIEW), "");
+  EXPECT_EQ(back[0].text(CATEGORY), "B");
+  EXPECT_EQ(back[0].text(STAR1), "");
+  EXPECT_EQ(back[1].text(TITLE), "C");
+  EXPECT_EQ(back[1].text(CATEGORY), "D");
+  EXPECT_EQ(back[2], Record{});  // an empty line
+  EXPECT_EQ(back[3].text(TITLE), "E");
+  EXPECT_EQ(back[3].text(CATEGORY), "two\nlines");
+  EXPECT_EQ(back[3].text(STAR1), "");
+  EXPECT_EQ(back[4].text(TITLE), "F\r");  // a lone 13 inside bare text stays, as before
+  EXPECT_EQ(back[4].text(CATEGORY), "G");
+}
+
+TEST(CsvRead, BareTextAndNumbersStopAtABareLineFeed) {
+  // Bare text, an integer, a decimal and the blanks before a number each end at a bare 10;
+  // the values after it belong to the next record. Inside a quoted number 10 is white space.
+  const auto back = readAll(
+      "Plain title\nNext,Cat\n"
+      ",,,,,,,12.5\n\"After decimal\"\n"
+      ",,,,,,,,,,,,,,,,,,,7\n\"After byte\"\n"
+      ",,,,,,,,,,,,,,,,,,,,-42\n\"After long\"\n"
+      ",,,,,,, \t\n5\n"
+      ",,,,,,,\"\n3.5\"\n");
+  ASSERT_EQ(back.size(), 11u);
+  EXPECT_EQ(back[0].raw(TITLE), "Plain title" + std::string(89, ' '));
+  EXPECT_EQ(back[0].text(CATEGORY), "");
+  EXPECT_EQ(back[1].text(TITLE), "Next");
+  EXPECT_EQ(back[1].text(CATEGORY), "Cat");
+  EXPECT_EQ(back[2].value(), 1250);
+  EXPECT_EQ(back[2].text(LOCATION), "");
+  EXPECT_EQ(back[3].text(TITLE), "After decimal");
+  EXPECT_EQ(back[4].getByte(DELETED), 7);
+  EXPECT_EQ(back[4].getLong(CREATEDDATE), 0);
+  EXPECT_EQ(back[5].text(TITLE), "After byte");
+  EXPECT_EQ(back[6].getLong(CREATEDDATE), -42);
+  EXPECT_EQ(back[6].getLong(CREATEDTIME), 0);
+  EXPECT_EQ(back[7].text(TITLE), "After long");
+  EXPECT_EQ(back[8].value(), 0);  // the blanks are skipped, the 10 is not
+  EXPECT_EQ(back[9].text(TITLE), "5");
+  EXPECT_EQ(back[10].value(), 350);
 }
 
 TEST(CsvRead, LastLineWithoutLineEnd) {
@@ -258,12 +300,15 @@ TEST(CsvRead, NumberForms) {
 }
 
 TEST(CsvRead, NumberDoesNotRunIntoTheNextRecord) {
-  // Leading white space of a number is skipped, but never across a record end.
-  const auto back = readAll(",,,,,,,\n\r\n\"Next\",,,,,,,5\r\n");
-  ASSERT_EQ(back.size(), 2u);
+  // Leading white space of a number is skipped, but never across a record end (13 10 or 10).
+  const auto back = readAll(",,,,,,,\v \r\n\"Next\",,,,,,,5\r\n,,,,,,,\n\r\n7\r\n");
+  ASSERT_EQ(back.size(), 5u);
   EXPECT_EQ(back[0].value(), 0);
   EXPECT_EQ(back[1].text(TITLE), "Next");
   EXPECT_EQ(back[1].value(), 500);
+  EXPECT_EQ(back[2].value(), 0);
+  EXPECT_EQ(back[3], Record{});
+  EXPECT_EQ(back[4].text(TITLE), "7");
 }
 
 // Random records of every byte but 26, round-tripped through a source that hands out one to
