@@ -22,6 +22,11 @@ public:
     const ListSource& source() const { return source_; }
     // Re-reads the source now: the row count and every row.
     void reset();
+    // Re-reads the source now if its working list changed since the last reset (the reset then on
+    // its way), so the row count is the list's own before a row is chosen by number.
+    void sync() {
+        if (resetPending_) reset();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

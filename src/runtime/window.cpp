@@ -564,6 +564,8 @@ ControlState* WindowImpl::build(const Control& decl) {
         }
         QObject::connect(c.group, &QButtonGroup::idClicked, this, [this, &c, number](int id) {
             if (quiet_ || !open_) return;
+            // An icon radio takes no focus when clicked: the edit in progress ends first.
+            commitFocused();
             c.decl.use.setNumber(id);
             enqueue(Event::Accepted, number);
         });
@@ -632,6 +634,8 @@ ControlState* WindowImpl::build(const Control& decl) {
         auto* s = new QTabWidget(host);
         QObject::connect(s, &QTabWidget::currentChanged, this, [this, &c, number](int index) {
             if (quiet_ || !open_) return;
+            // A click on a tab leaves the focus where it was: the edit in progress ends first.
+            commitFocused();
             c.decl.use.setNumber(index + 1);
             applyVisibility();
             enqueue(Event::NewSelection, number);
@@ -1302,6 +1306,7 @@ void Window::selectRow(int list, int row) {
     if (!c || !c->model || c->decl.kind != Kind::List) return;
     auto* v = static_cast<QTreeView*>(c->widget.data());
     ++impl_->quiet_;
+    c->model->sync();  // a row just added to the list can be selected at once
     if (row >= 1 && row <= c->model->rowCount()) {
         c->row = row;
         const QModelIndex index = c->model->index(row - 1, 0);
@@ -1407,6 +1412,9 @@ void Window::choose(int control, int value) {
     }
     case Kind::List: {
         auto* v = static_cast<QTreeView*>(c->widget.data());
+        ++impl_->quiet_;
+        c->model->sync();
+        --impl_->quiet_;
         if (v->isEnabled() && value >= 1 && value <= c->model->rowCount()) v->setCurrentIndex(c->model->index(value - 1, 0));
         break;
     }

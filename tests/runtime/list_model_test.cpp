@@ -123,4 +123,39 @@ TEST(ListModel, AWindowListShowsAHundredThousandRows) {
     EXPECT_EQ(window.selectedRow(595), 99990);
 }
 
+// The program adds a row and selects it at once, before the loop has run: the list control
+// takes the new row rather than clearing its selection because its count is the old one.
+TEST(ListModel, ARowJustAddedCanBeSelectedAtOnce) {
+    frame::CategoryQueue queue;
+    addSorted(queue, "Comedy");
+    addSorted(queue, "Drama");
+    rt::Window window(rt::Layout{
+        .caption = "Categories",
+        .at = {-1, -1, 100, 100},
+        .controls = {{.kind = rt::Kind::List, .number = 7, .at = {5, 5, 80, 80},
+                      .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}});
+    window.open();
+    window.selectRow(7, 2);
+    ASSERT_EQ(window.selectedRow(7), 2);
+    addSorted(queue, "Western");
+    window.selectRow(7, 3);
+    EXPECT_EQ(window.selectedRow(7), 3);
+    EXPECT_EQ(window.text(7), "Western");
+    QCoreApplication::processEvents();  // the list's own reset keeps it
+    EXPECT_EQ(window.selectedRow(7), 3);
+
+    // The user's choice of the new row: one NewSelection for it.
+    addSorted(queue, "Zombie");
+    ASSERT_TRUE(window.accept());
+    ASSERT_EQ(window.event(), rt::Event::OpenWindow);
+    window.choose(7, 4);
+    window.post(rt::Event::Resized, -1);
+    std::vector<std::pair<rt::Event, int>> events;
+    while (window.accept() && window.control() != -1)
+        if (window.event() != rt::Event::GainFocus && window.event() != rt::Event::LoseFocus)
+            events.emplace_back(window.event(), window.control());
+    EXPECT_EQ(events, (std::vector<std::pair<rt::Event, int>>{{rt::Event::NewSelection, 7}}));
+    EXPECT_EQ(window.selectedRow(7), 4);
+}
+
 }  // namespace

@@ -299,6 +299,26 @@ TEST_F(Windows, PressingAButtonFinishesTheEditInProgressFirst) {
     EXPECT_EQ(state.field2.trimmed(), "Ran");
 }
 
+// A tab or an icon radio takes no focus when clicked, so the edit in progress must end before
+// the choice arrives: the procedure acting on the choice sees the typed text in its variable.
+TEST_F(Windows, ChoosingATabOrARadioFinishesTheEditInProgressFirst) {
+    auto* edit = qobject_cast<QLineEdit*>(window->widget(FIELD1));
+    QApplication::setActiveWindow(window->widget());
+    edit->setFocus();
+    QTest::keyClicks(edit, "Heat");
+    window->choose(SHEET, 2);
+    EXPECT_EQ(drain(), (Events{{Event::Accepted, FIELD1}, {Event::NewSelection, SHEET}}));
+    EXPECT_EQ(state.field1.trimmed(), "Heat");
+
+    edit = qobject_cast<QLineEdit*>(window->widget(FIELD3));
+    edit->setFocus();
+    QTest::keyClicks(edit, "Ran");
+    window->choose(LETTERS, 2);
+    EXPECT_EQ(drain(), (Events{{Event::Accepted, FIELD3}, {Event::Accepted, LETTERS}}));
+    EXPECT_EQ(state.field3.trimmed(), "Ran");
+    EXPECT_EQ(state.letter, 2);
+}
+
 TEST_F(Windows, ThePromptMnemonicLeadsToTheNextControl) {
     const auto labels = window->widget()->findChildren<QLabel*>();
     const QLabel* prompt = nullptr;
