@@ -58,6 +58,8 @@ int message(const QString& text, const QString& caption, Icon icon, int buttons,
     box.setWindowTitle(caption);
     QString shown = text;
     shown.replace(u'|', u'\n');
+    // Texts carry file names and record fields: shown as written, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;

@@ -160,6 +160,22 @@ TEST(MessageBox, ShowsBarsAsNewLinesAndReturnsTheButtonPressed) {
     EXPECT_EQ(seenButtons.size(), 3);
 }
 
+// A text holding what looks like markup (a file name, a title) is shown as written, its lines
+// kept: a box that read it as markup would drop the tag and join the lines.
+TEST(MessageBox, ShowsItsTextAsWrittenNeverAsMarkup) {
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(rt::message("File (<b>Films</b>.FLM) could not be opened.|Error: x", "File Access Error",
+                          Icon::Exclamation),
+              Button::OK);
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST(MessageBox, EscapeAnswersCancelElseNo) {
     QTimer::singleShot(0, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -211,16 +227,18 @@ TEST(Help, TheHelpFileIsFoundInTheCurrentFolderWithoutRegardToCase) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     rt::Responder user;
-    rt::setHelpFile("FILM.HLP");
+    // A name of its own: the program's help file lies in the documentation folder beside the
+    // programs, where it would be found too.
+    rt::setHelpFile("REELTEST.HLP");
     EXPECT_FALSE(rt::help());  // not there yet
-    QFile page(dir.filePath("Film.html"));
+    QFile page(dir.filePath("ReelTest.html"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html></html>");
     page.close();
     EXPECT_TRUE(rt::help(rt::HelpPage::Search));
     const auto shown = user.shown(Shown::What::Help);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, QDir(dir.path()).absoluteFilePath("Film.html"));
+    EXPECT_EQ(shown[1].text, QDir(dir.path()).absoluteFilePath("ReelTest.html"));
     EXPECT_EQ(shown[1].answer, 1);  // the search page
     QDir::setCurrent(before);
     rt::setHelpFile(QString());
