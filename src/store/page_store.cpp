@@ -451,6 +451,7 @@ static void settleHeader(File& file, FileHeader* settled) {
 
 Status PageStore::applyJournal() {
   dropAll();
+  headerKnown_ = false;  // until the journal is home and the header settled
   bool writer = false;
   if (kind_ != SharingKind::Exclusive && !writerHeld_) {
     Status st = lockWait(kWriterByte, 1, LockKind::Exclusive);
@@ -492,22 +493,17 @@ Status PageStore::applyJournal() {
   }
   journalMap_.clear();
   if (st.ok()) {
+    // Phase two, step 3: the header stops pointing at the journal.
     FileHeader settled;
-    bool done = false;
-    {
-      settled = complete ? journalHeader : h;
-      FileHeader after;
-      after.changeCounter = 0;
-      settleHeader(*file_, &after);
-      if (after.changeCounter != 0) {
-        settled = after;
-        done = true;
-      }
+    settled.changeCounter = 0;
+    settleHeader(*file_, &settled);
+    if (settled.changeCounter == 0) {
+      st = Status::error(EIO);  // the header is read again at the next access
+    } else {
+      header_ = committed_ = settled;
+      headerKnown_ = true;
+      emptyFile_ = false;
     }
-    if (!done) st = Status::error(EIO);
-    header_ = committed_ = settled;
-    headerKnown_ = done;
-    emptyFile_ = false;
   }
   unlockReaderSlots();
   if (writer) file_->unlock(kWriterByte, 1);
