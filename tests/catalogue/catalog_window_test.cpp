@@ -311,6 +311,14 @@ TEST_F(CatalogWindowTest, EntryFieldsEditTheRecordBufferThroughTheirPictures) {
         EXPECT_EQ(frame::MOV.TITLE, "The Third Man");
         w.window.type(W::MOV_VALUE, "7.5");
         EXPECT_EQ(frame::MOV.VALUE.scaled(), 750);
+        // More than the record's value holds (five digits before the point) is refused.
+        w.window.type(W::MOV_VALUE, "123456.00");
+        EXPECT_EQ(frame::MOV.VALUE.scaled(), 750);
+        // A value of zero shows blank, and a cleared field is zero.
+        w.window.type(W::MOV_VALUE, "");
+        EXPECT_EQ(frame::MOV.VALUE.scaled(), 0);
+        w.window.display();
+        EXPECT_EQ(w.window.text(W::MOV_VALUE), "");
     });
 }
 
@@ -369,6 +377,10 @@ TEST_F(CatalogWindowTest, DateLentShowsMonthDayYearAndStoresTheDayNumbersDigits)
         w.window.type(W::MOV_DATELENT, "12/25/99");
         EXPECT_EQ(frame::MOV.DATELENT.str(),
                   frame::digitsFromDayNumber(frame::dayNumber(year(1999) / December / 25)));
+        // An entry lent on no date shows blank.
+        frame::MOV.DATELENT = "";
+        w.window.display();
+        EXPECT_EQ(w.window.text(W::MOV_DATELENT), "");
     });
 }
 
