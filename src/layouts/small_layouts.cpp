@@ -75,7 +75,9 @@ rt::Layout aboutLayout(const QString& makerName, const QString& makerAddress) {
             {.kind = rt::Kind::Image, .number = C::LOGO, .name = "LOGO", .at = {10, 40, 28, 28}, .file = kFilmIcon},
             {.kind = rt::Kind::String, .number = C::MAKER, .name = "MAKER", .text = makerName,
              .at = {44, 48, 166, 10}, .font = bold()},
-            {.kind = rt::Kind::Button, .number = C::LINK, .name = "LINK", .text = makerAddress,
+            // An ampersand in the address is shown as written, never taken as a shortcut mark.
+            {.kind = rt::Kind::Button, .number = C::LINK, .name = "LINK",
+             .text = QString(makerAddress).replace(u'&', QStringLiteral("&&")),
              .at = {10, 76, 200, 12}, .tip = makerAddress, .flags = rt::Flag::Flat},
             {.kind = rt::Kind::String, .number = C::COPYRIGHT, .text = kCopyrightLine, .at = {10, 94, 200, 10},
              .flags = rt::Flag::Centered},

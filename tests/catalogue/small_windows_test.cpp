@@ -11,10 +11,12 @@
 #include "runtime/responder.h"
 #include "runtime/window.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
@@ -355,6 +357,23 @@ TEST_F(SmallWindows, AboutBoxLinkLooksLikeALink) {
     user.press(layouts::AboutControls::OK);
     ABOUTREELCABINET();
     EXPECT_TRUE(user.idleCloses().isEmpty());
+}
+
+TEST_F(SmallWindows, AboutBoxShowsAnAddressWithAnAmpersandAsWritten) {
+    const QString address = "https://films.example.net/maker?lang=en&page=2";
+    frame::PUTINI("ReelCabinetWeb", "MakerPage", address.toStdString(), "ReelCabinet.INI");
+    user.step([&address](Window& w) {
+        auto* link = qobject_cast<QAbstractButton*>(w.widget(layouts::AboutControls::LINK));
+        ASSERT_NE(link, nullptr);
+        // No letter of the address is taken as the link's shortcut, and every character shows.
+        EXPECT_TRUE(QKeySequence::mnemonic(link->text()).isEmpty()) << link->text().toStdString();
+        EXPECT_EQ(QString(link->text()).replace("&&", "&"), address);
+    });
+    user.press(layouts::AboutControls::LINK);
+    user.press(layouts::AboutControls::OK);
+    ABOUTREELCABINET();
+    ASSERT_EQ(user.shown(rt::Shown::What::WebPage).size(), 1u);
+    EXPECT_EQ(user.shown(rt::Shown::What::WebPage)[0].text, address);
 }
 
 TEST_F(SmallWindows, NewFileNoticeShowsItsLinesInOrder) {
