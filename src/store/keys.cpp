@@ -367,7 +367,23 @@ namespace {
 
 constexpr std::size_t kPagesBeforeCommit = 400;
 
+// The bytes of collected entries a build sorts at once; beyond it the build sorts and inserts
+// what it has and goes on collecting from the next record, so that its memory does not grow
+// with the table.
+std::size_t keyBuildBudget = std::size_t(8) << 20;
+
+// What an entry costs while collected: the entry, its bytes, and its place in the sort's buffer.
+std::size_t collectedBytes(const KeyEntry& e) {
+  return 2 * sizeof(KeyEntry) + e.key.size() + e.data.size();
+}
+
 }  // namespace
+
+std::size_t setKeyBuildBudget(std::size_t bytes) {
+  const std::size_t before = keyBuildBudget;
+  keyBuildBudget = bytes;
+  return before;
+}
 
 Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
   const auto kk = static_cast<std::uint8_t>(k);
@@ -393,51 +409,67 @@ Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
     count = 0;
   }
 
-  // Collect the entries of the records from `start` on.
-  std::vector<KeyEntry> entries;
-  {
-    StoreCursor cursor(store);
-    std::string dataPrefix = prefix;
-    dataPrefix.push_back(static_cast<char>(KindData));
-    st = cursor.findNext(dataKey(t, start - 1), &found);
-    if (!st.ok()) return st;
-    while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
-           startsWith(cursor.key(), dataPrefix)) {
-      const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
-      const std::string image = bufferImage(cursor.data());
-      if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
-      auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-      if (auto e = buildEntry(*desc, kk, bytes, r, t, collation)) entries.push_back(std::move(*e));
-      st = cursor.next(&found);
-      if (!st.ok()) return st;
-    }
-  }
-  // Stable, so that among equal values of a unique key the lowest record (collected first)
-  // keeps the entry and the later ones count as its duplicates.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
-
+  // The records from `start` on, in batches of record numbers: collect the entries of a batch
+  // up to the budget, sort them, insert them, then go on after the batch's last record.
+  // Batches follow record order, so among equal values of a unique key the lowest record
+  // still keeps the entry whichever batch it falls in, and the later ones count as duplicates.
+  std::string dataPrefix = prefix;
+  dataPrefix.push_back(static_cast<char>(KindData));
+  std::uint32_t collectedUpTo = start - 1;  // a batch starts after this record number
   std::uint32_t lowestDuplicate = 0;
-  for (const KeyEntry& e : entries) {
-    std::string existing;
-    std::uint16_t kl = 0;
-    st = store.findExact(e.key, &found, &existing, &kl);
-    if (!st.ok()) return st;
-    if (found) {
-      const std::uint32_t r = entryRecordNumber(e.record());
-      if (entryRecordNumber(existing) != r && (lowestDuplicate == 0 || r < lowestDuplicate)) {
-        lowestDuplicate = r;
+  for (bool more = true; more;) {
+    more = false;
+    std::vector<KeyEntry> entries;
+    std::size_t collected = 0;
+    {
+      StoreCursor cursor(store);
+      st = cursor.findNext(dataKey(t, collectedUpTo), &found);
+      if (!st.ok()) return st;
+      while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
+             startsWith(cursor.key(), dataPrefix)) {
+        if (collected >= keyBuildBudget && !entries.empty()) {
+          more = true;  // this record starts the next batch
+          break;
+        }
+        const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
+        collectedUpTo = r;
+        const std::string image = bufferImage(cursor.data());
+        if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+        if (auto e = buildEntry(*desc, kk, bytes, r, t, collation)) {
+          collected += collectedBytes(*e);
+          entries.push_back(std::move(*e));
+        }
+        st = cursor.next(&found);
+        if (!st.ok()) return st;
       }
-      continue;
     }
-    st = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
-    if (!st.ok()) return st;
-    ++count;
-    if (store.stats().changedPages >= kPagesBeforeCommit) {
-      st = writeCounter(kk, count, start, nullptr);
+    // Stable, so that among equal values of a unique key the lowest record (collected first)
+    // keeps the entry and the later ones count as its duplicates.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+
+    for (const KeyEntry& e : entries) {
+      std::string existing;
+      std::uint16_t kl = 0;
+      st = store.findExact(e.key, &found, &existing, &kl);
       if (!st.ok()) return st;
-      st = store.commit();
+      if (found) {
+        const std::uint32_t r = entryRecordNumber(e.record());
+        if (entryRecordNumber(existing) != r && (lowestDuplicate == 0 || r < lowestDuplicate)) {
+          lowestDuplicate = r;
+        }
+        continue;
+      }
+      st = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
       if (!st.ok()) return st;
+      ++count;
+      if (store.stats().changedPages >= kPagesBeforeCommit) {
+        st = writeCounter(kk, count, start, nullptr);
+        if (!st.ok()) return st;
+        st = store.commit();
+        if (!st.ok()) return st;
+      }
     }
   }
   st = writeCounter(kk, count, lowestDuplicate, nullptr);

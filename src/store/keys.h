@@ -76,6 +76,11 @@ std::string searchValue(const TableDescription& table, std::uint8_t k,
 // The record number an entry points to: the last four bytes of key and data together.
 std::uint32_t entryRecordNumber(std::string_view record);
 
+// The bytes of collected entries that building a key sorts and inserts at once (8 MiB); a
+// larger table is built in several such batches. Returns the budget it replaces. Tests lower
+// it to force many batches; the result of a build does not depend on it.
+std::size_t setKeyBuildBudget(std::size_t bytes);
+
 inline bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }

@@ -243,5 +243,121 @@ TEST_F(KeyBuild, AFullBuildStartsOverWithTheTablesInForce) {
   EXPECT_EQ(again->collation().tables, reversed);
 }
 
+// ---- Building in batches -------------------------------------------------------------------
+
+// Sets the key build's batch budget for one scope.
+class BuildBudget {
+ public:
+  explicit BuildBudget(std::size_t bytes) : before_(setKeyBuildBudget(bytes)) {}
+  ~BuildBudget() { setKeyBuildBudget(before_); }
+  BuildBudget(const BuildBudget&) = delete;
+  BuildBudget& operator=(const BuildBudget&) = delete;
+
+ private:
+  std::size_t before_;
+};
+
+// Budgets from one entry per batch to a few dozen entries: every key is built in many batches.
+constexpr std::size_t kSmallBudgets[] = {0, 1, 300, 4000};
+
+class KeyBuildInBatches : public testing::StoreTest {
+ protected:
+  struct Built {
+    int code = -1;
+    Records records;
+    std::vector<std::uint32_t> marks, counts;
+    friend bool operator==(const Built&, const Built&) = default;
+  };
+
+  // In a file of its own: `fill` adds and appends, then the keys are built under `budget`.
+  template <class Fill>
+  Built buildIn(const std::string& file, const TableDescription& d, std::size_t budget,
+                Fill fill) {
+    Built out;
+    closeStore();
+    path_ = file;
+    reopenStore();
+    createAndOpen(d);
+    fill();
+    commit();
+    {
+      BuildBudget b(budget);
+      out.code = table_->build().code;
+    }
+    commit();
+    out.records = allRecords(*store_);
+    for (std::size_t k = 0; k < d.keys.size(); ++k) {
+      if (d.keys[k].flags & KeyDynamic) continue;
+      std::uint32_t mark = 99, n = 99;
+      EXPECT_EQ(table_->mark(static_cast<int>(k), mark).code, 0);
+      EXPECT_EQ(table_->records(static_cast<int>(k), n).code, 0);
+      out.marks.push_back(mark);
+      out.counts.push_back(n);
+    }
+    return out;
+  }
+};
+
+TEST_F(KeyBuildInBatches, ManySmallBatchesGiveWhatOneBatchGives) {
+  const TableDescription d = testing::catalogueDescription();
+  const auto fill = [&] {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
+    for (int i = 3; i < 160; ++i) ASSERT_EQ(table_->append(filledCatalogueRecord(d, i)).code, 0);
+  };
+  const Built whole = buildIn("/work/whole.flm", d, std::size_t(8) << 20, fill);
+  ASSERT_EQ(whole.code, 0);
+  for (std::size_t i = 0; i < whole.marks.size(); ++i) {
+    EXPECT_EQ(whole.marks[i], 0u) << i;
+    EXPECT_EQ(whole.counts[i], 160u) << i;
+  }
+  for (std::size_t budget : kSmallBudgets) {
+    SCOPED_TRACE(budget);
+    EXPECT_EQ(buildIn("/work/batches" + std::to_string(budget) + ".flm", d, budget, fill), whole);
+  }
+}
+
+TEST_F(KeyBuildInBatches, EqualValuesOfAUniqueKeyInDifferentBatches) {
+  TableDescription d = uniqueTable();
+  d.keys[1].flags = KeyDuplicates;  // an ordinary key on NAME beside the unique one
+  // Record 2 holds 5 before the build. The appends, 3 to 62: values 100 to 139 at 3 to 42, then
+  // 43 to 62 repeat 5 and the values of 22 down to 4 (record 43 holds 5, 44 holds 119, ...,
+  // 62 holds 101): each repeat is refused in a later batch than the record that keeps its value.
+  const auto fill = [&] {
+    ASSERT_EQ(table_->add(numRecord(5, "first")).code, 0);
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_EQ(table_->append(numRecord(100 + i, i % 2 ? "odd" : "even")).code, 0);
+    }
+    ASSERT_EQ(table_->append(numRecord(5, "again")).code, 0);
+    for (int v = 119; v >= 101; --v) ASSERT_EQ(table_->append(numRecord(v, "again")).code, 0);
+  };
+  const Built whole = buildIn("/work/whole.flm", d, std::size_t(8) << 20, fill);
+  EXPECT_EQ(whole.code, DuplicateKey);
+  EXPECT_EQ(whole.marks, (std::vector<std::uint32_t>{43, 0}));  // the lowest refused record
+  EXPECT_EQ(whole.counts, (std::vector<std::uint32_t>{41, 61}));
+  std::vector<std::uint32_t> kept{2};
+  for (std::uint32_t r = 3; r <= 42; ++r) kept.push_back(r);
+  EXPECT_EQ(keyWalk(*table_, 0), kept);  // the lowest record of each value keeps the entry
+  for (std::size_t budget : kSmallBudgets) {
+    SCOPED_TRACE(budget);
+    EXPECT_EQ(buildIn("/work/batches" + std::to_string(budget) + ".flm", d, budget, fill), whole);
+    EXPECT_EQ(keyWalk(*table_, 0), kept);
+  }
+}
+
+TEST_F(KeyBuildInBatches, AlternatingEqualValuesKeepTheLowestRecordOfEach) {
+  const TableDescription d = uniqueTable();
+  const auto fill = [&] {
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(table_->append(numRecord(i % 2 ? 7 : 8)).code, 0);
+  };
+  for (std::size_t budget : kSmallBudgets) {
+    SCOPED_TRACE(budget);
+    const Built built = buildIn("/work/batches" + std::to_string(budget) + ".flm", d, budget, fill);
+    EXPECT_EQ(built.code, DuplicateKey);
+    EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{3, 2}));
+    EXPECT_EQ(built.marks[0], 4u);
+    EXPECT_EQ(built.counts[0], 2u);
+  }
+}
+
 }  // namespace
 }  // namespace store
