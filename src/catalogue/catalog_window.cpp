@@ -120,6 +120,7 @@ void CatalogWindow::STARTUP() {
     frame::loadFieldCaptions();
     BUILDFIELDQUEUE();
     FIELDCOMMA();
+    window.display(FIRSTFIELD, LASTFIELD);  // on the window already while the splash window is up
 
     window.setIcon(0, layouts::programPicture("film.bmp"));
     CHOOSELAYOUT();

@@ -277,6 +277,23 @@ TEST_F(CatalogWindowTest, EighteenCaptionsStandBesideTheirFieldsWithTheDefaultTe
     });
 }
 
+// The captions are on the window from the moment they are set, not only once the splash window
+// has gone.
+TEST_F(CatalogWindowTest, TheCaptionsAreShownWhileTheSplashWindowIsUp) {
+    writeSettings("[field17]\r\nf17=Format\r\n");
+    rt::Responder user;
+    CatalogWindow window;
+    QStringList whileSplash;
+    user.step([&](rt::Window&) {
+        whileSplash << window.window.text(W::FC1PROMPT) << window.window.text(W::FC17PROMPT);
+    });
+    user.timer();
+    window.STARTUP();
+    EXPECT_TRUE(user.scriptDone());
+    EXPECT_EQ(whileSplash, QStringList({"Title:", "Format:"}));
+    window.CLOSEDOWN();
+}
+
 TEST_F(CatalogWindowTest, TextFieldsTakeAsManyCharactersAsTheirRecordFields) {
     const std::map<int, int> widths{
         {W::MOV_TITLE, 100},   {W::MOV_CATEGORY, 80}, {W::MOV_STAR1, 80},    {W::MOV_REVIEW, 15},
