@@ -149,4 +149,8 @@ bool Responder::onWait(Window& window) {
     return true;
 }
 
+void Responder::onClose(const Window& window) {
+    if (lastIdle_ == &window) lastIdle_ = nullptr;
+}
+
 }  // namespace rt

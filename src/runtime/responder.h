@@ -86,6 +86,8 @@ public:
     void onBeep();
     // A window waits for input: runs the next step (true), or closes it / lets it wait for its timer.
     bool onWait(Window& window);
+    // A window closed: a later window at the same address is a new one.
+    void onClose(const Window& window);
 
 private:
     std::deque<int> answers_;

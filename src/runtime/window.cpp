@@ -962,7 +962,15 @@ void WindowImpl::applyEnabled() {
             if (const ControlState* sheet = find(c.decl.parent)) {
                 if (auto* s = qobject_cast<QTabWidget*>(sheet->widget)) {
                     const int index = s->indexOf(c.widget);
-                    if (index >= 0) s->setTabEnabled(index, on);
+                    if (index >= 0) {
+                        // The tab bar moves off a tab that is disabled; the program's disabling
+                        // changes no choice, so the sheet stays on its tab and raises nothing.
+                        const int current = s->currentIndex();
+                        ++quiet_;
+                        s->setTabEnabled(index, on);
+                        if (s->currentIndex() != current) s->setCurrentIndex(current);
+                        --quiet_;
+                    }
                 }
             }
             break;
@@ -1185,6 +1193,7 @@ void Window::close() {
     if (!impl_->open_ && !impl_->top_) return;
     impl_->teardown();
     gOpen.erase(std::remove(gOpen.begin(), gOpen.end(), this), gOpen.end());
+    if (Responder* r = Responder::current()) r->onClose(*this);
 }
 
 bool Window::isOpen() const { return impl_->open_; }

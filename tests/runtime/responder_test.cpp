@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QDir>
@@ -133,6 +135,23 @@ TEST(Responder, AWindowThatRefusesToCloseIsClosedAtTheSecondWait) {
         }
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(window.isOpen());
+}
+
+// Procedures keep their windows on the stack, so the next window often lies where the last one
+// lay: it is a new window all the same, asked to close (and told so) at its first idle wait.
+TEST(Responder, ANewWindowWhereAClosedOneLayIsAskedToCloseFirst) {
+    rt::Responder user;
+    std::optional<rt::Window> place;
+    for (const char* caption : {"First", "Second"}) {
+        place.emplace(rt::Layout{.caption = caption, .at = {-1, -1, 100, 50}});
+        place->open();
+        std::vector<rt::Event> seen;
+        while (place->accept())
+            if (place->event() != rt::Event::GainFocus && place->event() != rt::Event::LoseFocus) seen.push_back(place->event());
+        EXPECT_EQ(seen, (std::vector<rt::Event>{rt::Event::OpenWindow, rt::Event::CloseWindow})) << caption;
+        place.reset();
+    }
+    EXPECT_EQ(user.idleCloses(), (QStringList{"First", "Second"}));
 }
 
 TEST(Filters, TheProgramsPairsBecomeQtFiltersMatchingAnyCase) {

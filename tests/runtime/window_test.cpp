@@ -222,6 +222,25 @@ TEST_F(Windows, SheetTabsShowTheirOwnControls) {
     EXPECT_EQ(tabs->tabText(1), "Drama");
 }
 
+// Disabling a tab or the whole sheet is the program's own change: the sheet keeps the tab it
+// shows, its variable keeps its value, and no event comes of it.
+TEST_F(Windows, DisablingTheSheetOrItsTabKeepsTheTabShown) {
+    auto* tabs = qobject_cast<QTabWidget*>(window->widget(SHEET));
+    window->select(ALLTAB);
+    window->disable(SHEET);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(state.sheet, 1);
+    window->enable(SHEET);
+    window->choose(SHEET, 2);
+    EXPECT_EQ(drain(), (Events{{Event::NewSelection, SHEET}}));
+    window->disable(OTHERTAB);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(state.sheet, 2);
+    EXPECT_FALSE(window->isHidden(ONOTHERTAB));
+}
+
 TEST_F(Windows, TabsAndImagesAreMadeAndDestroyedAtRunTime) {
     auto* tabs = qobject_cast<QTabWidget*>(window->widget(SHEET));
     for (int k = 0; k < 3; ++k)
