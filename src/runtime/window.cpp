@@ -930,8 +930,13 @@ void WindowImpl::applyVisibility() {
                 if (auto* s = qobject_cast<QTabWidget*>(sheet->widget)) {
                     const int index = s->indexOf(c.widget);
                     if (index >= 0 && s->isTabVisible(index) == c.hidden) {
+                        const int current = s->currentIndex();
                         ++quiet_;
                         s->setTabVisible(index, !c.hidden);
+                        // Hiding the shown tab shows another: the sheet's value follows it, as
+                        // when the tab is destroyed (no event: the program hid it).
+                        if (s->currentIndex() != current && s->currentIndex() >= 0)
+                            sheet->decl.use.setNumber(s->currentIndex() + 1);
                         --quiet_;
                     }
                 }
@@ -1416,7 +1421,9 @@ void Window::choose(int control, int value) {
         break;
     case Kind::Sheet: {
         auto* s = static_cast<QTabWidget*>(c->widget.data());
-        if (s->isEnabled() && value >= 1 && value <= s->count()) s->setCurrentIndex(value - 1);
+        // As a click: a hidden or disabled tab cannot be chosen.
+        if (s->isEnabled() && value >= 1 && value <= s->count() && s->isTabEnabled(value - 1) && s->isTabVisible(value - 1))
+            s->setCurrentIndex(value - 1);
         break;
     }
     case Kind::List: {

@@ -239,6 +239,25 @@ TEST_F(Windows, DisablingTheSheetOrItsTabKeepsTheTabShown) {
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(state.sheet, 2);
     EXPECT_FALSE(window->isHidden(ONOTHERTAB));
+    // A disabled tab takes no simulated click, as it takes no real one.
+    window->choose(SHEET, 1);
+    EXPECT_EQ(drain(), (Events{{Event::NewSelection, SHEET}}));
+    window->choose(SHEET, 2);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(state.sheet, 1);
+}
+
+// Hiding the shown tab makes the sheet show another: its value follows the tab shown.
+TEST_F(Windows, HidingTheShownTabMovesTheSheetsValueWithIt) {
+    auto* tabs = qobject_cast<QTabWidget*>(window->widget(SHEET));
+    window->choose(SHEET, 2);
+    EXPECT_EQ(drain(), (Events{{Event::NewSelection, SHEET}}));
+    window->hide(OTHERTAB);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(state.sheet, 1);
+    EXPECT_TRUE(window->isHidden(ONOTHERTAB));
 }
 
 TEST_F(Windows, TabsAndImagesAreMadeAndDestroyedAtRunTime) {
