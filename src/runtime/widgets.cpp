@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QImageReader>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -147,7 +148,7 @@ int LimitedTextEdit::room() const {
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const bool adds = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ||
-                      (!typed.isEmpty() && typed.at(0).isPrint());
+                      (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t'));
     if (adds && !isReadOnly()) {
         const int needs = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ? 2 : storedLength(typed);
         if (needs > room()) {
@@ -176,6 +177,27 @@ void LimitedTextEdit::insertFromMimeData(const QMimeData* source) {
     }
     if (keep < text.size()) QApplication::beep();
     textCursor().insertText(text.left(keep));
+}
+
+void LimitedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (limit_ <= 0 || isReadOnly() || commit.isEmpty() || storedLength(commit) <= room()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // What an input method composes is cut to the room left, as a paste is.
+    int left = room();
+    qsizetype keep = 0;
+    while (keep < commit.size()) {
+        const int needs = commit.at(keep) == u'\n' ? 2 : 1;
+        if (needs > left) break;
+        left -= needs;
+        ++keep;
+    }
+    QApplication::beep();
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(commit.left(keep), event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 // --- WindowWidget --------------------------------------------------------------------------------

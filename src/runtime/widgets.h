@@ -92,6 +92,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;  // composed characters
 
 private:
     int limit_ = 0;

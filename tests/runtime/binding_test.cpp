@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -226,6 +227,27 @@ TEST(TextBox, TakesNoMoreThanItsVariableHolds) {
     EXPECT_EQ(box->toPlainText(), "one\ntwo\n");
     window.update(2);
     EXPECT_EQ(text.view(), std::string_view("one\r\ntwo\r\n", 10));
+}
+
+// Every way of typing keeps to the variable's room: a tab, and what an input method composes
+// (accented letters often come so); the text is never longer than the variable keeps.
+TEST(TextBox, ATabOrComposedTextTakesNoMoreThanTheRoomLeft) {
+    frame::String<6> text;
+    rt::Window window(rt::Layout{.caption = "Review",
+                                 .at = {-1, -1, 100, 80},
+                                 .controls = {{.kind = Kind::Text, .number = 2, .at = {5, 5, 90, 60}, .use = rt::bind(text)}}});
+    window.open();
+    auto* box = qobject_cast<QPlainTextEdit*>(window.widget(2));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, "abcd");
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("éèê"));
+    QCoreApplication::sendEvent(box, &composed);
+    EXPECT_EQ(box->toPlainText(), QString::fromUtf8("abcdéè"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(box->toPlainText(), QString::fromUtf8("abcdéè"));
+    window.update(2);
+    EXPECT_EQ(text.view(), "abcd\xE9\xE8");
 }
 
 TEST(ValueText, FormsAndParsesAmounts) {
