@@ -20,6 +20,7 @@ int errorFromErrno(int err) {
     case ENOENT:
       return FileNotFound;
     case ENOTDIR:
+    case ELOOP:  // a name that cannot be resolved; its own number would read as a duplicate key
       return PathNotFound;
     case EACCES:
     case EPERM:
@@ -28,6 +29,7 @@ int errorFromErrno(int err) {
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:
+    case EDEADLK:  // a lock refused; its own number would read as a missing record
       return AccessDenied;
     case ENAMETOOLONG:
       return InvalidFilename;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "store/store_error.h"
 #include "store/page_test_support.h"
 
@@ -185,6 +187,19 @@ TEST(FileErrorTest, ErrnoValuesMapToEngineNumbers) {
   EXPECT_EQ(errorFromErrno(ENAMETOOLONG), InvalidFilename);
   EXPECT_EQ(errorFromErrno(ENOSPC), ENOSPC);
   EXPECT_EQ(errorFromErrno(0), 0);
+  // Numbers the system shares with the engine's own table are never passed on as they are.
+  EXPECT_EQ(errorFromErrno(ELOOP), PathNotFound);
+  EXPECT_EQ(errorFromErrno(EDEADLK), AccessDenied);
+}
+
+TEST(FileErrorTest, ASymbolicLinkLoopIsAPathThatCannotBeFound) {
+  testing::TempDir dir;
+  const std::string a = dir.file("a.flm"), b = dir.file("b.flm");
+  ASSERT_EQ(::symlink(b.c_str(), a.c_str()), 0);
+  ASSERT_EQ(::symlink(a.c_str(), b.c_str()), 0);
+  std::unique_ptr<File> f;
+  EXPECT_EQ(posixFileSystem().open(a, OpenMode(0x22), false, &f), PathNotFound);
+  EXPECT_EQ(f, nullptr);
 }
 
 }  // namespace
