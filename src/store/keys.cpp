@@ -4,6 +4,9 @@
 #include "store/keys.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace store {
 
@@ -377,11 +380,136 @@ std::size_t collectedBytes(const KeyEntry& e) {
   return 2 * sizeof(KeyEntry) + e.key.size() + e.data.size();
 }
 
+bool keyBuildScratch = true;
+
+// The sorted batches of a key too large for one batch, kept in a scratch file (deleted when
+// closed) and merged while inserting, so that the entries still go into the key in one
+// ascending pass and the key's pages fill in order.
+class SortedRuns {
+ public:
+  SortedRuns() = default;
+  SortedRuns(const SortedRuns&) = delete;
+  SortedRuns& operator=(const SortedRuns&) = delete;
+  ~SortedRuns() {
+    if (file_) std::fclose(file_);
+  }
+
+  std::size_t count() const { return ends_.size(); }
+
+  // Appends a sorted run: false when there is no scratch file or it does not take the run.
+  bool add(const std::vector<KeyEntry>& run) {
+    if (!file_ && !(file_ = std::tmpfile())) return false;
+    std::string bytes;
+    for (const KeyEntry& e : run) {
+      putLength(bytes, e.key.size());
+      putLength(bytes, e.data.size());
+      bytes += e.key;
+      bytes += e.data;
+      if (bytes.size() >= kChunk && !put(bytes)) return false;
+    }
+    if (!put(bytes) || std::fflush(file_) != 0) return false;
+    ends_.push_back(size_);
+    return true;
+  }
+
+  // Reads one run from the scratch file, a chunk at a time.
+  class Reader {
+   public:
+    Reader(int fd, std::uint64_t begin, std::uint64_t end, std::size_t chunk)
+        : fd_(fd), pos_(begin), end_(end), chunk_(chunk) {}
+    // The run's next entry: false at the run's end, or when the file fails (then failed()).
+    bool next(KeyEntry& e) {
+      if (at_ == buf_.size() && pos_ == end_) return false;
+      if (!need(4)) return fail();
+      const std::size_t kl = length(at_), dl = length(at_ + 2);
+      if (!need(4 + kl + dl)) return fail();
+      e.key.assign(buf_, at_ + 4, kl);
+      e.data.assign(buf_, at_ + 4 + kl, dl);
+      at_ += 4 + kl + dl;
+      return true;
+    }
+    bool failed() const { return failed_; }
+
+   private:
+    bool fail() {
+      failed_ = true;
+      return false;
+    }
+    std::size_t length(std::size_t at) const {
+      return std::size_t(static_cast<std::uint8_t>(buf_[at])) << 8 |
+             static_cast<std::uint8_t>(buf_[at + 1]);
+    }
+    bool need(std::size_t n) {
+      if (buf_.size() - at_ >= n) return true;
+      buf_.erase(0, at_);
+      at_ = 0;
+      while (buf_.size() < n && pos_ < end_) {
+        const std::uint64_t wanted = std::max(chunk_, n - buf_.size());
+        const auto want = static_cast<std::size_t>(std::min(wanted, end_ - pos_));
+        const std::size_t had = buf_.size();
+        buf_.resize(had + want);
+        const ssize_t got = ::pread(fd_, buf_.data() + had, want, static_cast<off_t>(pos_));
+        if (got <= 0) {
+          buf_.resize(had);
+          return false;
+        }
+        buf_.resize(had + static_cast<std::size_t>(got));
+        pos_ += static_cast<std::uint64_t>(got);
+      }
+      return buf_.size() >= n;
+    }
+
+    int fd_;
+    std::uint64_t pos_, end_;
+    std::size_t chunk_;
+    std::string buf_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
+  };
+
+  // One reader per run, in the order the runs were added; the chunks share `memory`.
+  std::vector<Reader> readers(std::size_t memory) const {
+    std::vector<Reader> out;
+    const std::size_t chunk =
+        std::clamp<std::size_t>(memory / std::max<std::size_t>(count(), 1), 4096, kChunk * 16);
+    std::uint64_t begin = 0;
+    for (std::uint64_t end : ends_) {
+      out.emplace_back(fileno(file_), begin, end, chunk);
+      begin = end;
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  static void putLength(std::string& out, std::size_t n) {
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(n));
+  }
+  bool put(std::string& bytes) {
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    size_ += bytes.size();
+    bytes.clear();
+    return ok;
+  }
+
+  std::FILE* file_ = nullptr;
+  std::uint64_t size_ = 0;
+  std::vector<std::uint64_t> ends_;  // where each run ends in the file
+};
+
 }  // namespace
 
 std::size_t setKeyBuildBudget(std::size_t bytes) {
   const std::size_t before = keyBuildBudget;
   keyBuildBudget = bytes;
+  return before;
+}
+
+bool setKeyBuildScratch(bool use) {
+  const bool before = keyBuildScratch;
+  keyBuildScratch = use;
   return before;
 }
 
@@ -409,68 +537,112 @@ Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
     count = 0;
   }
 
-  // The records from `start` on, in batches of record numbers: collect the entries of a batch
-  // up to the budget, sort them, insert them, then go on after the batch's last record.
-  // Batches follow record order, so among equal values of a unique key the lowest record
-  // still keeps the entry whichever batch it falls in, and the later ones count as duplicates.
+  // The records from `start` on, in batches of record numbers: the entries of a batch are
+  // collected up to the budget and sorted. A key that fits one batch inserts it at once; a
+  // larger one writes its sorted batches to a scratch file and inserts them merged. Without a
+  // scratch file each batch is inserted in turn, with the same result. Batches follow record
+  // order and a tie in the merge goes to the earlier batch, so among equal values of a unique
+  // key the lowest record keeps the entry and the later ones count as its duplicates.
   std::string dataPrefix = prefix;
   dataPrefix.push_back(static_cast<char>(KindData));
-  std::uint32_t collectedUpTo = start - 1;  // a batch starts after this record number
-  std::uint32_t lowestDuplicate = 0;
-  for (bool more = true; more;) {
-    more = false;
-    std::vector<KeyEntry> entries;
+  std::uint32_t collectedUpTo = 0;  // the next batch starts after this record number
+  const auto collectBatch = [&](std::vector<KeyEntry>* entries, bool* more) -> Status {
+    *more = false;
     std::size_t collected = 0;
-    {
-      StoreCursor cursor(store);
-      st = cursor.findNext(dataKey(t, collectedUpTo), &found);
-      if (!st.ok()) return st;
-      while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
-             startsWith(cursor.key(), dataPrefix)) {
-        if (collected >= keyBuildBudget && !entries.empty()) {
-          more = true;  // this record starts the next batch
-          break;
-        }
-        const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
-        collectedUpTo = r;
-        const std::string image = bufferImage(cursor.data());
-        if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
-        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-        if (auto e = buildEntry(*desc, kk, bytes, r, t, collation)) {
-          collected += collectedBytes(*e);
-          entries.push_back(std::move(*e));
-        }
-        st = cursor.next(&found);
-        if (!st.ok()) return st;
+    StoreCursor cursor(store);
+    Status s = cursor.findNext(dataKey(t, collectedUpTo), &found);
+    if (!s.ok()) return s;
+    while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
+           startsWith(cursor.key(), dataPrefix)) {
+      if (collected >= keyBuildBudget && !entries->empty()) {
+        *more = true;  // this record starts the next batch
+        break;
       }
+      const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
+      collectedUpTo = r;
+      const std::string image = bufferImage(cursor.data());
+      if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+      auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+      if (auto e = buildEntry(*desc, kk, bytes, r, t, collation)) {
+        collected += collectedBytes(*e);
+        entries->push_back(std::move(*e));
+      }
+      s = cursor.next(&found);
+      if (!s.ok()) return s;
     }
     // Stable, so that among equal values of a unique key the lowest record (collected first)
     // keeps the entry and the later ones count as its duplicates.
-    std::stable_sort(entries.begin(), entries.end(),
+    std::stable_sort(entries->begin(), entries->end(),
                      [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    return Status::success();
+  };
 
-    for (const KeyEntry& e : entries) {
-      std::string existing;
-      std::uint16_t kl = 0;
-      st = store.findExact(e.key, &found, &existing, &kl);
+  std::uint32_t lowestDuplicate = 0;
+  const auto insertEntry = [&](const KeyEntry& e) -> Status {
+    std::string existing;
+    std::uint16_t kl = 0;
+    Status s = store.findExact(e.key, &found, &existing, &kl);
+    if (!s.ok()) return s;
+    if (found) {
+      const std::uint32_t r = entryRecordNumber(e.record());
+      if (entryRecordNumber(existing) != r && (lowestDuplicate == 0 || r < lowestDuplicate)) {
+        lowestDuplicate = r;
+      }
+      return Status::success();
+    }
+    s = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
+    if (!s.ok()) return s;
+    ++count;
+    if (store.stats().changedPages >= kPagesBeforeCommit) {
+      s = writeCounter(kk, count, start, nullptr);
+      if (!s.ok()) return s;
+      s = store.commit();
+      if (!s.ok()) return s;
+    }
+    return Status::success();
+  };
+
+  // Should the scratch file fail, the build starts over from `start` inserting batch after
+  // batch: entries already inserted are then found again as this record's own and not counted
+  // twice, and refused ones are refused again.
+  for (bool scratch = keyBuildScratch;; scratch = false) {
+    collectedUpTo = start - 1;
+    SortedRuns runs;
+    bool scratchFailed = false;
+    for (bool more = true; more;) {
+      std::vector<KeyEntry> entries;
+      st = collectBatch(&entries, &more);
       if (!st.ok()) return st;
-      if (found) {
-        const std::uint32_t r = entryRecordNumber(e.record());
-        if (entryRecordNumber(existing) != r && (lowestDuplicate == 0 || r < lowestDuplicate)) {
-          lowestDuplicate = r;
+      if (scratch && (more || runs.count() > 0)) {
+        if (!runs.add(entries)) {
+          scratchFailed = true;
+          break;
         }
         continue;
       }
-      st = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
-      if (!st.ok()) return st;
-      ++count;
-      if (store.stats().changedPages >= kPagesBeforeCommit) {
-        st = writeCounter(kk, count, start, nullptr);
-        if (!st.ok()) return st;
-        st = store.commit();
+      for (const KeyEntry& e : entries) {
+        st = insertEntry(e);
         if (!st.ok()) return st;
       }
     }
+    if (!scratchFailed && runs.count() > 0) {
+      std::vector<SortedRuns::Reader> readers = runs.readers(keyBuildBudget);
+      std::vector<KeyEntry> heads(readers.size());
+      std::vector<bool> live(readers.size());
+      for (std::size_t i = 0; i < readers.size(); ++i) live[i] = readers[i].next(heads[i]);
+      for (;;) {
+        std::size_t best = readers.size();
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+          if (live[i] && (best == readers.size() || heads[i].key < heads[best].key)) best = i;
+        }
+        if (best == readers.size()) break;
+        st = insertEntry(heads[best]);
+        if (!st.ok()) return st;
+        live[best] = readers[best].next(heads[best]);
+      }
+      for (const auto& r : readers) scratchFailed = scratchFailed || r.failed();
+    }
+    if (!scratchFailed) break;
   }
   st = writeCounter(kk, count, lowestDuplicate, nullptr);
   if (!st.ok()) return st;

@@ -80,6 +80,10 @@ std::uint32_t entryRecordNumber(std::string_view record);
 // larger table is built in several such batches. Returns the budget it replaces. Tests lower
 // it to force many batches; the result of a build does not depend on it.
 std::size_t setKeyBuildBudget(std::size_t bytes);
+// Whether a key larger than one batch keeps its sorted batches in a scratch file and inserts
+// them merged (the default), or inserts batch after batch, as it does when no scratch file can
+// be had. Returns the setting it replaces; tests build both ways.
+bool setKeyBuildScratch(bool use);
 
 inline bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;

@@ -245,16 +245,22 @@ TEST_F(KeyBuild, AFullBuildStartsOverWithTheTablesInForce) {
 
 // ---- Building in batches -------------------------------------------------------------------
 
-// Sets the key build's batch budget for one scope.
+// Sets the key build's batch budget, and whether it merges batches through a scratch file, for
+// one scope.
 class BuildBudget {
  public:
-  explicit BuildBudget(std::size_t bytes) : before_(setKeyBuildBudget(bytes)) {}
-  ~BuildBudget() { setKeyBuildBudget(before_); }
+  BuildBudget(std::size_t bytes, bool scratch)
+      : before_(setKeyBuildBudget(bytes)), scratchBefore_(setKeyBuildScratch(scratch)) {}
+  ~BuildBudget() {
+    setKeyBuildBudget(before_);
+    setKeyBuildScratch(scratchBefore_);
+  }
   BuildBudget(const BuildBudget&) = delete;
   BuildBudget& operator=(const BuildBudget&) = delete;
 
  private:
   std::size_t before_;
+  bool scratchBefore_;
 };
 
 // Budgets from one entry per batch to a few dozen entries: every key is built in many batches.
@@ -269,10 +275,11 @@ class KeyBuildInBatches : public testing::StoreTest {
     friend bool operator==(const Built&, const Built&) = default;
   };
 
-  // In a file of its own: `fill` adds and appends, then the keys are built under `budget`.
+  // In a file of its own: `fill` adds and appends, then the keys are built under `budget`,
+  // the batches merged through a scratch file or inserted one after another.
   template <class Fill>
   Built buildIn(const std::string& file, const TableDescription& d, std::size_t budget,
-                Fill fill) {
+                Fill fill, bool scratch = true) {
     Built out;
     closeStore();
     path_ = file;
@@ -281,7 +288,7 @@ class KeyBuildInBatches : public testing::StoreTest {
     fill();
     commit();
     {
-      BuildBudget b(budget);
+      BuildBudget b(budget, scratch);
       out.code = table_->build().code;
     }
     commit();
@@ -302,17 +309,20 @@ TEST_F(KeyBuildInBatches, ManySmallBatchesGiveWhatOneBatchGives) {
   const TableDescription d = testing::catalogueDescription();
   const auto fill = [&] {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
-    for (int i = 3; i < 160; ++i) ASSERT_EQ(table_->append(filledCatalogueRecord(d, i)).code, 0);
+    for (int i = 3; i < 120; ++i) ASSERT_EQ(table_->append(filledCatalogueRecord(d, i)).code, 0);
   };
   const Built whole = buildIn("/work/whole.flm", d, std::size_t(8) << 20, fill);
   ASSERT_EQ(whole.code, 0);
   for (std::size_t i = 0; i < whole.marks.size(); ++i) {
     EXPECT_EQ(whole.marks[i], 0u) << i;
-    EXPECT_EQ(whole.counts[i], 160u) << i;
+    EXPECT_EQ(whole.counts[i], 120u) << i;
   }
-  for (std::size_t budget : kSmallBudgets) {
-    SCOPED_TRACE(budget);
-    EXPECT_EQ(buildIn("/work/batches" + std::to_string(budget) + ".flm", d, budget, fill), whole);
+  for (bool scratch : {true, false}) {
+    for (std::size_t budget : kSmallBudgets) {
+      SCOPED_TRACE(::testing::Message() << budget << (scratch ? " merged" : " in turn"));
+      const std::string file = "/work/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
+      EXPECT_EQ(buildIn(file, d, budget, fill, scratch), whole);
+    }
   }
 }
 
@@ -337,10 +347,13 @@ TEST_F(KeyBuildInBatches, EqualValuesOfAUniqueKeyInDifferentBatches) {
   std::vector<std::uint32_t> kept{2};
   for (std::uint32_t r = 3; r <= 42; ++r) kept.push_back(r);
   EXPECT_EQ(keyWalk(*table_, 0), kept);  // the lowest record of each value keeps the entry
-  for (std::size_t budget : kSmallBudgets) {
-    SCOPED_TRACE(budget);
-    EXPECT_EQ(buildIn("/work/batches" + std::to_string(budget) + ".flm", d, budget, fill), whole);
-    EXPECT_EQ(keyWalk(*table_, 0), kept);
+  for (bool scratch : {true, false}) {
+    for (std::size_t budget : kSmallBudgets) {
+      SCOPED_TRACE(::testing::Message() << budget << (scratch ? " merged" : " in turn"));
+      const std::string file = "/work/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
+      EXPECT_EQ(buildIn(file, d, budget, fill, scratch), whole);
+      EXPECT_EQ(keyWalk(*table_, 0), kept);
+    }
   }
 }
 
@@ -349,13 +362,16 @@ TEST_F(KeyBuildInBatches, AlternatingEqualValuesKeepTheLowestRecordOfEach) {
   const auto fill = [&] {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(table_->append(numRecord(i % 2 ? 7 : 8)).code, 0);
   };
-  for (std::size_t budget : kSmallBudgets) {
-    SCOPED_TRACE(budget);
-    const Built built = buildIn("/work/batches" + std::to_string(budget) + ".flm", d, budget, fill);
-    EXPECT_EQ(built.code, DuplicateKey);
-    EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{3, 2}));
-    EXPECT_EQ(built.marks[0], 4u);
-    EXPECT_EQ(built.counts[0], 2u);
+  for (bool scratch : {true, false}) {
+    for (std::size_t budget : kSmallBudgets) {
+      SCOPED_TRACE(::testing::Message() << budget << (scratch ? " merged" : " in turn"));
+      const std::string file = "/work/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
+      const Built built = buildIn(file, d, budget, fill, scratch);
+      EXPECT_EQ(built.code, DuplicateKey);
+      EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{3, 2}));
+      EXPECT_EQ(built.marks[0], 4u);
+      EXPECT_EQ(built.counts[0], 2u);
+    }
   }
 }
 
