@@ -123,7 +123,11 @@ QString reportMenuText(int item) {
 
 void setReportMenuTexts(rt::Window& catalogWindow) {
     for (int item = 26; item <= 42; ++item)
-        if (catalogWindow.exists(item)) catalogWindow.setText(item, reportMenuText(item));
+        if (catalogWindow.exists(item)) {
+            // A caption is the user's text: an ampersand in it is shown, not taken as a shortcut.
+            QString text = reportMenuText(item);
+            catalogWindow.setText(item, text.replace(u'&', QStringLiteral("&&")));
+        }
 }
 
 void renewFieldNames(rt::Window& catalogWindow) {

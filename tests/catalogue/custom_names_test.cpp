@@ -134,6 +134,17 @@ TEST_F(CustomNamesTest, RenamingTheFirstCustomFieldRenewsCaptionMenuAndFieldQueu
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Custom1"), 0);
 }
 
+TEST_F(CustomNamesTest, AnAmpersandInACaptionIsShownInTheReportMenu) {
+    frame::FIELD17 = "Rock & Ro";
+    rt::Window menu(reportMenu());
+    menu.open();
+    renewFieldNames(menu);
+    // Doubled, the ampersand is shown as itself and underlines nothing.
+    EXPECT_EQ(menu.text(36), "Print Sorted by Rock && Ro - Short Report");
+    EXPECT_EQ(reportMenuText(36), "Print Sorted by Rock & Ro - Short Report");
+    menu.close();
+}
+
 TEST_F(CustomNamesTest, ResetThenCancelRestoresEveryCaption) {
     frame::FIELD3 = "Lead";
     frame::FIELD10 = "Year of Release";
