@@ -195,6 +195,8 @@ public:
     // --- events ----------------------------------------------------------------------------------
     void enqueue(Event e, int control);
     bool input(QWidget* w, QEvent* e);
+    // True when an enabled menu item of this window answers to the key sequence.
+    bool menuShortcut(const QKeySequence& keys) const;
     int controlOf(QWidget* w) const;
     bool alerted(const std::vector<int>& alerts, int code) const;
     bool hasMenus() const {
@@ -242,6 +244,17 @@ public:
         }
     }
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            // A window's menu keys come before a control's own use of the same keys (an entry
+            // takes Ctrl+U, Ctrl+D, Ctrl+Z for its editing): left unclaimed, the menu item fires.
+            if (!o->isWidgetType()) return false;
+            auto* top = dynamic_cast<WindowWidget*>(static_cast<QWidget*>(o)->window());
+            if (!top || !top->layer) return false;
+            const QKeySequence keys(static_cast<QKeyEvent*>(e)->keyCombination());
+            if (!static_cast<WindowImpl*>(top->layer)->menuShortcut(keys)) return false;
+            e->ignore();
+            return true;
+        }
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
@@ -257,6 +270,13 @@ public:
         return static_cast<WindowImpl*>(top->layer)->input(w, e);
     }
 };
+
+bool WindowImpl::menuShortcut(const QKeySequence& keys) const {
+    for (const ControlState* c : order_)
+        if (c->decl.kind == Kind::Item && c->action && c->action->isEnabled() && c->action->shortcut() == keys)
+            return true;
+    return false;
+}
 
 // --- building -----------------------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -325,6 +327,39 @@ TEST_F(Windows, EnterInAFieldTakesTheEditAndPressesTheDefaultButton) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(drain(), (Events{{Event::Accepted, FIELD1}, {Event::Accepted, OKBUTTON}}));
     EXPECT_EQ(state.field1.trimmed(), "Heat");
+}
+
+// A menu key that an entry also uses for its own editing (Ctrl+Z undoes typing) is the menu's.
+TEST(WindowKeys, MenuKeysComeBeforeAnEntrysOwnUseOfThem) {
+    frame::String<10> text;
+    rt::Window window(rt::Layout{
+        .caption = "Keys",
+        .at = {-1, -1, 120, 60},
+        .controls = {
+            {.kind = Kind::Menu, .number = 1, .text = "&Film"},
+            {.kind = Kind::Item, .number = 2, .text = "&Undo", .parent = 1, .key = "Ctrl+Z"},
+            {.kind = Kind::Entry, .number = 3, .at = {5, 5, 80, 12}, .use = rt::bind(text)},
+        }});
+    window.open();
+    ASSERT_TRUE(acceptOwn(window));
+    ASSERT_EQ(window.event(), Event::OpenWindow);
+    auto* edit = qobject_cast<QLineEdit*>(window.widget(3));
+    QApplication::setActiveWindow(window.widget());
+    edit->setFocus();
+    QTest::keyClicks(edit, "Heat");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "Heat");
+    std::vector<int> accepted;
+    window.post(Event::Resized, -1);
+    while (acceptOwn(window) && !(window.event() == Event::Resized && window.control() == -1))
+        if (window.event() == Event::Accepted) accepted.push_back(window.control());
+    EXPECT_NE(std::find(accepted.begin(), accepted.end(), 2), accepted.end());
+    // A disabled item leaves the key to the entry.
+    window.disable(2);
+    QTest::keyClicks(edit, "s");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "Heat");
+    window.close();
 }
 
 TEST_F(Windows, PressingAButtonFinishesTheEditInProgressFirst) {
