@@ -1,6 +1,7 @@
 #include "exchange/check_open.h"
 
 #include "exchange/standard_warning.h"
+#include "frame/codepage.h"
 #include "frame/error_state.h"
 #include "store/table_handle.h"
 
@@ -20,7 +21,10 @@ public:
     int create() override { return handle_.create(); }
     int build() override { return handle_.build(); }
     std::string send(std::string_view option) override { return handle_.send(option); }
-    std::string name() const override { return handle_.name(); }
+    // The handle names its file as the system does (UTF-8); warnings take Windows-1252 texts.
+    std::string name() const override {
+        return frame::programPath(handle_.name()).value_or(handle_.name());
+    }
     store::EngineError error() const override { return handle_.error(); }
 
 private:

@@ -336,6 +336,19 @@ TEST_F(CheckOpenFile, AMissingFileNotToBeCreatedEndsWithDiskError) {
     EXPECT_FALSE(QFile::exists(folder.filePath("Missing.FLM")));
 }
 
+TEST_F(CheckOpenFile, ANameWithAccentedLettersIsShownAsWritten) {
+    const std::string name = path("Films d\xC3\xA9t\xC3\xA9.FLM");  // "Films dété.FLM" in UTF-8
+    store::TableHandle file(catalogue, &MOV, name);
+    try {
+        CHECKOPEN(file);
+        FAIL() << "returned with the file missing";
+    } catch (const testing::ProgramStopped&) {
+    }
+    ASSERT_FALSE(user.shown().empty());
+    EXPECT_EQ(user.shown()[0].text, "File (" + QString::fromUtf8(name.c_str()) +
+                                        ") could not be opened.  Error: File Not Found (2).");
+}
+
 TEST_F(CheckOpenFile, AFileOfAnotherRecordLayoutIsAnInvalidFile) {
     {
         store::TableHandle starsFile(stars, &STR, path("Star.tmp"));
