@@ -32,6 +32,19 @@ bool isOemText(const FieldDescription& f) {
                         f.type == FieldType::PString);
 }
 
+// Passes every byte of the text that the record's text fields hold (a PString's length byte
+// excepted) through recode, one code page to the other.
+void recodeText(const TableDescription& desc, std::string* image,
+                std::uint8_t (*recode)(std::uint8_t)) {
+  for (const auto& f : desc.fields) {
+    if (!isOemText(f)) continue;
+    const std::size_t from = f.offset + (f.type == FieldType::PString ? 1 : 0);
+    for (std::size_t i = from; i < f.offset + f.size; ++i) {
+      (*image)[i] = static_cast<char>(recode(static_cast<std::uint8_t>((*image)[i])));
+    }
+  }
+}
+
 // Deletes every record whose key begins with `prefix`, from the last one backwards.
 Status removeWithPrefix(PageStore& store, const std::string& prefix) {
   const std::string after = prefix + '\xFF';
@@ -130,27 +143,13 @@ Status Table::Impl::writeCounter(std::uint8_t i, std::uint32_t count, std::uint3
 
 std::string Table::Impl::storedImage(std::span<const std::uint8_t> buffer) const {
   std::string image(reinterpret_cast<const char*>(buffer.data()), desc->recordLength);
-  if (!collation.oem) return image;
-  for (const auto& f : desc->fields) {
-    if (!isOemText(f)) continue;
-    const std::size_t from = f.offset + (f.type == FieldType::PString ? 1 : 0);
-    for (std::size_t i = from; i < f.offset + f.size; ++i) {
-      image[i] = static_cast<char>(windowsToOem(static_cast<std::uint8_t>(image[i])));
-    }
-  }
+  if (collation.oem) recodeText(*desc, &image, windowsToOem);
   return image;
 }
 
 std::string Table::Impl::bufferImage(std::string_view stored) const {
   std::string image(stored);
-  if (!collation.oem || image.size() != desc->recordLength) return image;
-  for (const auto& f : desc->fields) {
-    if (!isOemText(f)) continue;
-    const std::size_t from = f.offset + (f.type == FieldType::PString ? 1 : 0);
-    for (std::size_t i = from; i < f.offset + f.size; ++i) {
-      image[i] = static_cast<char>(oemToWindows(static_cast<std::uint8_t>(image[i])));
-    }
-  }
+  if (collation.oem && image.size() == desc->recordLength) recodeText(*desc, &image, oemToWindows);
   return image;
 }
 
