@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/little_endian.h"
+
 namespace store {
 namespace {
 
-std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-void put16(std::uint8_t* p, std::size_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
 void append16(std::string* out, std::size_t v) {
   out->push_back(char(v & 0xFF));
   out->push_back(char((v >> 8) & 0xFF));

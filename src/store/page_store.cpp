@@ -7,6 +7,8 @@
 #include <map>
 #include <thread>
 
+#include "store/little_endian.h"
+
 // The page store's commit, and the invariants the verifier (verify.cpp) checks.
 //
 // Invariants of a file at rest (closed cleanly) or between commits:
@@ -55,18 +57,6 @@ constexpr std::uint64_t kRecordLockBase = kLockBase + 1025;
 constexpr int kReaderSlots = 1023;
 constexpr auto kLockPatience = std::chrono::seconds(60);
 
-std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-void put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
 std::uint64_t roundUp(std::uint64_t n) { return (n + 255) / 256 * 256; }
 std::uint64_t homeOffset(std::int64_t number) { return std::uint64_t(number) * kUnit + kHeaderSize; }
 

@@ -4,17 +4,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/little_endian.h"
 #include "store/page_image.h"
 #include "store/page_store.h"
 
 namespace store {
 namespace {
 
-std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
 
 class Verifier {
  public:
