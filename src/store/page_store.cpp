@@ -785,51 +785,41 @@ Status PageStore::searchPrevious(std::string_view key, Page** page, int* index) 
   return Status::success();
 }
 
-static void deliver(const PageEntry& e, std::string* record, std::uint16_t* keyLength) {
-  if (record) *record = e.bytes;
-  if (keyLength) *keyLength = e.keyLength;
+Status PageStore::locate(Search search, std::string_view key, Page** page, int* index) {
+  *page = nullptr;
+  Status st = beginOperation(false);
+  if (st.ok()) st = (this->*search)(key, page, index);
+  return st;
+}
+
+Status PageStore::findWith(Search search, std::string_view key, bool* found, std::string* record,
+                           std::uint16_t* keyLength) {
+  *found = false;
+  Page* p;
+  int i;
+  Status st = locate(search, key, &p, &i);
+  if (st.ok() && p) {
+    *found = true;
+    const PageEntry& e = p->records[std::size_t(i)];
+    if (record) *record = e.bytes;
+    if (keyLength) *keyLength = e.keyLength;
+  }
+  return st;
 }
 
 Status PageStore::findExact(std::string_view key, bool* found, std::string* record,
                             std::uint16_t* keyLength) {
-  *found = false;
-  Status st = beginOperation(false);
-  Page* p;
-  int i;
-  if (st.ok()) st = searchExact(key, &p, &i);
-  if (st.ok() && p) {
-    *found = true;
-    deliver(p->records[std::size_t(i)], record, keyLength);
-  }
-  return st;
+  return findWith(&PageStore::searchExact, key, found, record, keyLength);
 }
 
 Status PageStore::findNext(std::string_view key, bool* found, std::string* record,
                            std::uint16_t* keyLength) {
-  *found = false;
-  Status st = beginOperation(false);
-  Page* p;
-  int i;
-  if (st.ok()) st = searchNext(key, &p, &i);
-  if (st.ok() && p) {
-    *found = true;
-    deliver(p->records[std::size_t(i)], record, keyLength);
-  }
-  return st;
+  return findWith(&PageStore::searchNext, key, found, record, keyLength);
 }
 
 Status PageStore::findPrevious(std::string_view key, bool* found, std::string* record,
                                std::uint16_t* keyLength) {
-  *found = false;
-  Status st = beginOperation(false);
-  Page* p;
-  int i;
-  if (st.ok()) st = searchPrevious(key, &p, &i);
-  if (st.ok() && p) {
-    *found = true;
-    deliver(p->records[std::size_t(i)], record, keyLength);
-  }
-  return st;
+  return findWith(&PageStore::searchPrevious, key, found, record, keyLength);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1435,46 +1425,29 @@ void StoreCursor::standOn(PageStore::Page* p, int index) {
   valid_ = true;
 }
 
-Status StoreCursor::findExact(std::string_view key, bool* found) {
+Status StoreCursor::findWith(PageStore::Search search, std::string_view key, bool* found) {
   *found = false;
   valid_ = false;
-  Status st = store_->beginOperation(false);
-  PageStore::Page* p = nullptr;
+  PageStore::Page* p;
   int i = 0;
-  if (st.ok()) st = store_->searchExact(key, &p, &i);
+  Status st = store_->locate(search, key, &p, &i);
   if (st.ok() && p) {
     standOn(p, i);
     *found = true;
   }
   return st;
+}
+
+Status StoreCursor::findExact(std::string_view key, bool* found) {
+  return findWith(&PageStore::searchExact, key, found);
 }
 
 Status StoreCursor::findNext(std::string_view key, bool* found) {
-  *found = false;
-  valid_ = false;
-  Status st = store_->beginOperation(false);
-  PageStore::Page* p = nullptr;
-  int i = 0;
-  if (st.ok()) st = store_->searchNext(key, &p, &i);
-  if (st.ok() && p) {
-    standOn(p, i);
-    *found = true;
-  }
-  return st;
+  return findWith(&PageStore::searchNext, key, found);
 }
 
 Status StoreCursor::findPrevious(std::string_view key, bool* found) {
-  *found = false;
-  valid_ = false;
-  Status st = store_->beginOperation(false);
-  PageStore::Page* p = nullptr;
-  int i = 0;
-  if (st.ok()) st = store_->searchPrevious(key, &p, &i);
-  if (st.ok() && p) {
-    standOn(p, i);
-    *found = true;
-  }
-  return st;
+  return findWith(&PageStore::searchPrevious, key, found);
 }
 
 Status StoreCursor::next(bool* found) {

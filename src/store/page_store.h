@@ -237,6 +237,12 @@ class PageStore {
   Status searchExact(std::string_view key, Page** page, int* index);
   Status searchNext(std::string_view key, Page** page, int* index);
   Status searchPrevious(std::string_view key, Page** page, int* index);
+  // One of the three searches above; locate starts a read and runs it (*page is null when
+  // nothing was found or the read failed), findWith also hands out the record found.
+  using Search = Status (PageStore::*)(std::string_view key, Page** page, int* index);
+  Status locate(Search search, std::string_view key, Page** page, int* index);
+  Status findWith(Search search, std::string_view key, bool* found, std::string* record,
+                  std::uint16_t* keyLength);
   Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child);
   Status removeAt(int level, std::string_view key);
   Status splitIfNeeded(Page* p);
@@ -324,6 +330,7 @@ class StoreCursor {
 
  private:
   void standOn(PageStore::Page* p, int index);
+  Status findWith(PageStore::Search search, std::string_view key, bool* found);
 
   PageStore* store_;
   bool valid_ = false;
