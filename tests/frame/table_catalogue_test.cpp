@@ -21,7 +21,7 @@ namespace {
 class ProgramTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::PageStore::open("/work/c.flm", store::OpenMode(0x22), true, &store_, &fs_).code, 0);
+    ASSERT_EQ(store::PageStore::open("/mem/c.flm", store::OpenMode(0x22), true, &store_, &fs_).code, 0);
   }
   void TearDown() override {
     table_.reset();

@@ -65,7 +65,7 @@ TEST_F(KeyBuild, AppendLowersEveryMarkAndBuildingCompletesTheKeys) {
 
   // The same records added one by one, in a second file, give the same store records.
   closeStore();
-  path_ = "/work/added.flm";
+  path_ = "/mem/added.flm";
   reopenStore();
   createAndOpen(d);
   for (int i = 0; i < 103; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
@@ -311,7 +311,7 @@ TEST_F(KeyBuildInBatches, ManySmallBatchesGiveWhatOneBatchGives) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
     for (int i = 3; i < 120; ++i) ASSERT_EQ(table_->append(filledCatalogueRecord(d, i)).code, 0);
   };
-  const Built whole = buildIn("/work/whole.flm", d, std::size_t(8) << 20, fill);
+  const Built whole = buildIn("/mem/whole.flm", d, std::size_t(8) << 20, fill);
   ASSERT_EQ(whole.code, 0);
   for (std::size_t i = 0; i < whole.marks.size(); ++i) {
     EXPECT_EQ(whole.marks[i], 0u) << i;
@@ -320,7 +320,7 @@ TEST_F(KeyBuildInBatches, ManySmallBatchesGiveWhatOneBatchGives) {
   for (bool scratch : {true, false}) {
     for (std::size_t budget : kSmallBudgets) {
       SCOPED_TRACE(::testing::Message() << budget << (scratch ? " merged" : " in turn"));
-      const std::string file = "/work/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
+      const std::string file = "/mem/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
       EXPECT_EQ(buildIn(file, d, budget, fill, scratch), whole);
     }
   }
@@ -340,7 +340,7 @@ TEST_F(KeyBuildInBatches, EqualValuesOfAUniqueKeyInDifferentBatches) {
     ASSERT_EQ(table_->append(numRecord(5, "again")).code, 0);
     for (int v = 119; v >= 101; --v) ASSERT_EQ(table_->append(numRecord(v, "again")).code, 0);
   };
-  const Built whole = buildIn("/work/whole.flm", d, std::size_t(8) << 20, fill);
+  const Built whole = buildIn("/mem/whole.flm", d, std::size_t(8) << 20, fill);
   EXPECT_EQ(whole.code, DuplicateKey);
   EXPECT_EQ(whole.marks, (std::vector<std::uint32_t>{43, 0}));  // the lowest refused record
   EXPECT_EQ(whole.counts, (std::vector<std::uint32_t>{41, 61}));
@@ -350,7 +350,7 @@ TEST_F(KeyBuildInBatches, EqualValuesOfAUniqueKeyInDifferentBatches) {
   for (bool scratch : {true, false}) {
     for (std::size_t budget : kSmallBudgets) {
       SCOPED_TRACE(::testing::Message() << budget << (scratch ? " merged" : " in turn"));
-      const std::string file = "/work/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
+      const std::string file = "/mem/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
       EXPECT_EQ(buildIn(file, d, budget, fill, scratch), whole);
       EXPECT_EQ(keyWalk(*table_, 0), kept);
     }
@@ -365,7 +365,7 @@ TEST_F(KeyBuildInBatches, AlternatingEqualValuesKeepTheLowestRecordOfEach) {
   for (bool scratch : {true, false}) {
     for (std::size_t budget : kSmallBudgets) {
       SCOPED_TRACE(::testing::Message() << budget << (scratch ? " merged" : " in turn"));
-      const std::string file = "/work/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
+      const std::string file = "/mem/b" + std::to_string(budget) + (scratch ? "m" : "t") + ".flm";
       const Built built = buildIn(file, d, budget, fill, scratch);
       EXPECT_EQ(built.code, DuplicateKey);
       EXPECT_EQ(keyWalk(*table_, 0), (std::vector<std::uint32_t>{3, 2}));

@@ -172,7 +172,7 @@ class StoreTest : public ::testing::Test {
   std::vector<std::unique_ptr<TableDescription>> descriptions_;
 
   FaultFileSystem fs_;
-  std::string path_ = "/work/test.flm";
+  std::string path_ = "/mem/test.flm";
   PageStore* store_ = nullptr;
   std::unique_ptr<Table> table_;
 };
