@@ -7,6 +7,8 @@
 #include "frame/records.h"
 #include "store/table_handle.h"
 
+#include <sys/stat.h>
+
 namespace exchange {
 
 namespace {
@@ -20,6 +22,17 @@ static_assert(offsetof(MovRecord, VALUE) == 460 && offsetof(MovRecord, DELETED) 
               offsetof(MovRecord, LISTBYSTARS) == 1421 && offsetof(MovRecord, CAST) == 6422);
 
 constexpr int kRecordNotAvailable = 33;
+constexpr int kAccessDenied = 5;
+
+// True when both names lead to one existing file (the same name, another spelling of it, or a
+// link to it). A target that is the source itself would be emptied by its create before a single
+// record was read: the conversion refuses it as a file already in use.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
 
 // ASSIGNRECORD between the IN: and CSV: records: every one of the 31 fields, unchanged.
 void ASSIGNRECORD(MovRecord& to, const MovRecord& from) {
@@ -121,6 +134,10 @@ ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::stri
   [&] {
     if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.set();  // physical order, from the first record
+    if (sameFile(run.catalogueName, run.FILMCSV.name())) {
+      run.fail(kAccessDenied);
+      return;
+    }
     if (!run.csvStep(run.FILMCSV.create())) return;
     if (!run.csvStep(run.FILMCSV.open(0x22))) return;
     run.REELCABINET1.stream();
@@ -154,6 +171,10 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     // read-only file imports and two imports of one file may run at once.
     if (!run.csvStep(run.FILMCSV.open(0x20))) return;
     run.FILMCSV.setFirst();
+    if (sameFile(run.FILMCSV.name(), run.catalogueName)) {
+      run.fail(kAccessDenied);
+      return;
+    }
     if (!run.engineStep(run.REELCABINET1.create())) return;
     if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.stream();

@@ -12,6 +12,8 @@
 //
 // Failures stop the run; both files are closed in any case, and what was written stays:
 //   - open, create, append: the operation's error;
+//   - a target that is the source file itself (a catalogue named *.CSV, a comma-separated file
+//     named *.FLM, a link): 5 "Access Denied", before anything is created, so the source is kept;
 //   - reading the next record with an error other than 33 (a damaged catalogue record, a read
 //     failure of the comma-separated file): that error, instead of reading on;
 //   - the import's final key build: its error, so that a catalogue with incomplete keys never

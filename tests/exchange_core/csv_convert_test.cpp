@@ -293,6 +293,43 @@ TEST_F(CsvConvertTest, FailedStepsAreShownOnceAndStopTheRun) {
   }
 }
 
+// A target that is the source file itself (a catalogue named *.CSV exported, a comma-separated
+// file named *.FLM imported, or a link to the source) is refused before anything is created: the
+// source keeps every byte.
+TEST_F(CsvConvertTest, TargetThatIsTheSourceIsRefusedAndTheSourceKept) {
+  makeCatalogue(path("films.CSV"), {entry(1), entry(2)});
+  const std::string catalogueBytes = fileBytes(path("films.CSV"));
+  fs::create_symlink(path("films.CSV"), path("link.CSV"));
+  std::ofstream(path("list.FLM"), std::ios::binary) << "\"A\"\r\n\"B\"\r\n";
+  const std::string csvBytes = fileBytes(path("list.FLM"));
+  struct Case {
+    bool exporting;
+    std::string source, target, keeps;
+  };
+  const std::vector<Case> cases = {
+      {true, path("films.CSV"), exchange::csvTargetName(path("films.CSV"), "CSV"), catalogueBytes},
+      {true, path("link.CSV"), path("link.CSV"), catalogueBytes},
+      {true, path("films.CSV"), dir_.string() + "/./films.CSV", catalogueBytes},
+      {false, path("list.FLM"), exchange::csvTargetName(path("list.FLM"), "FLM"), csvBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Recorder r;
+    const auto o = c.exporting ? exchange::exportCatalogueToCsv(c.source, c.target, r)
+                               : exchange::importCsvToCatalogue(c.source, c.target, r);
+    EXPECT_EQ(o.error.code, 5);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].code, 5);
+    EXPECT_EQ(r.shown, 0);
+    EXPECT_EQ(o.count, 0);
+    EXPECT_TRUE(fileBytes(c.source) == c.keeps) << "the source was changed";
+  }
+  // The refused runs closed the catalogue: it still exports elsewhere, both records.
+  Recorder r;
+  EXPECT_TRUE(exchange::exportCatalogueToCsv(path("films.CSV"), path("films.txt"), r).ok());
+  EXPECT_EQ(r.counts.size(), 2u);
+}
+
 // A catalogue whose page of later records is damaged: the export stops at the record it cannot
 // read, shows the error once, and the records before it stay in the output, complete.
 TEST_F(CsvConvertTest, DamagedCatalogueStopsTheExportAndKeepsWhatWasWritten) {
