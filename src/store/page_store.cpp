@@ -1308,6 +1308,8 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
     }
     if (!st.ok()) return st;
   }
+  // The header goes last, as it now stands: its journal end grown by the journaled pages.
+  header_.journalEnd = std::uint32_t(journalEnd);
   header_.encode(buf);
   st = writeBlocks(journalEnd, buf, kHeaderSize);
   if (!st.ok()) return st;
