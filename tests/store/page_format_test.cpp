@@ -119,5 +119,100 @@ TEST(PageFormatTest, JournalHoldsThePageThenTheNewHeaderAndOffsetZeroPointsAtIt)
   }));
 }
 
+// Passes everything to in-memory files and records every lock taken.
+struct LockCall {
+  std::uint64_t offset, length;
+  LockKind kind;
+  bool operator==(const LockCall&) const = default;
+};
+
+class RecordingFile : public File {
+ public:
+  RecordingFile(std::unique_ptr<File> inner, std::vector<LockCall>* calls)
+      : inner_(std::move(inner)), calls_(calls) {}
+  int read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override { return inner_->read(o, b, n, got); }
+  int write(std::uint64_t o, const void* b, std::size_t n) override { return inner_->write(o, b, n); }
+  int sync() override { return inner_->sync(); }
+  int truncate(std::uint64_t n) override { return inner_->truncate(n); }
+  int size(std::uint64_t* out) override { return inner_->size(out); }
+  int tryLock(std::uint64_t o, std::uint64_t n, LockKind k) override {
+    calls_->push_back({o, n, k});
+    return inner_->tryLock(o, n, k);
+  }
+  int unlock(std::uint64_t o, std::uint64_t n) override { return inner_->unlock(o, n); }
+
+ private:
+  std::unique_ptr<File> inner_;
+  std::vector<LockCall>* calls_;
+};
+
+class RecordingFileSystem : public FileSystem {
+ public:
+  int open(const std::string& path, OpenMode mode, bool create, std::unique_ptr<File>* out) override {
+    std::unique_ptr<File> f;
+    int e = inner.open(path, mode, create, &f);
+    if (e == NoError) *out = std::make_unique<RecordingFile>(std::move(f), &calls);
+    return e;
+  }
+  int remove(const std::string& path) override { return inner.remove(path); }
+  int copy(const std::string& from, const std::string& to) override { return inner.copy(from, to); }
+  bool exists(const std::string& path) override { return inner.exists(path); }
+
+  FaultFileSystem inner;
+  std::vector<LockCall> calls;
+};
+
+TEST(PageFormatTest, LockBytesOfEachSharingKind) {
+  const LockCall commitRange{0x80000000u, 1023, LockKind::Exclusive};
+  const LockCall writerByte{0x80000000u + 1023, 1, LockKind::Exclusive};
+  const LockCall recordSeven{0x80000000u + 1025 + 7, 1, LockKind::Exclusive};
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    bool readerSlot;                  // a read takes one reader slot (shared)
+    std::vector<LockCall> onWrite;    // an insert and its commit
+  };
+  const Case cases[] = {
+      {"deny none", 0x42, true, {writerByte, commitRange}},
+      {"compatibility", 0x02, true, {writerByte, commitRange}},
+      {"deny write", 0x22, false, {commitRange}},
+      {"deny all", 0x12, false, {}},
+      {"deny read", 0x32, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingFileSystem fs;
+    fs.inner.setContents("l.flm", {});
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open("l.flm", OpenMode(c.mode), false, &s, &fs));
+    ASSERT_STORE_OK(s->insert("a1", 1));
+    fs.calls.clear();
+    ASSERT_STORE_OK(s->endAccess());
+    bool found = false;
+    ASSERT_STORE_OK(s->findExact("a", &found));
+    ASSERT_TRUE(found);
+    ASSERT_STORE_OK(s->endAccess());
+    if (c.readerSlot) {
+      ASSERT_EQ(fs.calls.size(), 2u);
+      EXPECT_EQ(fs.calls[0], commitRange);
+      EXPECT_GE(fs.calls[1].offset, 0x80000000u);
+      EXPECT_LT(fs.calls[1].offset, 0x80000000u + 1023);
+      EXPECT_EQ(fs.calls[1].length, 1u);
+      EXPECT_EQ(fs.calls[1].kind, LockKind::Shared);
+    } else {
+      EXPECT_EQ(fs.calls, c.onWrite);
+    }
+    fs.calls.clear();
+    ASSERT_STORE_OK(s->insert("b2", 1));
+    ASSERT_STORE_OK(s->endAccess());
+    EXPECT_EQ(fs.calls, c.onWrite);
+    fs.calls.clear();
+    ASSERT_STORE_OK(s->holdRecord(7));
+    EXPECT_EQ(fs.calls, std::vector<LockCall>{recordSeven});
+    s->releaseRecord(7);
+    s->discard();
+  }
+}
+
 }  // namespace
 }  // namespace store
