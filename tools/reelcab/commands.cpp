@@ -19,6 +19,16 @@ void stampNow(frame::MovRecord& record, bool created) {
   record.CHANGEDTIME = time;
 }
 
+// Opens the catalogue file and reads record recno into its buffer: kExitOk, or the failure
+// reported.
+int openAtRecord(Catalogue& cat, std::uint32_t recno, Io& io,
+                 std::uint8_t mode = store::kProgramOpenMode) {
+  if (cat.handle.open(mode) != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.get(recno) != 0)
+    return engineFailure(io, "get record " + std::to_string(recno), cat.handle.error());
+  return kExitOk;
+}
+
 // ---- output ---------------------------------------------------------------------------------
 
 std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
@@ -154,9 +164,7 @@ int runShow(const Arguments& args, Io& io) {
   const auto recno = parseRecordNumber(w.positional[1]);
   if (!recno) return usageFailure(io, "show", "\"" + w.positional[1] + "\" is not a record number");
   Catalogue cat(w.positional[0]);
-  if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
-  if (cat.handle.get(*recno) != 0)
-    return engineFailure(io, "get record " + std::to_string(*recno), cat.handle.error());
+  if (const int rc = openAtRecord(cat, *recno, io, 0x40); rc != kExitOk) return rc;
   if (w.has("json"))
     io.out << jsonRecord(*recno, cat.bytes()) << '\n';
   else
@@ -198,9 +206,7 @@ int runSet(const Arguments& args, Io& io) {
   const auto recno = parseRecordNumber(w.positional[1]);
   if (!recno) return usageFailure(io, "set", "\"" + w.positional[1] + "\" is not a record number");
   Catalogue cat(w.positional[0]);
-  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
-  if (cat.handle.get(*recno) != 0)
-    return engineFailure(io, "get record " + std::to_string(*recno), cat.handle.error());
+  if (const int rc = openAtRecord(cat, *recno, io); rc != kExitOk) return rc;
   stampNow(cat.record, false);
   const std::vector<std::string> assignments(w.positional.begin() + 2, w.positional.end());
   if (const auto why = applyAssignments(assignments, cat.bytes()); !why.empty())
@@ -219,9 +225,7 @@ int runDelete(const Arguments& args, Io& io) {
   const auto recno = parseRecordNumber(w.positional[1]);
   if (!recno) return usageFailure(io, "delete", "\"" + w.positional[1] + "\" is not a record number");
   Catalogue cat(w.positional[0]);
-  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
-  if (cat.handle.get(*recno) != 0)
-    return engineFailure(io, "get record " + std::to_string(*recno), cat.handle.error());
+  if (const int rc = openAtRecord(cat, *recno, io); rc != kExitOk) return rc;
   if (cat.handle.deleteRecord() != 0)
     return engineFailure(io, "delete record " + std::to_string(*recno), cat.handle.error());
   if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
