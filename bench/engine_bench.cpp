@@ -156,66 +156,56 @@ struct Engine {
 };
 
 
-void BM_Engine_a_AddEach1000(benchmark::State& state) {
+// Times work on a new, empty file once an iteration (making the file is not timed); the file's
+// size afterwards goes into the counter "bytes". Subject is Engine or Sql.
+template <class Subject, class Work, class... Args>
+void onNewFile(benchmark::State& state, Work work, Args... args) {
   for (auto _ : state) {
     state.PauseTiming();
-    Engine e;
+    Subject s(args...);
     state.ResumeTiming();
+    work(s);
+    state.PauseTiming();
+    state.counters["bytes"] = s.bytes();
+    state.ResumeTiming();
+  }
+}
+
+// Every entry added (or appended) in one transaction.
+void addAll(Engine& e, bool append = false) {
+  check(store::beginTransaction({&e.handle}));
+  for (const auto& entry : entries()) {
+    fill(e.rec, entry);
+    check(append ? e.handle.append() : e.handle.add());
+  }
+  check(store::commitTransaction());
+}
+
+void BM_Engine_a_AddEach1000(benchmark::State& state) {
+  onNewFile<Engine>(state, [](Engine& e) {
     for (std::size_t i = 0; i < 1000; ++i) {
       fill(e.rec, entries()[i]);
       check(e.handle.add());
     }
-    state.PauseTiming();
-    state.counters["bytes"] = e.bytes();
-    state.ResumeTiming();
-  }
+  });
 }
 
 void BM_Engine_b_AddInTransaction10000(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine e;
-    state.ResumeTiming();
-    check(store::beginTransaction({&e.handle}));
-    for (const auto& entry : entries()) {
-      fill(e.rec, entry);
-      check(e.handle.add());
-    }
-    check(store::commitTransaction());
-    state.PauseTiming();
-    state.counters["bytes"] = e.bytes();
-    state.ResumeTiming();
-  }
+  onNewFile<Engine>(state, [](Engine& e) { addAll(e); });
 }
 
 void BM_Engine_c_AppendThenBuild10000(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine e;
-    state.ResumeTiming();
-    check(store::beginTransaction({&e.handle}));
-    for (const auto& entry : entries()) {
-      fill(e.rec, entry);
-      check(e.handle.append());
-    }
-    check(store::commitTransaction());
+  onNewFile<Engine>(state, [](Engine& e) {
+    addAll(e, /*append=*/true);
     check(e.handle.build());
-    state.PauseTiming();
-    state.counters["bytes"] = e.bytes();
-    state.ResumeTiming();
-  }
+  });
 }
 
 // A file of 10 000 entries for the reading benchmarks, made once.
 Engine& filledEngine() {
   static Engine* e = [] {
     auto* made = new Engine;
-    check(store::beginTransaction({&made->handle}));
-    for (const auto& entry : entries()) {
-      fill(made->rec, entry);
-      check(made->handle.add());
-    }
-    check(store::commitTransaction());
+    addAll(*made);
     return made;
   }();
   return *e;
@@ -339,6 +329,12 @@ struct Sql {
     if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
     sqlite3_reset(insert);
   }
+  // Every entry added in one transaction.
+  void addAll() {
+    exec(db, "BEGIN");
+    for (const auto& entry : entries()) add(entry);
+    exec(db, "COMMIT");
+  }
   std::size_t scan(const char* sql) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
@@ -360,54 +356,28 @@ struct Sql {
 };
 
 void BM_SQLite_a_AddEach1000(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Sql s;
-    state.ResumeTiming();
+  onNewFile<Sql>(state, [](Sql& s) {
     for (std::size_t i = 0; i < 1000; ++i) s.add(entries()[i]);  // autocommit: one transaction each
-    state.PauseTiming();
-    state.counters["bytes"] = s.bytes();
-    state.ResumeTiming();
-  }
+  });
 }
 
 void BM_SQLite_b_AddInTransaction10000(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Sql s;
-    state.ResumeTiming();
-    exec(s.db, "BEGIN");
-    for (const auto& entry : entries()) s.add(entry);
-    exec(s.db, "COMMIT");
-    state.PauseTiming();
-    state.counters["bytes"] = s.bytes();
-    state.ResumeTiming();
-  }
+  onNewFile<Sql>(state, [](Sql& s) { s.addAll(); });
 }
 
 void BM_SQLite_c_BulkThenIndex10000(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Sql s(/*indexes=*/false);
-    state.ResumeTiming();
-    exec(s.db, "BEGIN");
-    for (const auto& entry : entries()) s.add(entry);
-    exec(s.db, "COMMIT");
+  onNewFile<Sql>(state, [](Sql& s) {
+    s.addAll();
     exec(s.db, "BEGIN");
     s.createIndexes();
     exec(s.db, "COMMIT");
-    state.PauseTiming();
-    state.counters["bytes"] = s.bytes();
-    state.ResumeTiming();
-  }
+  }, /*indexes=*/false);
 }
 
 Sql& filledSql() {
   static Sql* s = [] {
     auto* made = new Sql;
-    exec(made->db, "BEGIN");
-    for (const auto& entry : entries()) made->add(entry);
-    exec(made->db, "COMMIT");
+    made->addAll();
     return made;
   }();
   return *s;
