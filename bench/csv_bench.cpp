@@ -58,12 +58,8 @@ struct ChildRun {
   long peakKiB = 0;  // the child's peak resident size
 };
 
-// Runs `work` (returning 0 on success) in a forked child.
-template <class Work>
-ChildRun inChild(Work work) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) _exit(work() == 0 ? 0 : 1);
+// Waits for the child pid (pid < 0: the fork failed); ok when it exited with 0.
+ChildRun waitFor(pid_t pid) {
   ChildRun run;
   int status = 0;
   struct rusage usage {};
@@ -72,6 +68,15 @@ ChildRun inChild(Work work) {
     run.peakKiB = usage.ru_maxrss;
   }
   return run;
+}
+
+// Runs `work` (returning 0 on success) in a forked child.
+template <class Work>
+ChildRun inChild(Work work) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) _exit(work() == 0 ? 0 : 1);
+  return waitFor(pid);
 }
 
 // Runs a program with its standard input from a file, as a child; its own peak.
@@ -87,14 +92,7 @@ ChildRun program(const std::vector<std::string>& argv, const std::string& input)
     ::execvp(args[0], args.data());
     _exit(127);
   }
-  ChildRun run;
-  int status = 0;
-  struct rusage usage {};
-  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKiB = usage.ru_maxrss;
-  }
-  return run;
+  return waitFor(pid);
 }
 
 struct Peak {
@@ -196,6 +194,21 @@ void perEntry(benchmark::State& state, long entries) {
       benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Runs work (returning 0 on success) in a child process of its own once an iteration; the
+// children's peak goes into the counters.
+template <class Work>
+void inChildren(benchmark::State& state, const char* failure, Work work) {
+  Peak peak;
+  for (auto _ : state) {
+    const ChildRun run = inChild(work);
+    if (!run.ok) state.SkipWithError(failure);
+    peak.add(run);
+  }
+  peak.report(state);
+}
+
+double fileMiB(const std::string& path) { return double(fs::file_size(path)) / (1024.0 * 1024.0); }
+
 std::string catalogueFor(long entries) {
   return (scratch().path / ("films" + std::to_string(entries) + ".FLM")).string();
 }
@@ -215,17 +228,11 @@ void Export(benchmark::State& state) {
   const long entries = state.range(0);
   ensureCatalogue(entries);
   const std::string out = fileFor(entries) + ".out";
-  Peak peak;
-  for (auto _ : state) {
-    const ChildRun run = inChild([&] {
-      Quiet quiet;
-      const auto o = exchange::exportCatalogueToCsv(catalogueFor(entries), out, quiet);
-      return o.ok() && o.count == entries ? 0 : 1;
-    });
-    if (!run.ok) state.SkipWithError("export failed");
-    peak.add(run);
-  }
-  peak.report(state);
+  inChildren(state, "export failed", [&] {
+    Quiet quiet;
+    const auto o = exchange::exportCatalogueToCsv(catalogueFor(entries), out, quiet);
+    return o.ok() && o.count == entries ? 0 : 1;
+  });
   perEntry(state, entries);
   fs::remove(out);
 }
@@ -234,18 +241,12 @@ void Import(benchmark::State& state) {
   const long entries = state.range(0);
   ensureFile(entries);
   const std::string out = (scratch().path / "imported.FLM").string();
-  Peak peak;
-  for (auto _ : state) {
-    const ChildRun run = inChild([&] {
-      Quiet quiet;
-      const auto o = exchange::importCsvToCatalogue(fileFor(entries), out, quiet);
-      return o.ok() && o.count == entries ? 0 : 1;
-    });
-    if (!run.ok) state.SkipWithError("import failed");
-    peak.add(run);
-  }
-  peak.report(state);
-  state.counters["file_MiB"] = double(fs::file_size(out)) / (1024.0 * 1024.0);
+  inChildren(state, "import failed", [&] {
+    Quiet quiet;
+    const auto o = exchange::importCsvToCatalogue(fileFor(entries), out, quiet);
+    return o.ok() && o.count == entries ? 0 : 1;
+  });
+  state.counters["file_MiB"] = fileMiB(out);
   perEntry(state, entries);
   fs::remove(out);
 }
@@ -277,7 +278,7 @@ void SqliteImport(benchmark::State& state) {
     peak.add(run);
   }
   peak.report(state);
-  state.counters["file_MiB"] = fs::exists(db) ? double(fs::file_size(db)) / (1024.0 * 1024.0) : 0.0;
+  state.counters["file_MiB"] = fs::exists(db) ? fileMiB(db) : 0.0;
   perEntry(state, entries);
   fs::remove(db);
 }
@@ -285,14 +286,8 @@ void SqliteImport(benchmark::State& state) {
 void CsvWrite(benchmark::State& state) {
   const long entries = state.range(0);
   const std::string path = fileFor(entries) + ".w";
-  Peak peak;
-  for (auto _ : state) {
-    const ChildRun run = inChild([&] { return writeFile(path, entries); });
-    if (!run.ok) state.SkipWithError("write failed");
-    peak.add(run);
-  }
-  peak.report(state);
-  state.counters["file_MiB"] = double(fs::file_size(path)) / (1024.0 * 1024.0);
+  inChildren(state, "write failed", [&] { return writeFile(path, entries); });
+  state.counters["file_MiB"] = fileMiB(path);
   perEntry(state, entries);
   fs::remove(path);
 }
@@ -300,22 +295,16 @@ void CsvWrite(benchmark::State& state) {
 void CsvRead(benchmark::State& state) {
   const long entries = state.range(0);
   ensureFile(entries);
-  Peak peak;
-  for (auto _ : state) {
-    const ChildRun run = inChild([&] {
-      exchange::CsvFile f;
-      f.setName(fileFor(entries));
-      if (f.open(0x20) != 0) return 1;
-      f.stream();
-      Record r;
-      long n = 0;
-      while (f.next(r) == 0) ++n;
-      return n == entries ? 0 : 1;
-    });
-    if (!run.ok) state.SkipWithError("read failed");
-    peak.add(run);
-  }
-  peak.report(state);
+  inChildren(state, "read failed", [&] {
+    exchange::CsvFile f;
+    f.setName(fileFor(entries));
+    if (f.open(0x20) != 0) return 1;
+    f.stream();
+    Record r;
+    long n = 0;
+    while (f.next(r) == 0) ++n;
+    return n == entries ? 0 : 1;
+  });
   perEntry(state, entries);
 }
 
