@@ -214,5 +214,47 @@ TEST(PageFormatTest, LockBytesOfEachSharingKind) {
   }
 }
 
+// A writer that finds a committed journal applies it holding the writer byte and every reader
+// slot; a store of the exclusive kind takes no lock for it.
+TEST(PageFormatTest, ApplyingAJournalLocksTheWriterByteAndTheReaderSlots) {
+  const LockCall commitRange{0x80000000u, 1023, LockKind::Exclusive};
+  const LockCall writerByte{0x80000000u + 1023, 1, LockKind::Exclusive};
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    std::vector<LockCall> locks;
+  };
+  const Case cases[] = {
+      {"deny write", 0x22, {writerByte, commitRange}},
+      {"deny all", 0x12, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingFileSystem fs;
+    fs.inner.setContents("a.flm", {});
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open("a.flm", OpenMode(0x22), false, &s, &fs));
+    ASSERT_STORE_OK(s->insert("kdata", 1));
+    ASSERT_STORE_OK(s->close());
+    ASSERT_STORE_OK(PageStore::open("a.flm", OpenMode(0x22), false, &s, &fs));
+    ASSERT_STORE_OK(s->insert("mx", 1));
+    fs.inner.crashAtWrite(fs.inner.writes() + 4, FaultFileSystem::CrashMode::LoseUnsynced);
+    s->endAccess();
+    ASSERT_TRUE(fs.inner.crashed());
+    s->discard();
+    fs.inner.revive();
+    ASSERT_TRUE(testing::headerOf(fs.inner.contents("a.flm")).journalPending());
+
+    ASSERT_STORE_OK(PageStore::open("a.flm", OpenMode(c.mode), false, &s, &fs));
+    fs.calls.clear();
+    bool found = false;
+    ASSERT_STORE_OK(s->findExact("m", &found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(fs.calls, c.locks);
+    EXPECT_FALSE(testing::headerOf(fs.inner.contents("a.flm")).journalPending());
+    s->discard();
+  }
+}
+
 }  // namespace
 }  // namespace store
