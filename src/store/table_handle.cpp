@@ -219,6 +219,14 @@ struct TableHandle::Impl {
     return set(status);
   }
 
+  // atEnd or atStart (ask) of the table; true also when the table cannot be asked.
+  bool atBoundary(Status (Table::*ask)(bool&)) {
+    if (refused() || !isOpen()) return true;
+    bool result = true;
+    finish((table.get()->*ask)(result));
+    return error.code != 0 || result;
+  }
+
   // True (and the error set) when the handle is in the corruption state.
   bool refused() {
     if (corruption == 0) return false;
@@ -383,21 +391,9 @@ int TableHandle::previous() {
   return h.finish(h.table->previous(h.bytes()));
 }
 
-bool TableHandle::atEnd() {
-  Impl& h = *impl_;
-  if (h.refused() || !h.isOpen()) return true;
-  bool result = true;
-  h.finish(h.table->atEnd(result));
-  return h.error.code != 0 || result;
-}
+bool TableHandle::atEnd() { return impl_->atBoundary(&Table::atEnd); }
 
-bool TableHandle::atStart() {
-  Impl& h = *impl_;
-  if (h.refused() || !h.isOpen()) return true;
-  bool result = true;
-  h.finish(h.table->atStart(result));
-  return h.error.code != 0 || result;
-}
+bool TableHandle::atStart() { return impl_->atBoundary(&Table::atStart); }
 
 int TableHandle::get(std::uint32_t recordNumber) {
   REEL_REQUIRE_USABLE(RecordNotFound);
