@@ -1376,38 +1376,38 @@ void Window::type(int control, const QString& text) {
     ControlState* c = impl_->find(control);
     if (!c || !impl_->open_ || !impl_->effectiveEnabled(*c) || !impl_->shouldShow(*c)) return;
     WindowImpl& w = *impl_;
+    // The text goes in without raising events; the edit then ends as a person's would.
+    auto edit = [&](auto put) {
+        ++w.quiet_;
+        put();
+        --w.quiet_;
+        w.finishEdit(*c);
+    };
     switch (c->decl.kind) {
     case Kind::Entry: {
         w.enqueue(Event::Selected, control);
         auto* e = static_cast<QLineEdit*>(c->widget.data());
         if (e->isReadOnly()) return;
-        ++w.quiet_;
-        e->setText(text);
-        --w.quiet_;
-        w.finishEdit(*c);
+        edit([&] { e->setText(text); });
         break;
     }
     case Kind::Combo: {
         w.enqueue(Event::Selected, control);
         auto* box = static_cast<QComboBox*>(c->widget.data());
-        ++w.quiet_;
-        if (box->isEditable()) {
-            box->setEditText(text);
-        } else {
-            box->setCurrentIndex(box->findText(text));
-        }
-        --w.quiet_;
-        w.finishEdit(*c);
+        edit([&] {
+            if (box->isEditable()) {
+                box->setEditText(text);
+            } else {
+                box->setCurrentIndex(box->findText(text));
+            }
+        });
         break;
     }
     case Kind::Text: {
         w.enqueue(Event::Selected, control);
         auto* t = static_cast<QPlainTextEdit*>(c->widget.data());
         if (t->isReadOnly()) return;
-        ++w.quiet_;
-        t->setPlainText(text);
-        --w.quiet_;
-        w.finishEdit(*c);
+        edit([&] { t->setPlainText(text); });
         break;
     }
     case Kind::Spin: {
