@@ -184,6 +184,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     for (;;) {
       const int rc = run.FILMCSV.next(run.CSV.bytes());
       if (rc == kRecordNotAvailable) {
+        progress.allCounted(run.outcome.count);
         if (!run.engineStep(run.endGroup())) return;
         if (!run.engineStep(run.REELCABINET1.flush())) return;
         run.FILMCSV.flush();

@@ -50,6 +50,9 @@ class ConversionProgress {
   virtual void recordRead() {}
   // `count` records have been written so far.
   virtual void counted(std::int32_t count) { (void)count; }
+  // Import only: the last line is in, `count` records were written; the keys are built next,
+  // which takes a while for a large file, so the display shows the final count meanwhile.
+  virtual void allCounted(std::int32_t count) { (void)count; }
   // A step failed: show it (CHECKERROR). The run stops after this call.
   virtual void failed(const ConversionError& error) { (void)error; }
 };

@@ -64,6 +64,12 @@ class ProgressWindow final : public ConversionProgress {
       shown_.restart();
     }
   }
+  // The throttled counter may lag behind the last records: it is brought up to date before the
+  // key build, which shows no progress of its own.
+  void allCounted(std::int32_t count) override {
+    count_ = count;
+    repaint();
+  }
   void failed(const ConversionError& e) override {
     frame::setEngineError(e.code, e.extendedCode, e.extendedText);
     CHECKERROR();

@@ -244,3 +244,31 @@ TEST_F(CsvWindowsTest, ProgressWindowShowsWhileTheExportRuns) {
   }
   EXPECT_EQ(csvLines(path("films.CSV")), 3);
 }
+
+// The counter is drawn at most fifty times a second while lines are read, so it may stand a few
+// hundred short when the last line is in; before the keys are built (a long step without a
+// display of its own) it shows the final count. Every time the window lets events through,
+// the counter's text is noted.
+TEST_F(CsvWindowsTest, ImportShowsTheFinalCountWhileTheKeysAreBuilt) {
+  {
+    std::ofstream csv(path("many.CSV"), std::ios::binary);
+    for (int i = 0; i < 450; ++i) csv << "\"Film " << i << "\",\"Drama\"\r\n";
+  }
+  QStringList seen;
+  QTimer note;  // a zero interval: once each time events are let through
+  note.setInterval(0);
+  QObject::connect(&note, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w->windowTitle() != "Converting File from .CSV") continue;
+      if (auto* count = w->findChild<QLabel*>("COUNT")) seen << count->text();
+    }
+  });
+  note.start();
+  user.answerFile(QString::fromStdString(path("many.CSV")));
+  exchange::FROMCSV();
+  ASSERT_GE(seen.size(), 3) << seen.join('|').toStdString();
+  EXPECT_EQ(seen.first(), "       0");
+  // Before the key build, and once more as the window closes.
+  EXPECT_EQ(seen.mid(seen.size() - 2).join('|').toStdString(), "     450|     450")
+      << seen.join('|').toStdString();
+}

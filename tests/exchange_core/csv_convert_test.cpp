@@ -39,6 +39,12 @@ struct Recorder : exchange::ConversionProgress {
   }
   void recordRead() override { ++reads; }
   void counted(std::int32_t n) override { counts.push_back(n); }
+  // The final count, given once every record is in (the display lags behind otherwise).
+  std::vector<std::int32_t> allCounts;
+  void allCounted(std::int32_t n) override {
+    allCounts.push_back(n);
+    EXPECT_EQ(n, counts.empty() ? 0 : counts.back());
+  }
   void failed(const ConversionError& e) override { failures.push_back(e); }
 };
 
@@ -195,6 +201,8 @@ TEST_F(CsvConvertTest, RoundTripKeepsEveryFieldOfEveryRecordInOrder) {
   ASSERT_TRUE(imported.ok()) << imported.error.code;
   EXPECT_EQ(imported.count, 39);
   EXPECT_EQ(in.reads, 0);  // no sound on import
+  EXPECT_EQ(in.allCounts, std::vector<std::int32_t>{39});
+  EXPECT_TRUE(out.allCounts.empty());  // the export has no long last step
   EXPECT_TRUE(sameRecords(physical(path("again.FLM")), stored));
 
   // The keys were built: complete, and holding an entry for every titled record.
@@ -231,6 +239,7 @@ TEST_F(CsvConvertTest, EmptyCatalogueAndEmptyFile) {
   ASSERT_TRUE(imported.ok());
   EXPECT_EQ(imported.count, 0);
   EXPECT_TRUE(physical(path("new.FLM")).empty());
+  EXPECT_EQ(in.allCounts, std::vector<std::int32_t>{0});
 }
 
 TEST_F(CsvConvertTest, ImportTakesSpreadsheetLinesAsTheyStand) {
@@ -322,6 +331,7 @@ TEST_F(CsvConvertTest, TargetThatIsTheSourceIsRefusedAndTheSourceKept) {
     EXPECT_EQ(r.failures[0].code, 5);
     EXPECT_EQ(r.shown, 0);
     EXPECT_EQ(o.count, 0);
+    EXPECT_TRUE(r.allCounts.empty());
     EXPECT_TRUE(fileBytes(c.source) == c.keeps) << "the source was changed";
   }
   // The refused runs closed the catalogue: it still exports elsewhere, both records.
