@@ -137,6 +137,19 @@ namespace {
 
 int storedLength(const QString& text) { return static_cast<int>(text.size() + text.count(u'\n')); }
 
+// How many characters from the start of text fit in room stored characters (a line break is
+// stored as two, as storedLength counts).
+qsizetype fittingLength(const QString& text, int room) {
+    qsizetype keep = 0;
+    while (keep < text.size()) {
+        const int needs = text.at(keep) == u'\n' ? 2 : 1;
+        if (needs > room) break;
+        room -= needs;
+        ++keep;
+    }
+    return keep;
+}
+
 }  // namespace
 
 int LimitedTextEdit::room() const {
@@ -167,14 +180,7 @@ void LimitedTextEdit::insertFromMimeData(const QMimeData* source) {
     }
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    int left = room();
-    qsizetype keep = 0;
-    while (keep < text.size()) {
-        const int needs = text.at(keep) == u'\n' ? 2 : 1;
-        if (needs > left) break;
-        left -= needs;
-        ++keep;
-    }
+    const qsizetype keep = fittingLength(text, room());
     if (keep < text.size()) QApplication::beep();
     textCursor().insertText(text.left(keep));
 }
@@ -186,14 +192,7 @@ void LimitedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     // What an input method composes is cut to the room left, as a paste is.
-    int left = room();
-    qsizetype keep = 0;
-    while (keep < commit.size()) {
-        const int needs = commit.at(keep) == u'\n' ? 2 : 1;
-        if (needs > left) break;
-        left -= needs;
-        ++keep;
-    }
+    const qsizetype keep = fittingLength(commit, room());
     QApplication::beep();
     QInputMethodEvent cut(event->preeditString(), event->attributes());
     cut.setCommitString(commit.left(keep), event->replacementStart(), event->replacementLength());
