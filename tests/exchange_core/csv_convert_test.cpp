@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
+#include "file_bytes.h"
 #include "exchange/csv_convert.h"
 #include "exchange/csv_format.h"
 #include "frame/records.h"
@@ -53,12 +54,7 @@ const store::TableDescription& description() {
   return d;
 }
 
-std::string fileBytes(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using csvtest::fileBytes;
 
 class CsvConvertTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
+#include "file_bytes.h"
 #include "exchange/csv_format.h"
 
 using namespace csvtest;
@@ -27,12 +28,6 @@ class CsvFileTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string contents(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
   static void write(const std::string& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary);
     f << bytes;
@@ -62,7 +57,7 @@ TEST_F(CsvFileTest, CreateReplacesAndAppendWritesLines) {
   std::string expected;
   exchange::appendCsvLine(a.bytes, expected);
   exchange::appendCsvLine(b.bytes, expected);
-  EXPECT_EQ(contents(p), expected);
+  EXPECT_EQ(fileBytes(p), expected);
 
   // Read back, then once more from the first record.
   ASSERT_EQ(f.open(0x22), 0);

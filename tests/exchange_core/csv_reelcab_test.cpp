@@ -13,7 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "file_bytes.h"
+
 namespace fs = std::filesystem;
+using csvtest::fileBytes;
 
 namespace {
 
@@ -49,12 +52,6 @@ class ReelcabCsv : public ::testing::Test {
     return r;
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string bytes(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
 
   fs::path tool_;
   fs::path dir_;
@@ -73,12 +70,12 @@ TEST_F(ReelcabCsv, ImportThenExportGivesBackTheSameFile) {
 
   r = run("export " + path("my.dir/films.FLM"));  // the target beside it
   ASSERT_EQ(r.exit, 0) << r.output;
-  EXPECT_EQ(bytes(path("my.dir/films.CSV")), bytes(example));
+  EXPECT_EQ(fileBytes(path("my.dir/films.CSV")), fileBytes(example));
   EXPECT_FALSE(fs::exists(path("my.CSV")));
 
   r = run("export " + path("my.dir/films.FLM") + " " + path("other.txt"));  // named by the caller
   ASSERT_EQ(r.exit, 0) << r.output;
-  EXPECT_EQ(bytes(path("other.txt")), bytes(example));
+  EXPECT_EQ(fileBytes(path("other.txt")), fileBytes(example));
 
   r = run("check " + path("my.dir/films.FLM"));
   EXPECT_EQ(r.exit, 0) << r.output;
