@@ -33,7 +33,10 @@ rt::Layout progressLayout(const char* caption) {
       .caption = caption,
       .at = {-1, -1, 107, 33},
       .controls = {
-          {.kind = rt::Kind::Prompt, .text = "Converting Record #:", .at = {4, 13, 68, 10}},
+          // Wider than the room left of the counter: in the platform's fonts the text needs
+          // more than 70 dialog units. Both are transparent labels, and the counter's digits
+          // stand at its right end.
+          {.kind = rt::Kind::Prompt, .text = "Converting Record #:", .at = {4, 13, 80, 10}},
           {.kind = rt::Kind::String, .number = PROGRESS_COUNTER, .name = "COUNT",
            .text = progressCount(0), .at = {74, 12, 24, 12}, .flags = rt::Flag::RightAligned},
       }};

@@ -25,6 +25,7 @@
 #include "frame/program_state.h"
 #include "frame/records.h"
 #include "runtime/responder.h"
+#include "runtime/window.h"
 #include "store/table_handle.h"
 
 namespace fs = std::filesystem;
@@ -271,4 +272,29 @@ TEST_F(CsvWindowsTest, ImportShowsTheFinalCountWhileTheKeysAreBuilt) {
   // Before the key build, and once more as the window closes.
   EXPECT_EQ(seen.mid(seen.size() - 2).join('|').toStdString(), "     450|     450")
       << seen.join('|').toStdString();
+}
+
+// The prompt of both progress windows is wide enough for its whole text in the window's font
+// (it was cut at "Converting Record #"), and it begins left of the counter.
+TEST_F(CsvWindowsTest, ProgressPromptShowsItsWholeText) {
+  for (const rt::Layout* layout : {&exchange::RC51050_PROGRESS, &exchange::RC51051_PROGRESS1}) {
+    rt::Window window(*layout);
+    window.open();
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowTitle() == layout->caption) top = w;
+    }
+    ASSERT_NE(top, nullptr) << layout->caption.toStdString();
+    QLabel* prompt = nullptr;
+    for (QLabel* l : top->findChildren<QLabel*>()) {
+      if (l->text() == "Converting Record #:") prompt = l;
+    }
+    ASSERT_NE(prompt, nullptr);
+    auto* count = top->findChild<QLabel*>("COUNT");
+    ASSERT_NE(count, nullptr);
+    EXPECT_GE(prompt->contentsRect().width(), prompt->fontMetrics().horizontalAdvance(prompt->text()))
+        << layout->caption.toStdString();
+    EXPECT_LT(prompt->geometry().left(), count->geometry().left());
+    window.close();
+  }
 }
