@@ -143,8 +143,10 @@ void makeEntry(Record& r, long i) {
   setText(r, 25, star + " (" + title + ")");
   setText(r, 28, title + " (" + star + ")");
   if (i % 3 == 0) {
-    setText(r, 30, "A review of film " + n + ":\r\nwell made, with a long second act, "
-                   "a good score and a memorable ending.");
+    setText(r, 30,
+            "A review of film " + n +
+              ":\r\nwell made, with a long second act, "
+              "a good score and a memorable ending.");
   }
   setText(r, 31, star + "\r\nSecond Star\r\nThird Star\r\nFourth Star");
 }
@@ -191,7 +193,7 @@ void ensureFile(long entries) {
 
 void perEntry(benchmark::State& state, long entries) {
   state.counters["entries/s"] =
-      benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
+    benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Runs work (returning 0 on success) in a child process of its own once an iteration; the
@@ -220,7 +222,8 @@ void ensureCatalogue(long entries) {
   if (fs::exists(catalogueFor(entries))) return;
   inChild([&] {
     Quiet quiet;
-    return exchange::importCsvToCatalogue(fileFor(entries), catalogueFor(entries), quiet).ok() ? 0 : 1;
+    return exchange::importCsvToCatalogue(fileFor(entries), catalogueFor(entries), quiet).ok() ? 0
+                                                                                               : 1;
   });
 }
 
@@ -262,8 +265,8 @@ void SqliteImport(benchmark::State& state) {
     columns += std::to_string(i);
   }
   const std::string script = (scratch().path / "import.sql").string();
-  std::ofstream(script) << "CREATE TABLE films(" << columns << ");\n.import --csv " << fileFor(entries)
-                        << " films\n";
+  std::ofstream(script) << "CREATE TABLE films(" << columns << ");\n.import --csv "
+                        << fileFor(entries) << " films\n";
   Peak peak;
   peak.baseKiB = 0;  // a program of its own
   for (auto _ : state) {

@@ -28,21 +28,23 @@ namespace {
 
 // ---- realistic entries ------------------------------------------------------------------------
 
-const char* const kWords[] = {"Night", "River", "Last", "Silent", "Golden", "Road", "Stranger",
-                              "Winter", "Return", "City", "Shadow", "Island", "Secret", "Blue",
-                              "House", "Summer", "Journey", "Dark", "Broken", "Star", "Garden",
-                              "Storm", "Letter", "Train", "Empire", "Heart", "Lost", "Window"};
-const char* const kFirst[] = {"James", "Grace", "Cary", "Audrey", "Gregory", "Ingrid", "Humphrey",
-                              "Katharine", "Marlon", "Vivien", "Henry", "Bette", "Spencer", "Greta"};
-const char* const kLast[] = {"Stewart", "Kelly", "Grant", "Hepburn", "Peck", "Bergman", "Bogart",
-                             "Brando", "Leigh", "Fonda", "Davis", "Tracy", "Garbo", "Novak"};
-const char* const kCategories[] = {"Drama", "Comedy", "Thriller", "Western", "Musical", "Horror",
-                                   "Science Fiction", "Documentary", "Animation", "Romance",
-                                   "War", "Mystery"};
+const char* const kWords[] = {"Night",    "River",  "Last",   "Silent", "Golden",  "Road",
+                              "Stranger", "Winter", "Return", "City",   "Shadow",  "Island",
+                              "Secret",   "Blue",   "House",  "Summer", "Journey", "Dark",
+                              "Broken",   "Star",   "Garden", "Storm",  "Letter",  "Train",
+                              "Empire",   "Heart",  "Lost",   "Window"};
+const char* const kFirst[] = {"James",  "Grace",    "Cary",      "Audrey", "Gregory",
+                              "Ingrid", "Humphrey", "Katharine", "Marlon", "Vivien",
+                              "Henry",  "Bette",    "Spencer",   "Greta"};
+const char* const kLast[] = {"Stewart", "Kelly", "Grant", "Hepburn", "Peck",  "Bergman", "Bogart",
+                             "Brando",  "Leigh", "Fonda", "Davis",   "Tracy", "Garbo",   "Novak"};
+const char* const kCategories[] = {
+  "Drama",           "Comedy",      "Thriller",  "Western", "Musical", "Horror",
+  "Science Fiction", "Documentary", "Animation", "Romance", "War",     "Mystery"};
 
 struct Entry {
   std::string title, category, star1, star2, star3, review, length, location, director, rating,
-      contents;
+    contents;
   int value;  // hundredths
   int createdDate, createdTime;
 };
@@ -110,9 +112,13 @@ void fill(frame::MovRecord& rec, const Entry& e) {
   std::uint8_t* v = reinterpret_cast<std::uint8_t*>(&rec.VALUE);
   int digits[7] = {};
   int value = e.value;
-  for (int d = 6; d >= 0; --d) { digits[d] = value % 10; value /= 10; }
+  for (int d = 6; d >= 0; --d) {
+    digits[d] = value % 10;
+    value /= 10;
+  }
   v[0] = static_cast<std::uint8_t>(digits[0]);
-  for (int b = 1; b < 4; ++b) v[b] = static_cast<std::uint8_t>(digits[2 * b - 1] << 4 | digits[2 * b]);
+  for (int b = 1; b < 4; ++b)
+    v[b] = static_cast<std::uint8_t>(digits[2 * b - 1] << 4 | digits[2 * b]);
   rec.DELETED = 0;
   rec.CREATEDDATE = e.createdDate;
   rec.CREATEDTIME = e.createdTime;
@@ -154,7 +160,6 @@ struct Engine {
     return size;
   }
 };
-
 
 // Times work on a new, empty file once an iteration (making the file is not timed); the file's
 // size afterwards goes into the counter "bytes". Subject is Engine or Sql.
@@ -246,36 +251,53 @@ void BM_Engine_f_BytesOnDisk10000(benchmark::State& state) {
 // ---- SQLite -----------------------------------------------------------------------------------
 
 const char* const kColumns =
-    "title TEXT, category TEXT, star1 TEXT, review TEXT, star2 TEXT, length TEXT, star3 TEXT,"
-    " value INTEGER, location TEXT, copydate TEXT, condition TEXT, custom1 TEXT, producer TEXT,"
-    " custom2 TEXT, director TEXT, rating TEXT, lentto TEXT, datelent TEXT, graphicfile TEXT,"
-    " deleted INTEGER, createddate INTEGER, createdtime INTEGER, changeddate INTEGER,"
-    " changedtime INTEGER, starkey TEXT, star2key TEXT, star3key TEXT, titlekey TEXT,"
-    " listbystars INTEGER, contents TEXT, cast TEXT";
+  "title TEXT, category TEXT, star1 TEXT, review TEXT, star2 TEXT, length TEXT, star3 TEXT,"
+  " value INTEGER, location TEXT, copydate TEXT, condition TEXT, custom1 TEXT, producer TEXT,"
+  " custom2 TEXT, director TEXT, rating TEXT, lentto TEXT, datelent TEXT, graphicfile TEXT,"
+  " deleted INTEGER, createddate INTEGER, createdtime INTEGER, changeddate INTEGER,"
+  " changedtime INTEGER, starkey TEXT, star2key TEXT, star3key TEXT, titlekey TEXT,"
+  " listbystars INTEGER, contents TEXT, cast TEXT";
 
 // The 20 keys with components. Text components ignore case; keys that leave blank values out
 // are partial indexes.
 const char* const kIndexes[] = {
-    "CREATE INDEX k1 ON films(createddate, createdtime, deleted)",
-    "CREATE INDEX k2 ON films(deleted) WHERE deleted <> 0",
-    "CREATE INDEX k4 ON films(lentto COLLATE NOCASE, datelent COLLATE NOCASE) WHERE lentto <> '' OR datelent <> ''",
-    "CREATE INDEX k5 ON films(datelent COLLATE NOCASE, lentto COLLATE NOCASE) WHERE lentto <> '' OR datelent <> ''",
-    "CREATE INDEX k7 ON films(title COLLATE NOCASE, category COLLATE NOCASE, star1 COLLATE NOCASE) WHERE title <> '' OR category <> '' OR star1 <> ''",
-    "CREATE INDEX k8 ON films(star1 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) WHERE title <> '' OR category <> '' OR star1 <> ''",
-    "CREATE INDEX k9 ON films(star2 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) WHERE title <> '' OR category <> '' OR star2 <> ''",
-    "CREATE INDEX k10 ON films(star3 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) WHERE title <> '' OR category <> '' OR star3 <> ''",
-    "CREATE INDEX k11 ON films(copydate COLLATE NOCASE, title COLLATE NOCASE) WHERE copydate <> '' OR title <> ''",
-    "CREATE INDEX k12 ON films(category COLLATE NOCASE, title COLLATE NOCASE) WHERE category <> '' OR title <> ''",
-    "CREATE INDEX k13 ON films(review COLLATE NOCASE, title COLLATE NOCASE) WHERE review <> '' OR title <> ''",
-    "CREATE INDEX k14 ON films(custom2 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom2 <> '' OR title <> ''",
-    "CREATE INDEX k15 ON films(length COLLATE NOCASE, title COLLATE NOCASE) WHERE length <> '' OR title <> ''",
-    "CREATE INDEX k16 ON films(producer COLLATE NOCASE, title COLLATE NOCASE) WHERE producer <> '' OR title <> ''",
-    "CREATE INDEX k17 ON films(condition COLLATE NOCASE, title COLLATE NOCASE) WHERE condition <> '' OR title <> ''",
-    "CREATE INDEX k18 ON films(location COLLATE NOCASE, title COLLATE NOCASE) WHERE location <> '' OR title <> ''",
-    "CREATE INDEX k19 ON films(custom1 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom1 <> '' OR title <> ''",
-    "CREATE INDEX k20 ON films(director COLLATE NOCASE, title COLLATE NOCASE) WHERE director <> '' OR title <> ''",
-    "CREATE INDEX k21 ON films(rating COLLATE NOCASE, title COLLATE NOCASE) WHERE rating <> '' OR title <> ''",
-    "CREATE INDEX k22 ON films(value, title COLLATE NOCASE) WHERE value <> 0 OR title <> ''",
+  "CREATE INDEX k1 ON films(createddate, createdtime, deleted)",
+  "CREATE INDEX k2 ON films(deleted) WHERE deleted <> 0",
+  "CREATE INDEX k4 ON films(lentto COLLATE NOCASE, datelent COLLATE NOCASE) WHERE lentto <> '' OR "
+  "datelent <> ''",
+  "CREATE INDEX k5 ON films(datelent COLLATE NOCASE, lentto COLLATE NOCASE) WHERE lentto <> '' OR "
+  "datelent <> ''",
+  "CREATE INDEX k7 ON films(title COLLATE NOCASE, category COLLATE NOCASE, star1 COLLATE NOCASE) "
+  "WHERE title <> '' OR category <> '' OR star1 <> ''",
+  "CREATE INDEX k8 ON films(star1 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) "
+  "WHERE title <> '' OR category <> '' OR star1 <> ''",
+  "CREATE INDEX k9 ON films(star2 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) "
+  "WHERE title <> '' OR category <> '' OR star2 <> ''",
+  "CREATE INDEX k10 ON films(star3 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) "
+  "WHERE title <> '' OR category <> '' OR star3 <> ''",
+  "CREATE INDEX k11 ON films(copydate COLLATE NOCASE, title COLLATE NOCASE) WHERE copydate <> '' "
+  "OR title <> ''",
+  "CREATE INDEX k12 ON films(category COLLATE NOCASE, title COLLATE NOCASE) WHERE category <> '' "
+  "OR title <> ''",
+  "CREATE INDEX k13 ON films(review COLLATE NOCASE, title COLLATE NOCASE) WHERE review <> '' OR "
+  "title <> ''",
+  "CREATE INDEX k14 ON films(custom2 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom2 <> '' OR "
+  "title <> ''",
+  "CREATE INDEX k15 ON films(length COLLATE NOCASE, title COLLATE NOCASE) WHERE length <> '' OR "
+  "title <> ''",
+  "CREATE INDEX k16 ON films(producer COLLATE NOCASE, title COLLATE NOCASE) WHERE producer <> '' "
+  "OR title <> ''",
+  "CREATE INDEX k17 ON films(condition COLLATE NOCASE, title COLLATE NOCASE) WHERE condition <> '' "
+  "OR title <> ''",
+  "CREATE INDEX k18 ON films(location COLLATE NOCASE, title COLLATE NOCASE) WHERE location <> '' "
+  "OR title <> ''",
+  "CREATE INDEX k19 ON films(custom1 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom1 <> '' OR "
+  "title <> ''",
+  "CREATE INDEX k20 ON films(director COLLATE NOCASE, title COLLATE NOCASE) WHERE director <> '' "
+  "OR title <> ''",
+  "CREATE INDEX k21 ON films(rating COLLATE NOCASE, title COLLATE NOCASE) WHERE rating <> '' OR "
+  "title <> ''",
+  "CREATE INDEX k22 ON films(value, title COLLATE NOCASE) WHERE value <> 0 OR title <> ''",
 };
 
 void exec(sqlite3* db, const char* sql) {
@@ -298,11 +320,11 @@ struct Sql {
     exec(db, (std::string("CREATE TABLE films(") + kColumns + ")").c_str());
     if (indexes) createIndexes();
     const std::string sql =
-        "INSERT INTO films(title, category, star1, review, star2, length, star3, value, location,"
-        " copydate, condition, custom1, producer, custom2, director, rating, lentto, datelent,"
-        " graphicfile, deleted, createddate, createdtime, changeddate, changedtime, starkey,"
-        " star2key, star3key, titlekey, listbystars, contents, cast) VALUES (?,?,?,?,?,?,?,?,?,"
-        "'','','','','',?,?,'','','',0,?,?,?,?,?,?,?,?,0,?,'')";
+      "INSERT INTO films(title, category, star1, review, star2, length, star3, value, location,"
+      " copydate, condition, custom1, producer, custom2, director, rating, lentto, datelent,"
+      " graphicfile, deleted, createddate, createdtime, changeddate, changedtime, starkey,"
+      " star2key, star3key, titlekey, listbystars, contents, cast) VALUES (?,?,?,?,?,?,?,?,?,"
+      "'','','','','',?,?,'','','',0,?,?,?,?,?,?,?,?,0,?,'')";
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK) std::abort();
   }
   void createIndexes() {
@@ -315,15 +337,24 @@ struct Sql {
     auto text = [&](const std::string& s) {
       sqlite3_bind_text(insert, i++, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     };
-    text(e.title); text(e.category); text(e.star1); text(e.review); text(e.star2);
-    text(e.length); text(e.star3);
+    text(e.title);
+    text(e.category);
+    text(e.star1);
+    text(e.review);
+    text(e.star2);
+    text(e.length);
+    text(e.star3);
     sqlite3_bind_int(insert, i++, e.value);
-    text(e.location); text(e.director); text(e.rating);
+    text(e.location);
+    text(e.director);
+    text(e.rating);
     sqlite3_bind_int(insert, i++, e.createdDate);
     sqlite3_bind_int(insert, i++, e.createdTime);
     sqlite3_bind_int(insert, i++, e.createdDate);
     sqlite3_bind_int(insert, i++, e.createdTime);
-    text(rec.STARKEY.str()); text(rec.STAR2KEY.str()); text(rec.STAR3KEY.str());
+    text(rec.STARKEY.str());
+    text(rec.STAR2KEY.str());
+    text(rec.STAR3KEY.str());
     text(rec.TITLEKEY.str());
     text(e.contents);
     if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
@@ -366,12 +397,15 @@ void BM_SQLite_b_AddInTransaction10000(benchmark::State& state) {
 }
 
 void BM_SQLite_c_BulkThenIndex10000(benchmark::State& state) {
-  onNewFile<Sql>(state, [](Sql& s) {
-    s.addAll();
-    exec(s.db, "BEGIN");
-    s.createIndexes();
-    exec(s.db, "COMMIT");
-  }, /*indexes=*/false);
+  onNewFile<Sql>(
+    state,
+    [](Sql& s) {
+      s.addAll();
+      exec(s.db, "BEGIN");
+      s.createIndexes();
+      exec(s.db, "COMMIT");
+    },
+    /*indexes=*/false);
 }
 
 Sql& filledSql() {
@@ -395,8 +429,9 @@ void BM_SQLite_e_TitleKeyWalk10000(benchmark::State& state) {
   Sql& s = filledSql();
   std::size_t n = 0;
   for (auto _ : state)
-    n = s.scan("SELECT * FROM films INDEXED BY k7 WHERE title <> '' OR category <> '' OR star1 <> ''"
-               " ORDER BY title COLLATE NOCASE, category COLLATE NOCASE, star1 COLLATE NOCASE");
+    n = s.scan(
+      "SELECT * FROM films INDEXED BY k7 WHERE title <> '' OR category <> '' OR star1 <> ''"
+      " ORDER BY title COLLATE NOCASE, category COLLATE NOCASE, star1 COLLATE NOCASE");
   if (n != 10000) state.SkipWithError("wrong count");
   state.counters["records"] = static_cast<double>(n);
 }
@@ -412,10 +447,22 @@ void BM_SQLite_f_BytesOnDisk10000(benchmark::State& state) {
 
 BENCHMARK(BM_Engine_a_AddEach1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SQLite_a_AddEach1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Engine_b_AddInTransaction10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SQLite_b_AddInTransaction10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Engine_c_AppendThenBuild10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SQLite_c_BulkThenIndex10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine_b_AddInTransaction10000)
+  ->Iterations(1)
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+BENCHMARK(BM_SQLite_b_AddInTransaction10000)
+  ->Iterations(1)
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+BENCHMARK(BM_Engine_c_AppendThenBuild10000)
+  ->Iterations(1)
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+BENCHMARK(BM_SQLite_c_BulkThenIndex10000)
+  ->Iterations(1)
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
 BENCHMARK(BM_Engine_d_ReadPhysical10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLite_d_ReadPhysical10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_e_TitleKeyWalk10000)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,8 @@ using store::StoreCursor;
 
 std::string benchDir() {
   static std::string dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "reel_store_bench_XXXXXX").string();
+    std::string tmpl =
+      (std::filesystem::temp_directory_path() / "reel_store_bench_XXXXXX").string();
     char* made = mkdtemp(tmpl.data());
     return std::string(made ? made : ".");
   }();
@@ -111,12 +112,12 @@ void BM_StoreInsert(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_StoreInsert)
-    ->Args({10000, 1})
-    ->Args({10000, 1000})
-    ->Args({100000, 1})
-    ->Args({100000, 1000})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+  ->Args({10000, 1})
+  ->Args({10000, 1000})
+  ->Args({100000, 1})
+  ->Args({100000, 1000})
+  ->Iterations(1)
+  ->Unit(benchmark::kMillisecond);
 
 // A file of n records kept for the read benchmarks.
 const std::string& readFile(std::uint32_t n) {
@@ -151,7 +152,7 @@ void BM_StoreScan(benchmark::State& state) {
     benchmark::DoNotOptimize(count);
   }
   state.counters["records_per_s"] =
-      benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+    benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["max_cached_pages"] = double(most);
   s->close();
 }
@@ -172,9 +173,10 @@ void BM_StoreFindExact(benchmark::State& state) {
     benchmark::DoNotOptimize(rec);
   }
   s->endAccess();
-  state.counters["finds_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["finds_per_s"] =
+    benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["page_reads_per_find"] =
-      double(s->stats().pageReads - reads0) / double(std::max<std::int64_t>(1, state.iterations()));
+    double(s->stats().pageReads - reads0) / double(std::max<std::int64_t>(1, state.iterations()));
   state.counters["cached_pages"] = double(s->stats().cachedPages);
   s->close();
 }
@@ -186,7 +188,8 @@ bool sqliteBuild(const std::string& path, std::uint32_t n, std::uint32_t every) 
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-  sqlite3_exec(db, "PRAGMA synchronous=FULL; CREATE TABLE r(k BLOB PRIMARY KEY, v BLOB) WITHOUT ROWID;",
+  sqlite3_exec(db,
+               "PRAGMA synchronous=FULL; CREATE TABLE r(k BLOB PRIMARY KEY, v BLOB) WITHOUT ROWID;",
                nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO r VALUES(?, ?)", -1, &ins, nullptr);
@@ -220,11 +223,11 @@ void BM_SqliteInsert(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SqliteInsert)
-    ->Args({10000, 1})
-    ->Args({10000, 1000})
-    ->Args({100000, 1000})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+  ->Args({10000, 1})
+  ->Args({10000, 1000})
+  ->Args({100000, 1000})
+  ->Iterations(1)
+  ->Unit(benchmark::kMillisecond);
 
 const std::string& sqliteFile(std::uint32_t n) {
   static std::map<std::uint32_t, std::string> files;
@@ -251,7 +254,7 @@ void BM_SqliteScan(benchmark::State& state) {
     if (count != n) state.SkipWithError("wrong count");
   }
   state.counters["records_per_s"] =
-      benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+    benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
   sqlite3_finalize(q);
   sqlite3_close(db);
 }
@@ -271,7 +274,8 @@ void BM_SqliteFindExact(benchmark::State& state) {
     benchmark::DoNotOptimize(sqlite3_column_blob(q, 0));
     sqlite3_reset(q);
   }
-  state.counters["finds_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["finds_per_s"] =
+    benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   sqlite3_finalize(q);
   sqlite3_close(db);
 }

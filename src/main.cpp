@@ -10,17 +10,18 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ReelCabinet"));
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("ReelCabinet"));
 
-    // Relative catalogue names ("Example.FLM", "Star.tmp") are taken in the data folder. Start-up
-    // never stops on an error: without it the program works in the directory it was started in.
-    if (const std::string problem = frame::enterDataFolder(); !problem.empty())
-        rt::message(QString::fromStdString(problem), QStringLiteral("Reel Cabinet"), rt::Icon::Exclamation);
-    // At first start the example catalogue is put there (an existing one is never replaced).
-    exchange::installExampleCatalogue(QDir::currentPath());
+  // Relative catalogue names ("Example.FLM", "Star.tmp") are taken in the data folder. Start-up
+  // never stops on an error: without it the program works in the directory it was started in.
+  if (const std::string problem = frame::enterDataFolder(); !problem.empty())
+    rt::message(QString::fromStdString(problem), QStringLiteral("Reel Cabinet"),
+                rt::Icon::Exclamation);
+  // At first start the example catalogue is put there (an existing one is never replaced).
+  exchange::installExampleCatalogue(QDir::currentPath());
 
-    rt::setHelpFile(QStringLiteral("FILM.HLP"));
-    CATALOGWINDOW();
-    return 0;
+  rt::setHelpFile(QStringLiteral("FILM.HLP"));
+  CATALOGWINDOW();
+  return 0;
 }

@@ -19,8 +19,8 @@ using W = CatalogWindow;
 using rt::Event;
 
 void CATALOGWINDOW() {
-    CatalogWindow window;
-    window.run();
+  CatalogWindow window;
+  window.run();
 }
 
 CatalogWindow::CatalogWindow(rt::Layout layout) : window(std::move(layout)) {}
@@ -28,8 +28,9 @@ CatalogWindow::CatalogWindow(rt::Layout layout) : window(std::move(layout)) {}
 CatalogWindow::~CatalogWindow() = default;
 
 std::span<const CatalogWindow::Route> CatalogWindow::routes() {
-    // The event dispatch of the catalogue window, one line per command. A null routine: the command
-    // is not part of the program yet (its control stays disabled).
+  // The event dispatch of the catalogue window, one line per command. A null routine: the command
+  // is not part of the program yet (its control stays disabled).
+  // clang-format off
     static const Route ROUTES[] = {
         // control          also           event               routine
         {W::FILENEW,        0,             Event::Accepted,    nullptr},  // New catalogue file
@@ -88,74 +89,75 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::MOV_TITLE,      0,             Event::Selected,    nullptr, W::LASTFIELD},  // start editing
         {0,                 0,             Event::Resized,     &W::WINDOWRESIZED},
     };
+  // clang-format on
 
-    return ROUTES;
+  return ROUTES;
 }
 
 CatalogWindow::Routine CatalogWindow::routeOf(int control, rt::Event event) {
-    for (const Route& route : routes())
-        if (route.covers(control) && (route.event == Event::None || route.event == event))
-            return route.routine;
-    return nullptr;
+  for (const Route& route : routes())
+    if (route.covers(control) && (route.event == Event::None || route.event == event))
+      return route.routine;
+  return nullptr;
 }
 
 void CatalogWindow::run() {
-    STARTUP();
-    TAKEEVENTS();
-    CLOSEDOWN();
+  STARTUP();
+  TAKEEVENTS();
+  CLOSEDOWN();
 }
 
 void CatalogWindow::STARTUP() {
-    // The window from its layout, its controls bound to the program-wide variables.
-    rt::setProgramIcon(layouts::programPicture("film.bmp"));
-    rt::setMissingPicture(layouts::programPicture("noimage.gif"));
-    window.open();
-    DISABLEMISSINGCOMMANDS();
+  // The window from its layout, its controls bound to the program-wide variables.
+  rt::setProgramIcon(layouts::programPicture("film.bmp"));
+  rt::setMissingPicture(layouts::programPicture("noimage.gif"));
+  window.open();
+  DISABLEMISSINGCOMMANDS();
 
-    rt::setHelpFile("Film.hlp");
+  rt::setHelpFile("Film.hlp");
 
-    // The captions: defaults, the ones in use from the settings file, the sorted caption list and
-    // the window's captions.
-    frame::setDefaultCaptions();
-    frame::loadFieldCaptions();
-    BUILDFIELDQUEUE();
-    FIELDCOMMA();
-    window.display(FIRSTFIELD, LASTFIELD);  // on the window already while the splash window is up
+  // The captions: defaults, the ones in use from the settings file, the sorted caption list and
+  // the window's captions.
+  frame::setDefaultCaptions();
+  frame::loadFieldCaptions();
+  BUILDFIELDQUEUE();
+  FIELDCOMMA();
+  window.display(FIRSTFIELD, LASTFIELD);  // on the window already while the splash window is up
 
-    window.setIcon(0, layouts::programPicture("film.bmp"));
-    CHOOSELAYOUT();
+  window.setIcon(0, layouts::programPicture("film.bmp"));
+  CHOOSELAYOUT();
 
-    window.disable(UNDO);
-    window.disable(FILMUNDO);
-    setReportMenuTexts(window);
-    window.select(ALL);
+  window.disable(UNDO);
+  window.disable(FILMUNDO);
+  setReportMenuTexts(window);
+  window.select(ALL);
 
-    FILMSPLASH();
+  FILMSPLASH();
 
-    window.select(NEW);
-    window.display();
+  window.select(NEW);
+  window.display();
 }
 
 void CatalogWindow::TAKEEVENTS() {
-    LEAVING = false;
-    while (!LEAVING && window.accept()) DISPATCH();
+  LEAVING = false;
+  while (!LEAVING && window.accept()) DISPATCH();
 }
 
 void CatalogWindow::CLOSEDOWN() { window.close(); }
 
 void CatalogWindow::DISPATCH() {
-    if (const Routine routine = routeOf(window.control(), window.event())) (this->*routine)();
+  if (const Routine routine = routeOf(window.control(), window.event())) (this->*routine)();
 }
 
 void CatalogWindow::DISABLEMISSINGCOMMANDS() {
-    for (const Route& route : routes()) {
-        if (route.routine != nullptr || route.event == Event::Selected ||
-            route.event == Event::NewSelection)
-            continue;
-        window.disable(route.control, route.through);
-        if (route.also != 0) window.disable(route.also);
-        if (route.control == LETTER) window.disable(A, Z);
-    }
+  for (const Route& route : routes()) {
+    if (route.routine != nullptr || route.event == Event::Selected ||
+        route.event == Event::NewSelection)
+      continue;
+    window.disable(route.control, route.through);
+    if (route.also != 0) window.disable(route.also);
+    if (route.control == LETTER) window.disable(A, Z);
+  }
 }
 
 namespace {
@@ -163,43 +165,43 @@ namespace {
 // Wider than 429 units, and with room for the whole large layout: on a screen whose font makes the
 // units large, a window past 429 units can still be too small for it.
 bool takesLargeLayout(const rt::Rect& client) {
-    const rt::Rect extent = layouts::catalogLargeExtent();
-    return client.width > layouts::LARGELAYOUTWIDTH && client.width >= extent.width &&
-           client.height >= extent.height;
+  const rt::Rect extent = layouts::catalogLargeExtent();
+  return client.width > layouts::LARGELAYOUTWIDTH && client.width >= extent.width &&
+         client.height >= extent.height;
 }
 
 }  // namespace
 
 void CatalogWindow::CHOOSELAYOUT() {
-    if (takesLargeLayout(window.geometry())) {
-        LARGELAYOUT();
-        LAYOUTCHOSEN = true;
-    }
+  if (takesLargeLayout(window.geometry())) {
+    LARGELAYOUT();
+    LAYOUTCHOSEN = true;
+  }
 }
 
 void CatalogWindow::WINDOWRESIZED() {
-    if (LAYOUTCHOSEN) return;
-    LAYOUTCHOSEN = true;
-    if (takesLargeLayout(window.geometry())) LARGELAYOUT();
+  if (LAYOUTCHOSEN) return;
+  LAYOUTCHOSEN = true;
+  if (takesLargeLayout(window.geometry())) LARGELAYOUT();
 }
 
 void CatalogWindow::LARGELAYOUT() {
-    frame::K = frame::Decimal<7, 3>::fromScaled(layouts::LARGELAYOUTFACTOR * 10);  // 1.55
-    for (const layouts::LargePlacement& p : layouts::catalogLargePlacements()) {
-        rt::Rect at{layouts::largeValue(p.at.x), layouts::largeValue(p.at.y), 0, 0};
-        if (p.sized) {
-            at.width = layouts::largeValue(p.at.width);
-            at.height = layouts::largeValue(p.at.height);
-        }
-        window.setPosition(p.control, at);  // a size of 0 keeps the control's own
+  frame::K = frame::Decimal<7, 3>::fromScaled(layouts::LARGELAYOUTFACTOR * 10);  // 1.55
+  for (const layouts::LargePlacement& p : layouts::catalogLargePlacements()) {
+    rt::Rect at{layouts::largeValue(p.at.x), layouts::largeValue(p.at.y), 0, 0};
+    if (p.sized) {
+      at.width = layouts::largeValue(p.at.width);
+      at.height = layouts::largeValue(p.at.height);
     }
+    window.setPosition(p.control, at);  // a size of 0 keeps the control's own
+  }
 }
 
 void CatalogWindow::LEAVE() { LEAVING = true; }
 
 void CatalogWindow::LISTKEY() {
-    if (rt::keyCode() == rt::Key::Insert) window.post(Event::Accepted, FILMNEW);
-    if (rt::keyCode() == rt::Key::Delete) window.post(Event::Accepted, FILMDELETE);
+  if (rt::keyCode() == rt::Key::Insert) window.post(Event::Accepted, FILMNEW);
+  if (rt::keyCode() == rt::Key::Delete) window.post(Event::Accepted, FILMDELETE);
 }
 
 void CatalogWindow::HELPCONTENTSPAGE() { rt::help(rt::HelpPage::Contents); }
@@ -218,8 +220,8 @@ void CatalogWindow::RUNVIEWGRAPHIC() { VIEWGRAPHIC(); }
 
 // The captions, the report menu texts and the sorted caption list follow the new names.
 void CatalogWindow::RUNCUSTOMNAMES() {
-    CUSTOMNAMES();
-    renewFieldNames(window);
+  CUSTOMNAMES();
+  renewFieldNames(window);
 }
 
 void CatalogWindow::RUNABOUT() { ABOUTREELCABINET(); }

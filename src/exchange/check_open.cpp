@@ -16,29 +16,29 @@ constexpr int kFileAlreadyOpen = 52;
 
 class HandleFile final : public CheckedFile {
 public:
-    explicit HandleFile(store::TableHandle& handle) : handle_(handle) {}
-    int open(std::uint8_t mode) override { return handle_.open(mode); }
-    int create() override { return handle_.create(); }
-    int build() override { return handle_.build(); }
-    std::string send(std::string_view option) override { return handle_.send(option); }
-    // The handle names its file as the system does (UTF-8); warnings take Windows-1252 texts.
-    std::string name() const override {
-        return frame::programPath(handle_.name()).value_or(handle_.name());
-    }
-    store::EngineError error() const override { return handle_.error(); }
+  explicit HandleFile(store::TableHandle& handle) : handle_(handle) {}
+  int open(std::uint8_t mode) override { return handle_.open(mode); }
+  int create() override { return handle_.create(); }
+  int build() override { return handle_.build(); }
+  std::string send(std::string_view option) override { return handle_.send(option); }
+  // The handle names its file as the system does (UTF-8); warnings take Windows-1252 texts.
+  std::string name() const override {
+    return frame::programPath(handle_.name()).value_or(handle_.name());
+  }
+  store::EngineError error() const override { return handle_.error(); }
 
 private:
-    store::TableHandle& handle_;
+  store::TableHandle& handle_;
 };
 
 // Runs one engine operation and leaves its outcome in the program's error state.
 template <class Operation>
 int engine(CheckedFile& file, Operation operation) {
-    const int code = operation();
-    store::EngineError e = file.error();
-    if (e.code != code) e = store::EngineError{code, 0, {}};
-    frame::setEngineError(e.code, e.extendedCode, e.extendedText);
-    return code;
+  const int code = operation();
+  store::EngineError e = file.error();
+  if (e.code != code) e = store::EngineError{code, 0, {}};
+  frame::setEngineError(e.code, e.extendedCode, e.extendedText);
+  return code;
 }
 
 bool isOpen(int code) { return code == 0 || code == kFileAlreadyOpen; }
@@ -47,48 +47,47 @@ bool isOpen(int code) { return code == 0 || code == kFileAlreadyOpen; }
 
 void CHECKOPEN(CheckedFile& file, std::optional<std::uint8_t> OVERRIDECREATE,
                std::optional<std::uint8_t> OVERRIDEOPENMODE) {
-    const std::uint8_t OPENMODE = OVERRIDEOPENMODE.value_or(kCheckOpenMode);
-    const std::string physicalName = file.name();
+  const std::uint8_t OPENMODE = OVERRIDEOPENMODE.value_or(kCheckOpenMode);
+  const std::string physicalName = file.name();
 
-    int code = engine(file, [&] { return file.open(OPENMODE); });
-    if (code == kFileLocked) {
-        file.send("Recover=10");  // the answer is of no interest
-        code = engine(file, [&] { return file.open(OPENMODE); });
-    }
+  int code = engine(file, [&] { return file.open(OPENMODE); });
+  if (code == kFileLocked) {
+    file.send("Recover=10");  // the answer is of no interest
+    code = engine(file, [&] { return file.open(OPENMODE); });
+  }
 
-    if (isOpen(code)) return;
-    switch (code) {
-    case kFileNotFound:
-        if (OVERRIDECREATE) {
-            if (*OVERRIDECREATE != 1) STANDARDWARNING(4, physicalName);  // ends the program
-            // CREATEFILE
-            if (engine(file, [&] { return file.create(); }) != 0) STANDARDWARNING(4, physicalName);
-            if (engine(file, [&] { return file.open(OPENMODE); }) == 0) return;
-            STANDARDWARNING(5, physicalName);  // ends the program
-        }
-        break;
-    case kInvalidRecordDeclaration:
-        STANDARDWARNING(1, physicalName);  // ends the program
-        break;
-    case kKeysMustBeRebuilt:
-        STANDARDWARNING(2, physicalName);  // No ends the program
-        if (engine(file, [&] { return file.build(); }) != 0) STANDARDWARNING(3, physicalName);
-        code = engine(file, [&] { return file.open(OPENMODE); });
-        break;
-    default:
-        break;
+  if (isOpen(code)) return;
+  switch (code) {
+  case kFileNotFound:
+    if (OVERRIDECREATE) {
+      if (*OVERRIDECREATE != 1) STANDARDWARNING(4, physicalName);  // ends the program
+      // CREATEFILE
+      if (engine(file, [&] { return file.create(); }) != 0) STANDARDWARNING(4, physicalName);
+      if (engine(file, [&] { return file.open(OPENMODE); }) == 0) return;
+      STANDARDWARNING(5, physicalName);  // ends the program
     }
+    break;
+  case kInvalidRecordDeclaration:
+    STANDARDWARNING(1, physicalName);  // ends the program
+    break;
+  case kKeysMustBeRebuilt:
+    STANDARDWARNING(2, physicalName);  // No ends the program
+    if (engine(file, [&] { return file.build(); }) != 0) STANDARDWARNING(3, physicalName);
+    code = engine(file, [&] { return file.open(OPENMODE); });
+    break;
+  default: break;
+  }
 
-    if (!isOpen(code)) {
-        STANDARDWARNING(30, physicalName);
-        HALT("Disk Error");
-    }
+  if (!isOpen(code)) {
+    STANDARDWARNING(30, physicalName);
+    HALT("Disk Error");
+  }
 }
 
 void CHECKOPEN(store::TableHandle& file, std::optional<std::uint8_t> OVERRIDECREATE,
                std::optional<std::uint8_t> OVERRIDEOPENMODE) {
-    HandleFile checked(file);
-    CHECKOPEN(checked, OVERRIDECREATE, OVERRIDEOPENMODE);
+  HandleFile checked(file);
+  CHECKOPEN(checked, OVERRIDECREATE, OVERRIDEOPENMODE);
 }
 
 }  // namespace exchange

@@ -24,20 +24,19 @@
 #include <string>
 #include <string_view>
 
-
 namespace exchange {
 
 // The engine operations CHECKOPEN uses, on one file. TableHandle is the real one; a test gives
 // a scripted file.
 class CheckedFile {
 public:
-    virtual ~CheckedFile() = default;
-    virtual int open(std::uint8_t mode) = 0;
-    virtual int create() = 0;
-    virtual int build() = 0;
-    virtual std::string send(std::string_view option) = 0;
-    virtual std::string name() const = 0;  // the physical name (the file-name variable)
-    virtual store::EngineError error() const = 0;  // of the last operation
+  virtual ~CheckedFile() = default;
+  virtual int open(std::uint8_t mode) = 0;
+  virtual int create() = 0;
+  virtual int build() = 0;
+  virtual std::string send(std::string_view option) = 0;
+  virtual std::string name() const = 0;          // the physical name (the file-name variable)
+  virtual store::EngineError error() const = 0;  // of the last operation
 };
 
 // The open mode used when the caller gives none: read and write, deny write (0x22).

@@ -18,7 +18,8 @@ using frame::MovRecord;
 // The FILMCSV record is the catalogue record under another prefix: the same bytes.
 static_assert(sizeof(MovRecord) == kCsvRecordSize);
 static_assert(offsetof(MovRecord, VALUE) == 460 && offsetof(MovRecord, DELETED) == 1114 &&
-              offsetof(MovRecord, CREATEDDATE) == 1115 && offsetof(MovRecord, CHANGEDTIME) == 1127 &&
+              offsetof(MovRecord, CREATEDDATE) == 1115 &&
+              offsetof(MovRecord, CHANGEDTIME) == 1127 &&
               offsetof(MovRecord, LISTBYSTARS) == 1421 && offsetof(MovRecord, CAST) == 6422);
 
 constexpr int kRecordNotAvailable = 33;
@@ -58,9 +59,10 @@ struct Run {
   ConversionOutcome outcome;
 
   Run(std::string_view catalogue, std::string_view csv, ConversionProgress& p)
-      : catalogueName(trimmed(catalogue)),
-        REELCABINET1(description, &IN, [this] { return catalogueName; }, true),
-        progress(p) {
+    : catalogueName(trimmed(catalogue)),
+      REELCABINET1(
+        description, &IN, [this] { return catalogueName; }, true),
+      progress(p) {
     FILMCSV.setName(csv);
   }
 
@@ -73,7 +75,8 @@ struct Run {
   bool engineStep(int rc) {
     if (rc == 0) return true;
     const store::EngineError& e = REELCABINET1.error();
-    return fail(rc, e.code == rc ? e.extendedCode : 0, e.code == rc ? e.extendedText : std::string());
+    return fail(rc, e.code == rc ? e.extendedCode : 0,
+                e.code == rc ? e.extendedText : std::string());
   }
   bool csvStep(int rc) { return rc == 0 || fail(rc); }
 
@@ -109,8 +112,10 @@ struct Run {
     const int catRc = REELCABINET1.close();
     const int csvRc = FILMCSV.close();
     if (!outcome.ok()) return;
-    if (catalogueWritten && catRc != 0) engineStep(catRc);
-    else if (!catalogueWritten && csvRc != 0) csvStep(csvRc);
+    if (catalogueWritten && catRc != 0)
+      engineStep(catRc);
+    else if (!catalogueWritten && csvRc != 0)
+      csvStep(csvRc);
   }
 };
 

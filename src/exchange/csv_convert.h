@@ -35,14 +35,14 @@ std::string csvTargetName(std::string_view sourceName, std::string_view extensio
 
 // One failed step of a conversion, as the error state holds it.
 struct ConversionError {
-  int code = 0;            // the error number; 0 = no failure
-  int extendedCode = 0;    // for 90: the engine's own code
+  int code = 0;              // the error number; 0 = no failure
+  int extendedCode = 0;      // for 90: the engine's own code
   std::string extendedText;  // for 90: the engine's own text
 };
 
 // How a conversion shows itself. Every call happens on the caller's thread, in order.
 class ConversionProgress {
- public:
+public:
   virtual ~ConversionProgress() = default;
   // Both files are open and in batch mode: the progress display becomes visible.
   virtual void started() {}

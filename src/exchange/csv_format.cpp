@@ -36,37 +36,22 @@ constexpr std::int64_t kDecimalMax = 9'999'999;  // hundredths: 99999.99
 
 // Offsets are those of the catalogue record; frame/records.h checks them against MovRecord.
 const std::array<CsvFieldLayout, kCsvValueCount> kCsvFields = {{
-    {K::Text, 0, 100, "CSV:TITLE"},
-    {K::Text, 100, 80, "CSV:CATEGORY"},
-    {K::Text, 180, 80, "CSV:STAR1"},
-    {K::Text, 260, 15, "CSV:REVIEW"},
-    {K::Text, 275, 80, "CSV:STAR2"},
-    {K::Text, 355, 25, "CSV:LENGTH"},
-    {K::Text, 380, 80, "CSV:STAR3"},
-    {K::Decimal, 460, 4, "CSV:VALUE"},
-    {K::Text, 464, 50, "CSV:LOCATION"},
-    {K::Text, 514, 50, "CSV:COPYDATE"},
-    {K::Text, 564, 50, "CSV:CONDITION"},
-    {K::Text, 614, 50, "CSV:CUSTOM1"},
-    {K::Text, 664, 80, "CSV:PRODUCER"},
-    {K::Text, 744, 50, "CSV:CUSTOM2"},
-    {K::Text, 794, 80, "CSV:DIRECTOR"},
-    {K::Text, 874, 10, "CSV:RATING"},
-    {K::Text, 884, 80, "CSV:LENTTO"},
-    {K::Text, 964, 30, "CSV:DATELENT"},
-    {K::Text, 994, 120, "CSV:GRAPHICFILE"},
-    {K::Byte, 1114, 1, "CSV:DELETED"},
-    {K::Long, 1115, 4, "CSV:CREATEDDATE"},
-    {K::Long, 1119, 4, "CSV:CREATEDTIME"},
-    {K::Long, 1123, 4, "CSV:CHANGEDDATE"},
-    {K::Long, 1127, 4, "CSV:CHANGEDTIME"},
-    {K::Text, 1131, 80, "CSV:STARKEY"},
-    {K::Text, 1211, 80, "CSV:STAR2KEY"},
-    {K::Text, 1291, 80, "CSV:STAR3KEY"},
-    {K::Text, 1371, 50, "CSV:TITLEKEY"},
-    {K::Byte, 1421, 1, "CSV:LISTBYSTARS"},
-    {K::Text, 1422, 5000, "CSV:CONTENTS"},
-    {K::Text, 6422, 8000, "CSV:CAST"},
+  {K::Text, 0, 100, "CSV:TITLE"},         {K::Text, 100, 80, "CSV:CATEGORY"},
+  {K::Text, 180, 80, "CSV:STAR1"},        {K::Text, 260, 15, "CSV:REVIEW"},
+  {K::Text, 275, 80, "CSV:STAR2"},        {K::Text, 355, 25, "CSV:LENGTH"},
+  {K::Text, 380, 80, "CSV:STAR3"},        {K::Decimal, 460, 4, "CSV:VALUE"},
+  {K::Text, 464, 50, "CSV:LOCATION"},     {K::Text, 514, 50, "CSV:COPYDATE"},
+  {K::Text, 564, 50, "CSV:CONDITION"},    {K::Text, 614, 50, "CSV:CUSTOM1"},
+  {K::Text, 664, 80, "CSV:PRODUCER"},     {K::Text, 744, 50, "CSV:CUSTOM2"},
+  {K::Text, 794, 80, "CSV:DIRECTOR"},     {K::Text, 874, 10, "CSV:RATING"},
+  {K::Text, 884, 80, "CSV:LENTTO"},       {K::Text, 964, 30, "CSV:DATELENT"},
+  {K::Text, 994, 120, "CSV:GRAPHICFILE"}, {K::Byte, 1114, 1, "CSV:DELETED"},
+  {K::Long, 1115, 4, "CSV:CREATEDDATE"},  {K::Long, 1119, 4, "CSV:CREATEDTIME"},
+  {K::Long, 1123, 4, "CSV:CHANGEDDATE"},  {K::Long, 1127, 4, "CSV:CHANGEDTIME"},
+  {K::Text, 1131, 80, "CSV:STARKEY"},     {K::Text, 1211, 80, "CSV:STAR2KEY"},
+  {K::Text, 1291, 80, "CSV:STAR3KEY"},    {K::Text, 1371, 50, "CSV:TITLEKEY"},
+  {K::Byte, 1421, 1, "CSV:LISTBYSTARS"},  {K::Text, 1422, 5000, "CSV:CONTENTS"},
+  {K::Text, 6422, 8000, "CSV:CAST"},
 }};
 
 static_assert(6422 + 8000 == kCsvRecordSize);
@@ -166,10 +151,10 @@ void appendCsvLine(ConstCsvRecordBytes record, std::string& out) {
     const CsvFieldLayout& f = kCsvFields[i];
     const std::byte* p = record.data() + f.offset;
     switch (f.kind) {
-      case K::Text: appendText(p, f.width, out); break;
-      case K::Byte: appendInteger(std::to_integer<int>(p[0]), out); break;
-      case K::Long: appendInteger(loadLong(p), out); break;
-      case K::Decimal: appendDecimal(p, out); break;
+    case K::Text: appendText(p, f.width, out); break;
+    case K::Byte: appendInteger(std::to_integer<int>(p[0]), out); break;
+    case K::Long: appendInteger(loadLong(p), out); break;
+    case K::Decimal: appendDecimal(p, out); break;
     }
     if (i + 1 < kCsvFields.size()) out.push_back(',');
   }
@@ -181,7 +166,7 @@ void appendCsvLine(ConstCsvRecordBytes record, std::string& out) {
 // The read buffer
 
 CsvReadBuffer::CsvReadBuffer(Source source, std::size_t capacity)
-    : source_(std::move(source)), buffer_(std::max<std::size_t>(capacity, 2)) {}
+  : source_(std::move(source)), buffer_(std::max<std::size_t>(capacity, 2)) {}
 
 void CsvReadBuffer::reset() {
   pos_ = end_ = 0;
@@ -230,8 +215,10 @@ bool atRecordEnd(In& in, int b) {
 // Ends the record at the byte b that atRecordEnd accepted: 13 10 or 10 is consumed, 26 is left
 // so that the next read reports the end of the data.
 void consumeRecordEnd(CsvReadBuffer& in, int b) {
-  if (b == kCR) in.skip(2);
-  else if (b == kLF) in.skip();
+  if (b == kCR)
+    in.skip(2);
+  else if (b == kLF)
+    in.skip();
 }
 
 // The text between a quote and its closing quote, a doubled quote giving one; at most `width`
@@ -270,14 +257,14 @@ void readBareText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
 
 // The inside of a quoted number, as a small input of its own.
 class TextInput {
- public:
+public:
   explicit TextInput(std::string text) : text_(std::move(text)) {}
   int peek(std::size_t ahead = 0) const {
     return pos_ + ahead < text_.size() ? static_cast<unsigned char>(text_[pos_ + ahead]) : -1;
   }
   void skip(std::size_t n = 1) { pos_ += n; }
 
- private:
+private:
   std::string text_;
   std::size_t pos_ = 0;
 };
@@ -305,8 +292,10 @@ std::int64_t readInteger(In& in) {
   std::uint64_t v = 0;
   for (; b >= '0' && b <= '9'; b = in.peek()) {
     in.skip();
-    if (v <= (kLimit - unsigned(b - '0')) / 10) v = v * 10 + unsigned(b - '0');
-    else v = kLimit;
+    if (v <= (kLimit - unsigned(b - '0')) / 10)
+      v = v * 10 + unsigned(b - '0');
+    else
+      v = kLimit;
   }
   if (negative) return v >= kLimit ? std::numeric_limits<std::int64_t>::min() : -std::int64_t(v);
   return v >= kLimit ? std::numeric_limits<std::int64_t>::max() : std::int64_t(v);
@@ -355,8 +344,8 @@ double readReal(In& in) {
     // Too large or too small for a double: the sign of the exponent tells which.
     const auto e = text.find_first_of("eE");
     v = (e != std::string::npos && text.find('-', e) != std::string::npos)
-            ? 0.0
-            : std::numeric_limits<double>::infinity();
+          ? 0.0
+          : std::numeric_limits<double>::infinity();
   } else if (r.ec != std::errc{}) {
     v = 0.0;
   }
@@ -366,36 +355,40 @@ double readReal(In& in) {
 template <class In>
 void readNumber(In& in, const CsvFieldLayout& f, std::byte* p) {
   switch (f.kind) {
-    case K::Text:
-      break;
-    case K::Byte:
-      p[0] = std::byte(std::uint64_t(readInteger(in)) & 0xFF);  // the low 8 bits
-      break;
-    case K::Long: {
-      const std::int64_t v = readInteger(in);
-      constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-      constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-      storeLong(std::int32_t(v < lo ? lo : v > hi ? hi : v), p);
-      break;
-    }
-    case K::Decimal: {
-      // Rounded to hundredths, halves away from zero; beyond the field's five integer digits
-      // the value is held at +-99999.99.
-      const double cents = std::round(readReal(in) * 100.0);
-      std::int64_t h = 0;
-      if (cents >= double(kDecimalMax)) h = kDecimalMax;
-      else if (cents <= -double(kDecimalMax)) h = -kDecimalMax;
-      else h = std::int64_t(cents);
-      packDecimal72(h, p);
-      break;
-    }
+  case K::Text: break;
+  case K::Byte:
+    p[0] = std::byte(std::uint64_t(readInteger(in)) & 0xFF);  // the low 8 bits
+    break;
+  case K::Long: {
+    const std::int64_t v = readInteger(in);
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    storeLong(std::int32_t(v < lo ? lo : v > hi ? hi : v), p);
+    break;
+  }
+  case K::Decimal: {
+    // Rounded to hundredths, halves away from zero; beyond the field's five integer digits
+    // the value is held at +-99999.99.
+    const double cents = std::round(readReal(in) * 100.0);
+    std::int64_t h = 0;
+    if (cents >= double(kDecimalMax))
+      h = kDecimalMax;
+    else if (cents <= -double(kDecimalMax))
+      h = -kDecimalMax;
+    else
+      h = std::int64_t(cents);
+    packDecimal72(h, p);
+    break;
+  }
   }
 }
 
 void readValue(CsvReadBuffer& in, const CsvFieldLayout& f, std::byte* p) {
   if (f.kind == K::Text) {
-    if (in.peek() == kQuote) readQuotedText(in, p, f.width);
-    else readBareText(in, p, f.width);
+    if (in.peek() == kQuote)
+      readQuotedText(in, p, f.width);
+    else
+      readBareText(in, p, f.width);
   } else if (in.peek() == kQuote) {
     // Spreadsheets that quote every value write numbers in quotes too: the number is read
     // from inside them, by the same rules.
@@ -459,7 +452,9 @@ bool validName(const std::string& name) {
 
 bool parentExists(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   struct stat st {};
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -497,14 +492,14 @@ bool holdShared(int fd, off_t byte) {
 
 int csvErrorFromErrno(int err, bool creating, const std::string& path) {
   switch (err) {
-    case ENOENT:
-      if (creating) return kPathNotFound;
-      return parentExists(path) ? kFileNotFound : kPathNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ: return kInvalidFilename;
-    default: return kAccessDenied;
+  case ENOENT:
+    if (creating) return kPathNotFound;
+    return parentExists(path) ? kFileNotFound : kPathNotFound;
+  case ENOTDIR: return kPathNotFound;
+  case ENAMETOOLONG:
+  case EINVAL:
+  case EILSEQ: return kInvalidFilename;
+  default: return kAccessDenied;
   }
 }
 
@@ -518,7 +513,8 @@ int CsvFile::create() {
   if (fd < 0) return csvErrorFromErrno(errno, true, name_);
   // A file that one of the program's handles holds open is not emptied under it.
   int rc = kOk;
-  if (othersHold(fd, kReaderByte) || othersHold(fd, kWriterByte) || othersHold(fd, kDenyWriteByte)) {
+  if (othersHold(fd, kReaderByte) || othersHold(fd, kWriterByte) ||
+      othersHold(fd, kDenyWriteByte)) {
     rc = kAccessDenied;
   } else if (::ftruncate(fd, 0) != 0) {
     rc = kAccessDenied;

@@ -73,7 +73,7 @@ void packDecimal72(std::int64_t hundredths, std::byte* packed);
 // how many (0 at the end, -1 on a read failure). The buffer never holds more than its capacity,
 // whatever the size of the file.
 class CsvReadBuffer {
- public:
+public:
   using Source = std::function<long(std::byte* into, std::size_t n)>;
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;  // at least two record sizes
   explicit CsvReadBuffer(Source source, std::size_t capacity = kDefaultCapacity);
@@ -84,7 +84,7 @@ class CsvReadBuffer {
   bool failed() const { return failed_; }
   void reset();  // drop what is buffered (after the source was repositioned)
 
- private:
+private:
   bool fill(std::size_t want);
   Source source_;
   std::vector<std::byte> buffer_;
@@ -101,7 +101,7 @@ int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record);
 // The file FILMCSV on disk, named by a path of up to 259 characters (trailing blanks ignored).
 // One direction per run: create, open, append..., close; or open, setFirst, next..., close.
 class CsvFile {
- public:
+public:
   CsvFile() = default;
   ~CsvFile();
   CsvFile(const CsvFile&) = delete;
@@ -132,7 +132,7 @@ class CsvFile {
   // Appends the buffer as a record at the end of the file: 0, or 5 (failed or short write).
   int append(ConstCsvRecordBytes record);
 
- private:
+private:
   int writeOut(const char* data, std::size_t n);
   std::string name_;
   int fd_ = -1;

@@ -30,24 +30,28 @@ namespace {
 
 rt::Layout progressLayout(const char* caption) {
   return rt::Layout{
-      .caption = caption,
-      .at = {-1, -1, 107, 33},
-      .controls = {
-          // Wider than the room left of the counter: in the platform's fonts the text needs
-          // more than 70 dialog units. Both are transparent labels, and the counter's digits
-          // stand at its right end.
-          {.kind = rt::Kind::Prompt, .text = "Converting Record #:", .at = {4, 13, 80, 10}},
-          {.kind = rt::Kind::String, .number = PROGRESS_COUNTER, .name = "COUNT",
-           .text = progressCount(0), .at = {74, 12, 24, 12}, .flags = rt::Flag::RightAligned},
-      }};
+    .caption = caption,
+    .at = {-1, -1, 107, 33},
+    .controls = {
+      // Wider than the room left of the counter: in the platform's fonts the text needs
+      // more than 70 dialog units. Both are transparent labels, and the counter's digits
+      // stand at its right end.
+      {.kind = rt::Kind::Prompt, .text = "Converting Record #:", .at = {4, 13, 80, 10}},
+      {.kind = rt::Kind::String,
+       .number = PROGRESS_COUNTER,
+       .name = "COUNT",
+       .text = progressCount(0),
+       .at = {74, 12, 24, 12},
+       .flags = rt::Flag::RightAligned},
+    }};
 }
 
 // What a conversion shows while it runs: the progress window (shown once both files are open),
 // its counter, the beep per exported record and CHECKERROR() for a failed step.
 class ProgressWindow final : public ConversionProgress {
- public:
+public:
   ProgressWindow(const rt::Layout& layout, bool beepPerRecord)
-      : window_(std::make_unique<rt::Window>(layout)), beep_(beepPerRecord) {}
+    : window_(std::make_unique<rt::Window>(layout)), beep_(beepPerRecord) {}
   ~ProgressWindow() override { window_->close(); }
 
   void started() override {
@@ -81,7 +85,7 @@ class ProgressWindow final : public ConversionProgress {
     if (window_->isOpen()) repaint();
   }
 
- private:
+private:
   void repaint() {
     window_->setText(PROGRESS_COUNTER, progressCount(count_));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -166,8 +170,8 @@ bool installExampleCatalogue(const QString& folder) {
   const QString built = ":/data/Example.FLM";
   if (!QFile::exists(built) || !QFile::copy(built, target)) return false;
   // Files copied out of the resources are read-only.
-  return QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                           QFile::ReadOther);
+  return QFile::setPermissions(
+    target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 }  // namespace exchange

@@ -57,13 +57,13 @@ std::string warningErrorText(const frame::ErrorState& state);
 
 // One composed entry of the warning table: what its box shows and what follows it.
 struct Warning {
-    std::string caption;    // Windows-1252 bytes, as composed
-    std::string text;
-    rt::Icon icon = rt::Icon::Exclamation;
-    int buttons = rt::Button::OK;
-    int defaultButton = rt::Button::OK;
-    // The stop text of an entry that always ends the program after its box ("" when it does not).
-    std::string stopText;
+  std::string caption;  // Windows-1252 bytes, as composed
+  std::string text;
+  rt::Icon icon = rt::Icon::Exclamation;
+  int buttons = rt::Button::OK;
+  int defaultButton = rt::Button::OK;
+  // The stop text of an entry that always ends the program after its box ("" when it does not).
+  std::string stopText;
 };
 
 // The entry `number` composed from the two texts and the error state; nothing for a number the

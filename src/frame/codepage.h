@@ -20,8 +20,8 @@ std::string cp1252ToUtf8(std::string_view bytes);
 
 // What stopped a conversion to Windows-1252.
 struct Unconvertible {
-  std::size_t offset = 0;    // byte offset of the character in the UTF-8 input
-  char32_t character = 0;    // the character; 0xFFFD when the input is not valid UTF-8 there
+  std::size_t offset = 0;  // byte offset of the character in the UTF-8 input
+  char32_t character = 0;  // the character; 0xFFFD when the input is not valid UTF-8 there
 };
 
 // UTF-8 -> Windows-1252 bytes. Returns nothing when a character cannot be held (or the input is

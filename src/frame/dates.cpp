@@ -23,8 +23,8 @@ LocalTime systemLocalNow() {
   // The local offset is the difference between the broken-down local time read as UTC and the
   // instant itself.
   const auto localDays = sys_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
-  const auto localSeconds = localDays + hours{local.tm_hour} + minutes{local.tm_min} +
-                            std::chrono::seconds{local.tm_sec};
+  const auto localSeconds =
+    localDays + hours{local.tm_hour} + minutes{local.tm_min} + std::chrono::seconds{local.tm_sec};
   const auto millis = sys - time_point_cast<std::chrono::seconds>(sys);
   return LocalTime{(localSeconds + millis).time_since_epoch()};
 }
@@ -53,7 +53,7 @@ FixedClock::FixedClock(LocalTime at) : at_(at) {
 }
 
 FixedClock::FixedClock(std::chrono::year_month_day date, std::chrono::milliseconds sinceMidnight)
-    : FixedClock(LocalTime{std::chrono::sys_days{date}.time_since_epoch() + sinceMidnight}) {}
+  : FixedClock(LocalTime{std::chrono::sys_days{date}.time_since_epoch() + sinceMidnight}) {}
 
 FixedClock::~FixedClock() { setClock(std::move(previous_)); }
 

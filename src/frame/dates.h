@@ -21,7 +21,7 @@ namespace frame {
 
 // The calendar date of day 0 (the day before day 1).
 inline constexpr std::chrono::sys_days kDayZero =
-    std::chrono::sys_days{std::chrono::year{1800} / std::chrono::December / 28};
+  std::chrono::sys_days{std::chrono::year{1800} / std::chrono::December / 28};
 
 constexpr LONG dayNumber(std::chrono::year_month_day date) {
   return static_cast<LONG>((std::chrono::sys_days{date} - kDayZero).count());
@@ -58,7 +58,7 @@ LONG now();
 // While it lives, the clock stands still at the given local date and time (for tests); the
 // clock in force before it comes back when it goes.
 class FixedClock {
- public:
+public:
   explicit FixedClock(LocalTime at);
   FixedClock(std::chrono::year_month_day date, std::chrono::milliseconds sinceMidnight);
   ~FixedClock();
@@ -67,7 +67,7 @@ class FixedClock {
   // Moves the frozen time.
   void set(LocalTime at);
 
- private:
+private:
   LocalTime at_;
   Clock previous_;
 };

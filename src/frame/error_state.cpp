@@ -14,12 +14,9 @@ ErrorState& state() {
 
 std::string errorTextOf(std::int32_t code) {
   switch (code) {
-    case kNoError:
-      return {};
-    case kErrorEntryNotFound:
-      return "Entry Not Found";
-    default:
-      return store::errorText(code);
+  case kNoError: return {};
+  case kErrorEntryNotFound: return "Entry Not Found";
+  default: return store::errorText(code);
   }
 }
 

@@ -38,8 +38,8 @@ std::string FILEERROR();      // for code 90: the engine's text; else empty
 const ErrorState& errorState();
 
 // Writers. Each replaces the whole state.
-void clearError();                                      // code 0, all texts empty
-void setError(std::int32_t code);                       // text from the error table
+void clearError();                 // code 0, all texts empty
+void setError(std::int32_t code);  // text from the error table
 void setError(std::int32_t code, std::string_view text);
 // Code 90 with the engine's code and text (the error text itself is the table's "File System
 // Error").

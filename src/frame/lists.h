@@ -85,7 +85,7 @@ struct CustomRow {
 // Told of every change of a list (an item model over the list forwards these to its view). Row
 // numbers are from 1.
 class ListObserver {
- public:
+public:
   virtual ~ListObserver() = default;
   virtual void beforeInsert(std::size_t /*row*/) {}
   virtual void afterInsert(std::size_t /*row*/) {}
@@ -98,7 +98,7 @@ class ListObserver {
 
 // What every working list offers without knowing its row type.
 class ListBase {
- public:
+public:
   virtual ~ListBase() = default;
 
   // Number of rows.
@@ -117,11 +117,10 @@ class ListBase {
 
   void addObserver(ListObserver* observer) { observers_.push_back(observer); }
   void removeObserver(ListObserver* observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                     observers_.end());
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
   }
 
- protected:
+protected:
   ListBase() = default;
   ListBase(const ListBase&) = delete;
   ListBase& operator=(const ListBase&) = delete;
@@ -137,7 +136,7 @@ class ListBase {
 
 template <typename Row>
 class WorkingList : public ListBase {
- public:
+public:
   // The row buffer.
   Row buffer;
 
@@ -209,8 +208,8 @@ class WorkingList : public ListBase {
     const Field& value = buffer.*field;
     // The first block whose last row sorts after the value holds the place.
     const auto blockIt = std::partition_point(
-        blocks_.begin(), blocks_.end(),
-        [&](const std::vector<Row*>& block) { return !(value < block.back()->*field); });
+      blocks_.begin(), blocks_.end(),
+      [&](const std::vector<Row*>& block) { return !(value < block.back()->*field); });
     const auto b = static_cast<std::size_t>(blockIt - blocks_.begin());
     std::size_t start = 0;
     for (std::size_t i = 0; i < b; ++i) start += blocks_[i].size();
@@ -219,10 +218,9 @@ class WorkingList : public ListBase {
       return size_;
     }
     auto& block = blocks_[b];
-    const auto it = std::upper_bound(block.begin(), block.end(), value,
-                                     [field](const Field& v, const Row* r) {
-                                       return v < r->*field;
-                                     });
+    const auto it =
+      std::upper_bound(block.begin(), block.end(), value,
+                       [field](const Field& v, const Row* r) { return v < r->*field; });
     const std::size_t index = start + static_cast<std::size_t>(it - block.begin());
     insertAt(index, buffer);
     return index + 1;
@@ -253,7 +251,7 @@ class WorkingList : public ListBase {
       for (const Row* r : block) f(row++, *r);
   }
 
- private:
+private:
   static constexpr std::size_t kBlockMax = 1024;
 
   void deleteRows() {
@@ -357,8 +355,10 @@ using CustomQueue = WorkingList<CustomRow>;
 enum class ListColumn { TitleKey, StarKey, SortKey };
 
 class ActiveList {
- public:
-  ActiveList(AllQueue& all, TabQueue& tab) : all_(&all), tab_(&tab) { pointAtAll(ListColumn::TitleKey); }
+public:
+  ActiveList(AllQueue& all, TabQueue& tab) : all_(&all), tab_(&tab) {
+    pointAtAll(ListColumn::TitleKey);
+  }
 
   // Points the six references at ALLQUEUE and its fields, the shown column being `column`.
   void pointAtAll(ListColumn column) {
@@ -404,7 +404,7 @@ class ActiveList {
   String<150>* TITLEKEY = nullptr;
   BYTE* KEYTYPE = nullptr;
 
- private:
+private:
   template <typename Row>
   const String<150>& pick(const Row& r) const {
     return column_ == ListColumn::StarKey   ? r.STARKEY

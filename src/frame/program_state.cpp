@@ -8,9 +8,9 @@ namespace frame {
 namespace {
 
 constexpr const char* kDefaultCaptions[18] = {
-    "Title",    "Category",  "Star1",    "Star2",    "Star3",     "Review",
-    "Length",   "Value",     "Location", "Copyright Date", "Condition", "Producer",
-    "Director", "Rating",    "Lent to",  "Date lent", "Custom1",  "Custom2"};
+  "Title",    "Category", "Star1",    "Star2",          "Star3",     "Review",
+  "Length",   "Value",    "Location", "Copyright Date", "Condition", "Producer",
+  "Director", "Rating",   "Lent to",  "Date lent",      "Custom1",   "Custom2"};
 
 }  // namespace
 
@@ -24,70 +24,70 @@ ProgramState::ProgramState() : ACT(ALLQUEUE, TABQUEUE) {
 
 StringRef ProgramState::FIELD(int n) {
   switch (n) {
-    case 1: return FIELD1;
-    case 2: return FIELD2;
-    case 3: return FIELD3;
-    case 4: return FIELD4;
-    case 5: return FIELD5;
-    case 6: return FIELD6;
-    case 7: return FIELD7;
-    case 8: return FIELD8;
-    case 9: return FIELD9;
-    case 10: return FIELD10;
-    case 11: return FIELD11;
-    case 12: return FIELD12;
-    case 13: return FIELD13;
-    case 14: return FIELD14;
-    case 15: return FIELD15;
-    case 16: return FIELD16;
-    case 17: return FIELD17;
-    default: return FIELD18;
+  case 1: return FIELD1;
+  case 2: return FIELD2;
+  case 3: return FIELD3;
+  case 4: return FIELD4;
+  case 5: return FIELD5;
+  case 6: return FIELD6;
+  case 7: return FIELD7;
+  case 8: return FIELD8;
+  case 9: return FIELD9;
+  case 10: return FIELD10;
+  case 11: return FIELD11;
+  case 12: return FIELD12;
+  case 13: return FIELD13;
+  case 14: return FIELD14;
+  case 15: return FIELD15;
+  case 16: return FIELD16;
+  case 17: return FIELD17;
+  default: return FIELD18;
   }
 }
 
 StringRef ProgramState::DEF(int n) {
   switch (n) {
-    case 1: return DEF1;
-    case 2: return DEF2;
-    case 3: return DEF3;
-    case 4: return DEF4;
-    case 5: return DEF5;
-    case 6: return DEF6;
-    case 7: return DEF7;
-    case 8: return DEF8;
-    case 9: return DEF9;
-    case 10: return DEF10;
-    case 11: return DEF11;
-    case 12: return DEF12;
-    case 13: return DEF13;
-    case 14: return DEF14;
-    case 15: return DEF15;
-    case 16: return DEF16;
-    case 17: return DEF17;
-    default: return DEF18;
+  case 1: return DEF1;
+  case 2: return DEF2;
+  case 3: return DEF3;
+  case 4: return DEF4;
+  case 5: return DEF5;
+  case 6: return DEF6;
+  case 7: return DEF7;
+  case 8: return DEF8;
+  case 9: return DEF9;
+  case 10: return DEF10;
+  case 11: return DEF11;
+  case 12: return DEF12;
+  case 13: return DEF13;
+  case 14: return DEF14;
+  case 15: return DEF15;
+  case 16: return DEF16;
+  case 17: return DEF17;
+  default: return DEF18;
   }
 }
 
 StringRef ProgramState::FC(int n) {
   switch (n) {
-    case 1: return FC1;
-    case 2: return FC2;
-    case 3: return FC3;
-    case 4: return FC4;
-    case 5: return FC5;
-    case 6: return FC6;
-    case 7: return FC7;
-    case 8: return FC8;
-    case 9: return FC9;
-    case 10: return FC10;
-    case 11: return FC11;
-    case 12: return FC12;
-    case 13: return FC13;
-    case 14: return FC14;
-    case 15: return FC15;
-    case 16: return FC16;
-    case 17: return FC17;
-    default: return FC18;
+  case 1: return FC1;
+  case 2: return FC2;
+  case 3: return FC3;
+  case 4: return FC4;
+  case 5: return FC5;
+  case 6: return FC6;
+  case 7: return FC7;
+  case 8: return FC8;
+  case 9: return FC9;
+  case 10: return FC10;
+  case 11: return FC11;
+  case 12: return FC12;
+  case 13: return FC13;
+  case 14: return FC14;
+  case 15: return FC15;
+  case 16: return FC16;
+  case 17: return FC17;
+  default: return FC18;
   }
 }
 

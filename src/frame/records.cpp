@@ -27,7 +27,7 @@ using store::KeyComponent;
 using store::KeyDescription;
 
 class DescriptionBuilder {
- public:
+public:
   explicit DescriptionBuilder(std::string_view prefix) : prefix_(prefix) {}
 
   void text(std::string_view label, std::uint16_t offset, std::uint16_t width) {
@@ -41,8 +41,8 @@ class DescriptionBuilder {
   }
   void decimal(std::string_view label, std::uint16_t offset, std::uint8_t digits,
                std::uint8_t places) {
-    FieldDescription& f = add(FieldType::Decimal, label, offset,
-                              static_cast<std::uint16_t>(digits / 2 + 1));
+    FieldDescription& f =
+      add(FieldType::Decimal, label, offset, static_cast<std::uint16_t>(digits / 2 + 1));
     f.digits = digits;
     f.places = places;
   }
@@ -51,7 +51,8 @@ class DescriptionBuilder {
     add(FieldType::Group, label, offset, size).groupMembers = members;
   }
 
-  void key(std::string_view label, std::uint8_t flags, std::initializer_list<std::uint16_t> fields) {
+  void key(std::string_view label, std::uint8_t flags,
+           std::initializer_list<std::uint16_t> fields) {
     KeyDescription k;
     k.label = name(label);
     k.flags = flags;
@@ -64,7 +65,7 @@ class DescriptionBuilder {
     return std::move(table_);
   }
 
- private:
+private:
   std::string name(std::string_view label) const {
     std::string n(prefix_);
     n += ':';
@@ -177,8 +178,10 @@ store::TableDescription starsTableDescription(std::string_view prefix) {
 void buildKeys(MovRecord& record) {
   displayKey(record.TITLEKEY, record.TITLE, record.STAR1);
   const auto starKey = [&record](String<80>& key, const String<80>& star) {
-    if (star.blank()) key.clear();
-    else displayKey(key, star, record.TITLE);
+    if (star.blank())
+      key.clear();
+    else
+      displayKey(key, star, record.TITLE);
   };
   starKey(record.STARKEY, record.STAR1);
   starKey(record.STAR2KEY, record.STAR2);

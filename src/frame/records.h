@@ -81,13 +81,13 @@ struct CatalogueRecord {
       Packed<LONG> CHANGEDTIME;  // 1127
     };
   };
-  String<80> STARKEY;      // 1131 display key of the first star
-  String<80> STAR2KEY;     // 1211
-  String<80> STAR3KEY;     // 1291
-  String<50> TITLEKEY;     // 1371 display key of the title
-  BYTE LISTBYSTARS;        // 1421 new entries store 0
-  String<5000> CONTENTS;   // 1422 review and contents text
-  String<8000> CAST;       // 6422 cast text
+  String<80> STARKEY;     // 1131 display key of the first star
+  String<80> STAR2KEY;    // 1211
+  String<80> STAR3KEY;    // 1291
+  String<50> TITLEKEY;    // 1371 display key of the title
+  BYTE LISTBYSTARS;       // 1421 new entries store 0
+  String<5000> CONTENTS;  // 1422 review and contents text
+  String<8000> CAST;      // 6422 cast text
 
   CatalogueRecord() { clear(); }
 
@@ -126,25 +126,25 @@ struct StrRecord {
 };
 
 // The byte-exact layouts.
-#define REEL_CHECK_CATALOGUE_LAYOUT(R)                                                        \
-  static_assert(sizeof(R) == 14422);                                                          \
-  static_assert(offsetof(R, TITLE) == 0 && offsetof(R, CATEGORY) == 100);                     \
-  static_assert(offsetof(R, STAR1) == 180 && offsetof(R, REVIEW) == 260);                     \
-  static_assert(offsetof(R, STAR2) == 275 && offsetof(R, LENGTH) == 355);                     \
-  static_assert(offsetof(R, STAR3) == 380 && offsetof(R, VALUE) == 460);                      \
-  static_assert(offsetof(R, LOCATION) == 464 && offsetof(R, COPYDATE) == 514);                \
-  static_assert(offsetof(R, CONDITION) == 564 && offsetof(R, CUSTOM1) == 614);                \
-  static_assert(offsetof(R, PRODUCER) == 664 && offsetof(R, CUSTOM2) == 744);                 \
-  static_assert(offsetof(R, DIRECTOR) == 794 && offsetof(R, RATING) == 874);                  \
-  static_assert(offsetof(R, LENTTO) == 884 && offsetof(R, DATELENT) == 964);                  \
-  static_assert(offsetof(R, GRAPHICFILE) == 994 && offsetof(R, DELETED) == 1114);             \
-  static_assert(offsetof(R, CREATED) == 1115 && offsetof(R, CREATEDDATE) == 1115);            \
-  static_assert(offsetof(R, CREATEDTIME) == 1119 && offsetof(R, CHANGED) == 1123);            \
-  static_assert(offsetof(R, CHANGEDDATE) == 1123 && offsetof(R, CHANGEDTIME) == 1127);        \
-  static_assert(offsetof(R, STARKEY) == 1131 && offsetof(R, STAR2KEY) == 1211);               \
-  static_assert(offsetof(R, STAR3KEY) == 1291 && offsetof(R, TITLEKEY) == 1371);              \
-  static_assert(offsetof(R, LISTBYSTARS) == 1421 && offsetof(R, CONTENTS) == 1422);           \
-  static_assert(offsetof(R, CAST) == 6422);                                                   \
+#define REEL_CHECK_CATALOGUE_LAYOUT(R)                                                 \
+  static_assert(sizeof(R) == 14422);                                                   \
+  static_assert(offsetof(R, TITLE) == 0 && offsetof(R, CATEGORY) == 100);              \
+  static_assert(offsetof(R, STAR1) == 180 && offsetof(R, REVIEW) == 260);              \
+  static_assert(offsetof(R, STAR2) == 275 && offsetof(R, LENGTH) == 355);              \
+  static_assert(offsetof(R, STAR3) == 380 && offsetof(R, VALUE) == 460);               \
+  static_assert(offsetof(R, LOCATION) == 464 && offsetof(R, COPYDATE) == 514);         \
+  static_assert(offsetof(R, CONDITION) == 564 && offsetof(R, CUSTOM1) == 614);         \
+  static_assert(offsetof(R, PRODUCER) == 664 && offsetof(R, CUSTOM2) == 744);          \
+  static_assert(offsetof(R, DIRECTOR) == 794 && offsetof(R, RATING) == 874);           \
+  static_assert(offsetof(R, LENTTO) == 884 && offsetof(R, DATELENT) == 964);           \
+  static_assert(offsetof(R, GRAPHICFILE) == 994 && offsetof(R, DELETED) == 1114);      \
+  static_assert(offsetof(R, CREATED) == 1115 && offsetof(R, CREATEDDATE) == 1115);     \
+  static_assert(offsetof(R, CREATEDTIME) == 1119 && offsetof(R, CHANGED) == 1123);     \
+  static_assert(offsetof(R, CHANGEDDATE) == 1123 && offsetof(R, CHANGEDTIME) == 1127); \
+  static_assert(offsetof(R, STARKEY) == 1131 && offsetof(R, STAR2KEY) == 1211);        \
+  static_assert(offsetof(R, STAR3KEY) == 1291 && offsetof(R, TITLEKEY) == 1371);       \
+  static_assert(offsetof(R, LISTBYSTARS) == 1421 && offsetof(R, CONTENTS) == 1422);    \
+  static_assert(offsetof(R, CAST) == 6422);                                            \
   static_assert(std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>)
 
 REEL_CHECK_CATALOGUE_LAYOUT(MovRecord);
@@ -157,12 +157,39 @@ static_assert(std::is_trivially_copyable_v<StrRecord>);
 
 // Field ordinals of the catalogue record in its table description (groups count as fields).
 enum CatalogueField : std::uint16_t {
-  kFieldTitle = 0, kFieldCategory, kFieldStar1, kFieldReview, kFieldStar2, kFieldLength,
-  kFieldStar3, kFieldValue, kFieldLocation, kFieldCopyDate, kFieldCondition, kFieldCustom1,
-  kFieldProducer, kFieldCustom2, kFieldDirector, kFieldRating, kFieldLentTo, kFieldDateLent,
-  kFieldGraphicFile, kFieldDeleted, kFieldCreated, kFieldCreatedDate, kFieldCreatedTime,
-  kFieldChanged, kFieldChangedDate, kFieldChangedTime, kFieldStarKey, kFieldStar2Key,
-  kFieldStar3Key, kFieldTitleKey, kFieldListByStars, kFieldContents, kFieldCast,
+  kFieldTitle = 0,
+  kFieldCategory,
+  kFieldStar1,
+  kFieldReview,
+  kFieldStar2,
+  kFieldLength,
+  kFieldStar3,
+  kFieldValue,
+  kFieldLocation,
+  kFieldCopyDate,
+  kFieldCondition,
+  kFieldCustom1,
+  kFieldProducer,
+  kFieldCustom2,
+  kFieldDirector,
+  kFieldRating,
+  kFieldLentTo,
+  kFieldDateLent,
+  kFieldGraphicFile,
+  kFieldDeleted,
+  kFieldCreated,
+  kFieldCreatedDate,
+  kFieldCreatedTime,
+  kFieldChanged,
+  kFieldChangedDate,
+  kFieldChangedTime,
+  kFieldStarKey,
+  kFieldStar2Key,
+  kFieldStar3Key,
+  kFieldTitleKey,
+  kFieldListByStars,
+  kFieldContents,
+  kFieldCast,
   kCatalogueFieldCount
 };
 static_assert(kCatalogueFieldCount == 33);

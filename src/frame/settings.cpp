@@ -53,8 +53,10 @@ fs::path homeFolder() {
 fs::path xdgFolder(const char* variable, const char* fallbackUnderHome) {
   const char* value = std::getenv(variable);
   fs::path base;
-  if (value && value[0] == '/') base = fs::path(value);
-  else base = homeFolder() / fallbackUnderHome;
+  if (value && value[0] == '/')
+    base = fs::path(value);
+  else
+    base = homeFolder() / fallbackUnderHome;
   return base / "ReelCabinet";
 }
 
@@ -62,10 +64,10 @@ fs::path xdgFolder(const char* variable, const char* fallbackUnderHome) {
 // it is.
 struct Line {
   std::size_t begin = 0;
-  std::size_t end = 0;       // end of the text (line break and carriage return excluded)
-  std::size_t next = 0;      // start of the next line
+  std::size_t end = 0;   // end of the text (line break and carriage return excluded)
+  std::size_t next = 0;  // start of the next line
   enum Kind { Other, Section, Key } kind = Other;
-  std::string_view name;     // section or key name, trimmed
+  std::string_view name;       // section or key name, trimmed
   std::size_t valueBegin = 0;  // Key: first byte after "="
 };
 
@@ -233,8 +235,8 @@ bool PUTINI(std::string_view section, std::string_view key, std::string_view val
   const Found f = locate(lines, content, section, key);
   // New lines follow the file's own line ends.
   const std::string eol =
-      (!lines.empty() && lines[0].end < lines[0].next && lines[0].end + 1 < lines[0].next) ? "\r\n"
-                                                                                             : "\n";
+    (!lines.empty() && lines[0].end < lines[0].next && lines[0].end + 1 < lines[0].next) ? "\r\n"
+                                                                                         : "\n";
   std::string out;
   if (f.key >= 0) {
     const Line& l = lines[static_cast<std::size_t>(f.key)];

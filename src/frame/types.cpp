@@ -56,8 +56,9 @@ std::optional<std::int64_t> parseScaledDecimal(std::string_view text, int places
 
 std::string formatScaledDecimal(std::int64_t scaled, int places) {
   const bool negative = scaled < 0;
-  std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled)
-                                     : static_cast<std::uint64_t>(scaled);
+  std::uint64_t magnitude = negative
+                              ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled)
+                              : static_cast<std::uint64_t>(scaled);
   std::string digits = std::to_string(magnitude);
   if (places > 0) {
     if (digits.size() <= static_cast<std::size_t>(places))

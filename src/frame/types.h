@@ -48,7 +48,10 @@ struct Packed {
     p.set(value);
     return p;
   }
-  Packed& operator=(T value) { set(value); return *this; }
+  Packed& operator=(T value) {
+    set(value);
+    return *this;
+  }
 
   T get() const {
     T v;
@@ -58,8 +61,14 @@ struct Packed {
   void set(T value) { std::memcpy(bytes, &value, sizeof(T)); }
   operator T() const { return get(); }  // NOLINT
 
-  Packed& operator+=(T d) { set(static_cast<T>(get() + d)); return *this; }
-  Packed& operator-=(T d) { set(static_cast<T>(get() - d)); return *this; }
+  Packed& operator+=(T d) {
+    set(static_cast<T>(get() + d));
+    return *this;
+  }
+  Packed& operator-=(T d) {
+    set(static_cast<T>(get() - d));
+    return *this;
+  }
   Packed& operator++() { return *this += 1; }
   Packed& operator--() { return *this -= 1; }
 };
@@ -108,7 +117,9 @@ struct String {
   String(const char* text) { assign(text); }       // NOLINT
 
   template <std::size_t M>
-  explicit String(const String<M>& other) { assign(other.view()); }
+  explicit String(const String<M>& other) {
+    assign(other.view());
+  }
 
   // Copies `text`, cut to N bytes or padded with blanks to N bytes.
   void assign(std::string_view text) {
@@ -116,10 +127,19 @@ struct String {
     std::memcpy(bytes, text.data(), n);
     std::memset(bytes + n, ' ', N - n);
   }
-  String& operator=(std::string_view text) { assign(text); return *this; }
-  String& operator=(const char* text) { assign(text); return *this; }
+  String& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+  String& operator=(const char* text) {
+    assign(text);
+    return *this;
+  }
   template <std::size_t M>
-  String& operator=(const String<M>& other) requires(M != N) { assign(other.view()); return *this; }
+  String& operator=(const String<M>& other) requires(M != N) {
+    assign(other.view());
+    return *this;
+  }
 
   void clear() { std::memset(bytes, ' ', N); }
 
@@ -159,7 +179,7 @@ struct String {
 // A non-owning handle on some String<N> whose width is known only at run time (a numbered
 // family of different widths, a window control bound to a text variable).
 class StringRef {
- public:
+public:
   StringRef(char* data, std::size_t width) : data_(data), width_(width) {}
   template <std::size_t N>
   StringRef(String<N>& s) : data_(s.bytes), width_(N) {}  // NOLINT: implicit on purpose
@@ -169,7 +189,10 @@ class StringRef {
     std::memcpy(data_, text.data(), n);
     std::memset(data_ + n, ' ', width_ - n);
   }
-  const StringRef& operator=(std::string_view text) const { assign(text); return *this; }
+  const StringRef& operator=(std::string_view text) const {
+    assign(text);
+    return *this;
+  }
   void clear() const { std::memset(data_, ' ', width_); }
   std::string_view view() const { return std::string_view(data_, width_); }
   std::string_view trimmed() const { return trimRight(view()); }
@@ -182,7 +205,7 @@ class StringRef {
     return comparePadded(a.view(), b) == 0;
   }
 
- private:
+private:
   char* data_;
   std::size_t width_;
 };
@@ -228,15 +251,17 @@ struct Decimal {
   bool setScaled(std::int64_t scaled) {
     if (scaled <= -limit || scaled >= limit) return false;
     const bool negative = scaled < 0;
-    std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-scaled)
-                                       : static_cast<std::uint64_t>(scaled);
+    std::uint64_t magnitude =
+      negative ? static_cast<std::uint64_t>(-scaled) : static_cast<std::uint64_t>(scaled);
     std::uint8_t out[byteCount] = {};
     for (int i = nibbleCount - 1; i >= 0; --i) {  // nibble i counts from the first digit
       const std::uint8_t digit = static_cast<std::uint8_t>(magnitude % 10);
       magnitude /= 10;
       const int position = i + 1;  // half-byte position in the whole field; 0 is the sign
-      if (position % 2 == 0) out[position / 2] |= static_cast<std::uint8_t>(digit << 4);
-      else out[position / 2] |= digit;
+      if (position % 2 == 0)
+        out[position / 2] |= static_cast<std::uint8_t>(digit << 4);
+      else
+        out[position / 2] |= digit;
     }
     // Zero is stored positive.
     if (negative && scaled != 0) out[0] |= 0xF0;

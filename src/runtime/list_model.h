@@ -13,42 +13,42 @@
 namespace rt {
 
 class ListModel : public QAbstractTableModel, private frame::ListObserver {
-    Q_OBJECT
+  Q_OBJECT
 public:
-    explicit ListModel(QObject* parent = nullptr);
-    ~ListModel() override;
+  explicit ListModel(QObject* parent = nullptr);
+  ~ListModel() override;
 
-    void setSource(const ListSource& source);  // resets
-    const ListSource& source() const { return source_; }
-    // Re-reads the source now: the row count and every row.
-    void reset();
-    // Re-reads the source now if its working list changed since the last reset (the reset then on
-    // its way), so the row count is the list's own before a row is chosen by number.
-    void sync() {
-        if (resetPending_) reset();
-    }
+  void setSource(const ListSource& source);  // resets
+  const ListSource& source() const { return source_; }
+  // Re-reads the source now: the row count and every row.
+  void reset();
+  // Re-reads the source now if its working list changed since the last reset (the reset then on
+  // its way), so the row count is the list's own before a row is chosen by number.
+  void sync() {
+    if (resetPending_) reset();
+  }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    void wasReset();  // after every reset, so the control can put its selection back
+  void wasReset();  // after every reset, so the control can put its selection back
 
 private:
-    void changed();
-    void beforeInsert(std::size_t) override { changed(); }
-    void beforeRemove(std::size_t) override { changed(); }
-    void rowChanged(std::size_t) override { changed(); }
-    void beforeReset() override { changed(); }
-    void detach();
-    void attach(frame::ListBase* list);
+  void changed();
+  void beforeInsert(std::size_t) override { changed(); }
+  void beforeRemove(std::size_t) override { changed(); }
+  void rowChanged(std::size_t) override { changed(); }
+  void beforeReset() override { changed(); }
+  void detach();
+  void attach(frame::ListBase* list);
 
-    ListSource source_;
-    frame::ListBase* attached_ = nullptr;
-    int rows_ = 0;
-    bool resetPending_ = false;
+  ListSource source_;
+  frame::ListBase* attached_ = nullptr;
+  int rows_ = 0;
+  bool resetPending_ = false;
 };
 
 }  // namespace rt

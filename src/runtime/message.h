@@ -35,9 +35,9 @@ int message(const QString& text, const QString& caption = {}, Icon icon = Icon::
 // true; on cancel `path` is left as it was. `path` also gives the folder and name to start from.
 // The dialogs never change the current directory.
 namespace FileFlag {
-constexpr unsigned Save = 1u << 0;          // a save dialog (default: open)
-constexpr unsigned MustExist = 1u << 1;     // open: only an existing file can be chosen
-constexpr unsigned Overwrite = 1u << 2;     // save: ask before replacing an existing file
+constexpr unsigned Save = 1u << 0;       // a save dialog (default: open)
+constexpr unsigned MustExist = 1u << 1;  // open: only an existing file can be chosen
+constexpr unsigned Overwrite = 1u << 2;  // save: ask before replacing an existing file
 }  // namespace FileFlag
 bool chooseFile(const QString& title, QString& path, const QString& filter, unsigned flags = 0);
 

@@ -7,12 +7,12 @@
 namespace rt {
 
 QImage readPicture(const QString& file) {
-    if (file.trimmed().isEmpty()) return {};
-    if (isForeignPicture(file)) return readForeignPicture(file);
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    return reader.read();
+  if (file.trimmed().isEmpty()) return {};
+  if (isForeignPicture(file)) return readForeignPicture(file);
+  QImageReader reader(file);
+  reader.setDecideFormatFromContent(true);
+  reader.setAutoTransform(true);
+  return reader.read();
 }
 
 }  // namespace rt

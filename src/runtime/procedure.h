@@ -55,32 +55,32 @@ int runDialog(const Layout& layout, std::initializer_list<int> endButtons);
 
 class FramedWindow {
 public:
-    explicit FramedWindow(Layout layout);
-    virtual ~FramedWindow();
-    FramedWindow(const FramedWindow&) = delete;
-    FramedWindow& operator=(const FramedWindow&) = delete;
+  explicit FramedWindow(Layout layout);
+  virtual ~FramedWindow();
+  FramedWindow(const FramedWindow&) = delete;
+  FramedWindow& operator=(const FramedWindow&) = delete;
 
-    // Runs the whole procedure; the outcome is left in GLOBALRESPONSE.
-    void run();
+  // Runs the whole procedure; the outcome is left in GLOBALRESPONSE.
+  void run();
 
 protected:
-    virtual void PREPAREPROCEDURE();
-    virtual void INITIALIZEWINDOW();
-    virtual void REFRESHWINDOW();
-    virtual void SYNCWINDOW();
-    virtual void PROCEDURERETURN();
-    // The window's own handling of the current event (window.event(), window.control()).
-    virtual void TAKEEVENT();
+  virtual void PREPAREPROCEDURE();
+  virtual void INITIALIZEWINDOW();
+  virtual void REFRESHWINDOW();
+  virtual void SYNCWINDOW();
+  virtual void PROCEDURERETURN();
+  // The window's own handling of the current event (window.event(), window.control()).
+  virtual void TAKEEVENT();
 
-    Window window;
+  Window window;
 
-    std::int32_t LOCALREQUEST = 0;
-    std::int32_t ORIGINALREQUEST = 0;
-    std::int32_t LOCALRESPONSE = 0;
-    std::int32_t FILESOPENED = 0;
-    std::int32_t WINDOWOPENED = 0;
-    std::int32_t WINDOWINITIALIZED = 0;
-    std::int32_t FORCEREFRESH = 0;
+  std::int32_t LOCALREQUEST = 0;
+  std::int32_t ORIGINALREQUEST = 0;
+  std::int32_t LOCALRESPONSE = 0;
+  std::int32_t FILESOPENED = 0;
+  std::int32_t WINDOWOPENED = 0;
+  std::int32_t WINDOWINITIALIZED = 0;
+  std::int32_t FORCEREFRESH = 0;
 };
 
 }  // namespace rt

@@ -38,57 +38,57 @@ namespace rt {
 
 // Thousandths of an inch.
 struct Inches {
-    int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 enum class BandKind { Header, Detail, Footer, Form };
 
 struct ReportControl {
-    Kind kind = Kind::String;    // String, Image, Line, Box (a subset of the window kinds)
-    int number = 0;
-    QString text;
-    Inches at;                   // inside its band
-    Font font;
-    Picture picture = Picture::Text;
-    unsigned flags = 0;          // Flag::Centered, Flag::RightAligned, ...
-    Binding use;                 // the variable printed
-    QString file;                // Image
+  Kind kind = Kind::String;  // String, Image, Line, Box (a subset of the window kinds)
+  int number = 0;
+  QString text;
+  Inches at;  // inside its band
+  Font font;
+  Picture picture = Picture::Text;
+  unsigned flags = 0;  // Flag::Centered, Flag::RightAligned, ...
+  Binding use;         // the variable printed
+  QString file;        // Image
 };
 
 struct Band {
-    BandKind kind = BandKind::Detail;
-    int number = 0;              // the band's number, named by print()
-    int height = 0;              // thousandths of an inch
-    std::vector<ReportControl> controls;
+  BandKind kind = BandKind::Detail;
+  int number = 0;  // the band's number, named by print()
+  int height = 0;  // thousandths of an inch
+  std::vector<ReportControl> controls;
 };
 
 struct ReportLayout {
-    QString name;
-    Inches page{0, 0, 8500, 11000};  // letter size
-    Inches margins;                  // x, y: left and top; width, height: right and bottom
-    Font font;
-    bool landscape = false;
-    std::vector<Band> bands;
+  QString name;
+  Inches page{0, 0, 8500, 11000};  // letter size
+  Inches margins;                  // x, y: left and top; width, height: right and bottom
+  Font font;
+  bool landscape = false;
+  std::vector<Band> bands;
 };
 
 // Declared, to be implemented with the reports.
 class Report {
 public:
-    explicit Report(ReportLayout layout);
-    ~Report();
-    void open();
-    void close();
-    // First and last page numbers to keep (1-based; -1, -1: all).
-    void retain(int firstPage, int lastPage);
-    // Direct retained pages to page image files; their names are handed to `append` in page order.
-    void previewTo(std::function<void(const QString& pageFile)> append);
-    void print(int band);       // prints the band; does nothing when the report is not open
-    void endPage();
-    int pageNumber() const;
+  explicit Report(ReportLayout layout);
+  ~Report();
+  void open();
+  void close();
+  // First and last page numbers to keep (1-based; -1, -1: all).
+  void retain(int firstPage, int lastPage);
+  // Direct retained pages to page image files; their names are handed to `append` in page order.
+  void previewTo(std::function<void(const QString& pageFile)> append);
+  void print(int band);  // prints the band; does nothing when the report is not open
+  void endPage();
+  int pageNumber() const;
 
 private:
-    ReportLayout layout_;
-    std::unique_ptr<class ReportImpl> impl_;
+  ReportLayout layout_;
+  std::unique_ptr<class ReportImpl> impl_;
 };
 
 // Prints page image files on the printer (the system's print dialog) or into a PDF file when

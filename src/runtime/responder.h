@@ -34,71 +34,72 @@
 namespace rt {
 
 struct Shown {
-    enum class What { Message, OpenFile, SaveFile, Popup, WebPage, Help, Beep };
-    What what = What::Message;
-    QString caption;       // message caption; file dialog title
-    QString text;          // message text (bars as given); popup items; web address; help file
-    Icon icon = Icon::None;
-    int buttons = 0;       // message: the set offered; file dialog: its FileFlag flags
-    int defaultButton = 0; // message: the default button (resolved)
-    QString filter;        // file dialog: the program's filter text
-    int answer = 0;        // what was answered: button, popup item, 1/0 for a file chosen or not
-    QString path;          // file dialog: the file answered
+  enum class What { Message, OpenFile, SaveFile, Popup, WebPage, Help, Beep };
+  What what = What::Message;
+  QString caption;  // message caption; file dialog title
+  QString text;     // message text (bars as given); popup items; web address; help file
+  Icon icon = Icon::None;
+  int buttons = 0;        // message: the set offered; file dialog: its FileFlag flags
+  int defaultButton = 0;  // message: the default button (resolved)
+  QString filter;         // file dialog: the program's filter text
+  int answer = 0;         // what was answered: button, popup item, 1/0 for a file chosen or not
+  QString path;           // file dialog: the file answered
 };
 
 class Responder {
 public:
-    Responder();   // installs itself (one at a time)
-    ~Responder();  // uninstalls
-    Responder(const Responder&) = delete;
-    Responder& operator=(const Responder&) = delete;
+  Responder();   // installs itself (one at a time)
+  ~Responder();  // uninstalls
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
 
-    static Responder* current();
+  static Responder* current();
 
-    // Answers, used in order. A box with no answer left takes its default button; a file dialog
-    // is cancelled; a popup chooses nothing. Each of those is recorded in unanswered().
-    void answer(int button);
-    void answerFile(const QString& path);   // a path the dialog returns
-    void cancelFile();
-    void answerPopup(int item);             // 0: nothing chosen
+  // Answers, used in order. A box with no answer left takes its default button; a file dialog
+  // is cancelled; a popup chooses nothing. Each of those is recorded in unanswered().
+  void answer(int button);
+  void answerFile(const QString& path);  // a path the dialog returns
+  void cancelFile();
+  void answerPopup(int item);  // 0: nothing chosen
 
-    // Steps run one per wait of a window procedure, on the window that waits.
-    void step(std::function<void(Window&)> action);
-    void press(int control);                // step: press a button or menu item
-    void post(Event event, int control);    // step: post an event
-    void post(int eventValue, int control); // the same, the event as its number
-    void close();                           // step: the close box
-    void timer();                           // step: the window's timer fires
-    bool scriptDone() const { return steps_.empty(); }
+  // Steps run one per wait of a window procedure, on the window that waits.
+  void step(std::function<void(Window&)> action);
+  void press(int control);                 // step: press a button or menu item
+  void post(Event event, int control);     // step: post an event
+  void post(int eventValue, int control);  // the same, the event as its number
+  void close();                            // step: the close box
+  void timer();                            // step: the window's timer fires
+  bool scriptDone() const { return steps_.empty(); }
 
-    const std::vector<Shown>& shown() const { return shown_; }
-    std::vector<Shown> shown(Shown::What what) const;
-    const QStringList& idleCloses() const { return idleCloses_; }  // captions of windows closed by it
-    int unanswered() const { return unanswered_; }
-    void clear();
+  const std::vector<Shown>& shown() const { return shown_; }
+  std::vector<Shown> shown(Shown::What what) const;
+  const QStringList& idleCloses() const { return idleCloses_; }  // captions of windows closed by it
+  int unanswered() const { return unanswered_; }
+  void clear();
 
-    // --- used by the layer ----------------------------------------------------------------------
-    int onMessage(const QString& text, const QString& caption, Icon icon, int buttons, int defaultButton);
-    bool onFile(const QString& title, QString& path, const QString& filter, unsigned flags);
-    int onPopup(const QString& items);
-    void onWebPage(const QString& address);
-    void onHelp(const QString& file, int page);
-    void onBeep();
-    // A window waits for input: runs the next step (true), or closes it / lets it wait for its timer.
-    bool onWait(Window& window);
-    // A window closed: a later window at the same address is a new one.
-    void onClose(const Window& window);
+  // --- used by the layer ----------------------------------------------------------------------
+  int onMessage(const QString& text, const QString& caption, Icon icon, int buttons,
+                int defaultButton);
+  bool onFile(const QString& title, QString& path, const QString& filter, unsigned flags);
+  int onPopup(const QString& items);
+  void onWebPage(const QString& address);
+  void onHelp(const QString& file, int page);
+  void onBeep();
+  // A window waits for input: runs the next step (true), or closes it / lets it wait for its timer.
+  bool onWait(Window& window);
+  // A window closed: a later window at the same address is a new one.
+  void onClose(const Window& window);
 
 private:
-    std::deque<int> answers_;
-    std::deque<std::optional<QString>> files_;
-    std::deque<int> popups_;
-    std::deque<std::function<void(Window&)>> steps_;
-    std::vector<Shown> shown_;
-    QStringList idleCloses_;
-    int unanswered_ = 0;
-    Responder* previous_ = nullptr;
-    Window* lastIdle_ = nullptr;  // the window last asked to close for want of a step
+  std::deque<int> answers_;
+  std::deque<std::optional<QString>> files_;
+  std::deque<int> popups_;
+  std::deque<std::function<void(Window&)>> steps_;
+  std::vector<Shown> shown_;
+  QStringList idleCloses_;
+  int unanswered_ = 0;
+  Responder* previous_ = nullptr;
+  Window* lastIdle_ = nullptr;  // the window last asked to close for want of a step
 };
 
 }  // namespace rt

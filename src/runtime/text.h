@@ -4,10 +4,10 @@
 
 #include <QString>
 
-#include <string>
-#include <optional>
-#include <string_view>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace rt {
 

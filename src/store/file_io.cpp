@@ -15,26 +15,22 @@ namespace store {
 
 int errorFromErrno(int err) {
   switch (err) {
-    case 0:
-      return NoError;
-    case ENOENT:
-      return FileNotFound;
-    case ENOTDIR:
-    case ELOOP:  // a name that cannot be resolved; its own number would read as a duplicate key
-      return PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
-    case EDEADLK:  // a lock refused; its own number would read as a missing record
-      return AccessDenied;
-    case ENAMETOOLONG:
-      return InvalidFilename;
-    default:
-      return err;
+  case 0: return NoError;
+  case ENOENT: return FileNotFound;
+  case ENOTDIR:
+  case ELOOP:  // a name that cannot be resolved; its own number would read as a duplicate key
+    return PathNotFound;
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR:
+  case EBUSY:
+  case ETXTBSY:
+  case EAGAIN:
+  case EDEADLK:  // a lock refused; its own number would read as a missing record
+    return AccessDenied;
+  case ENAMETOOLONG: return InvalidFilename;
+  default: return err;
   }
 }
 
@@ -71,7 +67,7 @@ bool otherHolds(int fd, std::uint64_t offset) {
 }
 
 class PosixFile : public File {
- public:
+public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
 
@@ -94,7 +90,8 @@ class PosixFile : public File {
   int write(std::uint64_t offset, const void* buf, std::size_t n) override {
     std::size_t done = 0;
     while (done < n) {
-      ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done, off_t(offset + done));
+      ssize_t r =
+        ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done, off_t(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         return errno == ENOSPC || errno == EIO ? errno : errorFromErrno(errno);
@@ -128,13 +125,14 @@ class PosixFile : public File {
 
   int fd() const { return fd_; }
 
- private:
+private:
   int fd_;
 };
 
 class PosixFileSystem : public FileSystem {
- public:
-  int open(const std::string& path, OpenMode mode, bool create, std::unique_ptr<File>* out) override {
+public:
+  int open(const std::string& path, OpenMode mode, bool create,
+           std::unique_ptr<File>* out) override {
     if (path.empty()) return InvalidFilename;
     int flags = (mode.writes() ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (create) flags |= O_CREAT;
@@ -165,7 +163,8 @@ class PosixFileSystem : public FileSystem {
       int e = ofdLock(fd, F_RDLCK, kShareLockBase + i, 1);
       if (e != NoError) return e == AccessDenied ? AccessDenied : e;
     }
-    if ((reads && otherHolds(fd, kShareLockBase + 2)) || (writes && otherHolds(fd, kShareLockBase + 3)) ||
+    if ((reads && otherHolds(fd, kShareLockBase + 2)) ||
+        (writes && otherHolds(fd, kShareLockBase + 3)) ||
         (denyRead && otherHolds(fd, kShareLockBase + 0)) ||
         (denyWrite && otherHolds(fd, kShareLockBase + 1)))
       return AccessDenied;  // the file (and with it the locks) closes with `file`
@@ -246,9 +245,9 @@ struct FaultFileSystem::Node {
 };
 
 class FaultFile : public File {
- public:
+public:
   FaultFile(FaultFileSystem* fs, std::shared_ptr<FaultFileSystem::Node> node)
-      : fs_(fs), node_(std::move(node)) {}
+    : fs_(fs), node_(std::move(node)) {}
   ~FaultFile() override { dropLocks(0, ~0ull); }
 
   int read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
@@ -317,7 +316,7 @@ class FaultFile : public File {
     return NoError;
   }
 
- private:
+private:
   // Removes this file's locks inside [offset, offset + length), splitting partial overlaps.
   void dropLocks(std::uint64_t offset, std::uint64_t length) {
     std::uint64_t end = length > ~0ull - offset ? ~0ull : offset + length;
@@ -341,7 +340,8 @@ class FaultFile : public File {
 FaultFileSystem::FaultFileSystem() = default;
 FaultFileSystem::~FaultFileSystem() = default;
 
-int FaultFileSystem::open(const std::string& path, OpenMode, bool create, std::unique_ptr<File>* out) {
+int FaultFileSystem::open(const std::string& path, OpenMode, bool create,
+                          std::unique_ptr<File>* out) {
   if (down_) return EIO;
   auto it = files_.find(path);
   if (it == files_.end()) {
@@ -421,15 +421,14 @@ void FaultFileSystem::revive() {
   std::mt19937 rng(seed_);
   for (auto& [path, node] : files_) {
     switch (crashMode_) {
-      case CrashMode::LoseUnsynced:
-        break;
-      case CrashMode::KeepAll:
-        for (const Change& c : node->pending) Node::apply(&node->durable, c);
-        break;
-      case CrashMode::KeepRandom:
-        for (const Change& c : node->pending)
-          if (rng() & 1) Node::apply(&node->durable, c);
-        break;
+    case CrashMode::LoseUnsynced: break;
+    case CrashMode::KeepAll:
+      for (const Change& c : node->pending) Node::apply(&node->durable, c);
+      break;
+    case CrashMode::KeepRandom:
+      for (const Change& c : node->pending)
+        if (rng() & 1) Node::apply(&node->durable, c);
+      break;
     }
     node->current = node->durable;
     node->pending.clear();

@@ -36,10 +36,12 @@ struct OpenMode {
   constexpr bool writes() const { return access() == AccessWrite || access() == AccessReadWrite; }
   // Sharing granted to other openers of the same file.
   constexpr bool othersMayRead() const {
-    return sharing() == ShareCompatibility || sharing() == ShareDenyNone || sharing() == ShareDenyWrite;
+    return sharing() == ShareCompatibility || sharing() == ShareDenyNone ||
+           sharing() == ShareDenyWrite;
   }
   constexpr bool othersMayWrite() const {
-    return sharing() == ShareCompatibility || sharing() == ShareDenyNone || sharing() == ShareDenyRead;
+    return sharing() == ShareCompatibility || sharing() == ShareDenyNone ||
+           sharing() == ShareDenyRead;
   }
 };
 
@@ -55,7 +57,7 @@ inline constexpr std::uint64_t kLockBase = 0x80000000ull;
 // An open file. Not thread-safe; one process may hold several File objects on one path (each is
 // its own open file description, so their locks conflict with each other like other processes').
 class File {
- public:
+public:
   virtual ~File() = default;
 
   // Reads up to n bytes at offset into buf; *got receives the number read (short at end of file).
@@ -77,7 +79,7 @@ class File {
 };
 
 class FileSystem {
- public:
+public:
   virtual ~FileSystem() = default;
 
   // Opens path with the access and sharing of mode; with create, a missing file is created
@@ -115,7 +117,7 @@ int errorFromErrno(int err);
 // done, the file system becomes "down" (every later call fails with EIO) and, at revive(), each
 // file is reset to its durable image plus the prefix of pending changes chosen by the crash mode.
 class FaultFileSystem : public FileSystem {
- public:
+public:
   enum class CrashMode {
     LoseUnsynced,  // every change since the last sync is lost (power cut)
     KeepAll,       // every change issued survives (the process died, the system did not)
@@ -125,7 +127,8 @@ class FaultFileSystem : public FileSystem {
   FaultFileSystem();
   ~FaultFileSystem() override;
 
-  int open(const std::string& path, OpenMode mode, bool create, std::unique_ptr<File>* out) override;
+  int open(const std::string& path, OpenMode mode, bool create,
+           std::unique_ptr<File>* out) override;
   int remove(const std::string& path) override;
   int copy(const std::string& from, const std::string& to) override;
   bool exists(const std::string& path) override;
@@ -135,9 +138,9 @@ class FaultFileSystem : public FileSystem {
   void setContents(const std::string& path, std::vector<std::uint8_t> bytes);
 
   // Fault points count calls from 1 across the object's lifetime; 0 disables.
-  void failWriteAt(std::uint64_t n, int err);        // the n-th write fails with err, doing nothing
-  void shortWriteAt(std::uint64_t n);                // the n-th write stores half and reports 5
-  void failSyncAt(std::uint64_t n, int err);         // the n-th sync fails with err
+  void failWriteAt(std::uint64_t n, int err);  // the n-th write fails with err, doing nothing
+  void shortWriteAt(std::uint64_t n);          // the n-th write stores half and reports 5
+  void failSyncAt(std::uint64_t n, int err);   // the n-th sync fails with err
   void crashAtWrite(std::uint64_t n, CrashMode mode, std::uint32_t seed = 1);
   bool crashed() const { return down_; }
   // After a crash: applies the crash mode to every file and brings the file system back up.
@@ -151,7 +154,7 @@ class FaultFileSystem : public FileSystem {
   struct Node;  // one file's bytes and locks
   struct Change;
 
- private:
+private:
   friend class FaultFile;
   int beforeWrite(std::uint64_t* failure, bool* shortWrite);
   int beforeSync();

@@ -84,4 +84,3 @@ int resolveTableFileName(std::string_view name, TableFileName& out,
 }
 
 }  // namespace store
-

@@ -43,4 +43,3 @@ std::string extensionOf(std::string_view path);
 std::string upperAscii(std::string_view text);
 
 }  // namespace store
-

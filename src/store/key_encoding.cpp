@@ -69,7 +69,7 @@ bool isTextType(FieldType t) {
 
 std::size_t elementSize(const FieldDescription& field) {
   return field.elements > 1 && field.size % field.elements == 0 ? field.size / field.elements
-                                                                 : field.size;
+                                                                : field.size;
 }
 
 void invert(std::uint8_t* p, std::size_t n) {
@@ -80,33 +80,30 @@ void invert(std::uint8_t* p, std::size_t n) {
 // the sense that toggles inversion (reals and decimals only).
 bool encodeNumber(FieldType type, std::uint8_t* p, std::size_t n) {
   switch (type) {
-    case FieldType::Short:
-    case FieldType::Long:
-      std::reverse(p, p + n);
-      if (n) p[0] ^= 0x80;
-      return false;
-    case FieldType::UShort:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::ULong:
-      std::reverse(p, p + n);
-      return false;
-    case FieldType::SReal:
-    case FieldType::Real:
-      std::reverse(p, p + n);
-      if (n == 0) return false;
-      if (p[0] & 0x80) return true;
-      p[0] |= 0x80;
-      return false;
-    case FieldType::Decimal: {
-      if (n == 0) return false;
-      bool negative = p[0] > 0x0F;
-      if (negative) p[0] &= 0x0F;
-      p[0] ^= 0x80;
-      return negative;
-    }
-    default:
-      return false;
+  case FieldType::Short:
+  case FieldType::Long:
+    std::reverse(p, p + n);
+    if (n) p[0] ^= 0x80;
+    return false;
+  case FieldType::UShort:
+  case FieldType::Date:
+  case FieldType::Time:
+  case FieldType::ULong: std::reverse(p, p + n); return false;
+  case FieldType::SReal:
+  case FieldType::Real:
+    std::reverse(p, p + n);
+    if (n == 0) return false;
+    if (p[0] & 0x80) return true;
+    p[0] |= 0x80;
+    return false;
+  case FieldType::Decimal: {
+    if (n == 0) return false;
+    bool negative = p[0] > 0x0F;
+    if (negative) p[0] &= 0x0F;
+    p[0] ^= 0x80;
+    return negative;
+  }
+  default: return false;
   }
 }
 
@@ -155,21 +152,19 @@ void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t
   const std::size_t start = out.size();
   const std::size_t width = bytes.size();
   switch (field.type) {
-    case FieldType::CString: {
-      auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-      out.insert(out.end(), bytes.begin(), end);
-      out.resize(start + width, 0);
-      break;
-    }
-    case FieldType::PString: {
-      std::size_t len = width ? std::min<std::size_t>(bytes[0], width - 1) : 0;
-      out.insert(out.end(), bytes.begin() + (width ? 1 : 0), bytes.begin() + (width ? 1 : 0) + len);
-      out.resize(start + width, 0);
-      break;
-    }
-    default:
-      out.insert(out.end(), bytes.begin(), bytes.end());
-      break;
+  case FieldType::CString: {
+    auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    out.insert(out.end(), bytes.begin(), end);
+    out.resize(start + width, 0);
+    break;
+  }
+  case FieldType::PString: {
+    std::size_t len = width ? std::min<std::size_t>(bytes[0], width - 1) : 0;
+    out.insert(out.end(), bytes.begin() + (width ? 1 : 0), bytes.begin() + (width ? 1 : 0) + len);
+    out.resize(start + width, 0);
+    break;
+  }
+  default: out.insert(out.end(), bytes.begin(), bytes.end()); break;
   }
   std::uint8_t* p = out.data() + start;
   if (isTextType(field.type)) {
@@ -186,14 +181,12 @@ void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t
 
 bool isBlankComponent(const FieldDescription& field, std::span<const std::uint8_t> bytes) {
   switch (field.type) {
-    case FieldType::String:
-    case FieldType::Group:
-      return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == ' '; });
-    case FieldType::CString:
-    case FieldType::PString:
-      return bytes.empty() || bytes[0] == 0;
-    default:
-      return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+  case FieldType::String:
+  case FieldType::Group:
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == ' '; });
+  case FieldType::CString:
+  case FieldType::PString: return bytes.empty() || bytes[0] == 0;
+  default: return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
   }
 }
 

@@ -229,88 +229,86 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
                               std::uint16_t* keyLength) {
   *found = false;
   switch (mode) {
-    case Mode::None:
-      return Status::success();
-    case Mode::Record:
-      return findData(forward, positionRecord, found, record, keyLength);
-    case Mode::Key:
-    case Mode::KeyThenRecord:
-      return findInKey(seqKey, forward, positionRecord, found, record, keyLength);
-    case Mode::FirstLastRecord: {
-      if (!forward) return lastData(found, record, keyLength);
-      std::string first = prefix;
-      first.push_back(static_cast<char>(KindData));
-      return findData(true, first, found, record, keyLength);
+  case Mode::None: return Status::success();
+  case Mode::Record: return findData(forward, positionRecord, found, record, keyLength);
+  case Mode::Key:
+  case Mode::KeyThenRecord:
+    return findInKey(seqKey, forward, positionRecord, found, record, keyLength);
+  case Mode::FirstLastRecord: {
+    if (!forward) return lastData(found, record, keyLength);
+    std::string first = prefix;
+    first.push_back(static_cast<char>(KindData));
+    return findData(true, first, found, record, keyLength);
+  }
+  case Mode::FromNumber: {
+    const std::string k = dataKey(t, pendingNumber);
+    bool f = false;
+    Status st = store.findExact(k, &f, record, keyLength);
+    if (!st.ok() || f) {
+      *found = f;
+      return st;
     }
-    case Mode::FromNumber: {
-      const std::string k = dataKey(t, pendingNumber);
+    st = findData(forward, k, found, record, keyLength);
+    if (!st.ok() || *found) return st;
+    return lastData(found, record, keyLength);
+  }
+  case Mode::FromKey:
+  case Mode::FromValue: {
+    if (!validKey(seqKey)) return Status::success();
+    std::string k = keyPrefix(t, static_cast<std::uint8_t>(seqKey)) + pendingValue;
+    if (!duplicates(seqKey)) {
       bool f = false;
       Status st = store.findExact(k, &f, record, keyLength);
       if (!st.ok() || f) {
         *found = f;
         return st;
       }
-      st = findData(forward, k, found, record, keyLength);
-      if (!st.ok() || *found) return st;
-      return lastData(found, record, keyLength);
+    } else {
+      putNumber(k, forward ? 0 : 0xFFFFFFFFu);
     }
-    case Mode::FromKey:
-    case Mode::FromValue: {
-      if (!validKey(seqKey)) return Status::success();
-      std::string k = keyPrefix(t, static_cast<std::uint8_t>(seqKey)) + pendingValue;
-      if (!duplicates(seqKey)) {
-        bool f = false;
-        Status st = store.findExact(k, &f, record, keyLength);
-        if (!st.ok() || f) {
-          *found = f;
-          return st;
-        }
-      } else {
-        putNumber(k, forward ? 0 : 0xFFFFFFFFu);
-      }
-      return findInKey(seqKey, forward, k, found, record, keyLength);
+    return findInKey(seqKey, forward, k, found, record, keyLength);
+  }
+  case Mode::FromValueNumber: {
+    if (!validKey(seqKey)) return Status::success();
+    const KeyEntry e = makeEntry(t, static_cast<std::uint8_t>(seqKey), duplicates(seqKey),
+                                 pendingValue, pendingNumber);
+    bool f = false;
+    Status st = store.findExact(e.key, &f, record, keyLength);
+    if (!st.ok() || f) {
+      *found = f;
+      return st;
     }
-    case Mode::FromValueNumber: {
-      if (!validKey(seqKey)) return Status::success();
-      const KeyEntry e = makeEntry(t, static_cast<std::uint8_t>(seqKey), duplicates(seqKey),
-                                   pendingValue, pendingNumber);
-      bool f = false;
-      Status st = store.findExact(e.key, &f, record, keyLength);
-      if (!st.ok() || f) {
-        *found = f;
-        return st;
-      }
-      return findInKey(seqKey, forward, e.key, found, record, keyLength);
+    return findInKey(seqKey, forward, e.key, found, record, keyLength);
+  }
+  case Mode::FirstLastKey: {
+    if (!validKey(seqKey)) return Status::success();
+    const auto k = static_cast<std::uint8_t>(seqKey);
+    return forward ? findInKey(seqKey, true, keyPrefix(t, k), found, record, keyLength)
+                   : findInKey(seqKey, false, keyPrefix(t, static_cast<std::uint8_t>(k + 1)), found,
+                               record, keyLength);
+  }
+  case Mode::FromNumberInKey: {
+    if (!validKey(seqKey)) return Status::success();
+    const auto k = static_cast<std::uint8_t>(seqKey);
+    bool exists = false;
+    std::string image;
+    Status st = readData(pendingNumber, &exists, &image);
+    if (!st.ok()) return st;
+    if (!exists) {
+      return findInKey(seqKey, false, keyPrefix(t, static_cast<std::uint8_t>(k + 1)), found, record,
+                       keyLength);
     }
-    case Mode::FirstLastKey: {
-      if (!validKey(seqKey)) return Status::success();
-      const auto k = static_cast<std::uint8_t>(seqKey);
-      return forward ? findInKey(seqKey, true, keyPrefix(t, k), found, record, keyLength)
-                     : findInKey(seqKey, false, keyPrefix(t, static_cast<std::uint8_t>(k + 1)),
-                                 found, record, keyLength);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+    const KeyEntry e =
+      makeEntry(t, k, duplicates(seqKey), searchValue(*desc, k, bytes, collation), pendingNumber);
+    bool f = false;
+    st = store.findExact(e.key, &f, record, keyLength);
+    if (!st.ok() || f) {
+      *found = f;
+      return st;
     }
-    case Mode::FromNumberInKey: {
-      if (!validKey(seqKey)) return Status::success();
-      const auto k = static_cast<std::uint8_t>(seqKey);
-      bool exists = false;
-      std::string image;
-      Status st = readData(pendingNumber, &exists, &image);
-      if (!st.ok()) return st;
-      if (!exists) {
-        return findInKey(seqKey, false, keyPrefix(t, static_cast<std::uint8_t>(k + 1)), found,
-                         record, keyLength);
-      }
-      const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-      const KeyEntry e = makeEntry(t, k, duplicates(seqKey),
-                                   searchValue(*desc, k, bytes, collation), pendingNumber);
-      bool f = false;
-      st = store.findExact(e.key, &f, record, keyLength);
-      if (!st.ok() || f) {
-        *found = f;
-        return st;
-      }
-      return findInKey(seqKey, forward, e.key, found, record, keyLength);
-    }
+    return findInKey(seqKey, forward, e.key, found, record, keyLength);
+  }
   }
   return Status::success();
 }
@@ -327,8 +325,8 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
     if (!found) return testOnly ? Status::success() : Status::error(RecordNotAvailable);
     if (testOnly) return Status::success();
 
-    const bool viaKey = mode != Mode::Record && mode != Mode::FirstLastRecord &&
-                        mode != Mode::FromNumber;
+    const bool viaKey =
+      mode != Mode::Record && mode != Mode::FirstLastRecord && mode != Mode::FromNumber;
     std::uint32_t r = 0;
     std::string image;
     if (viaKey) {
@@ -386,7 +384,7 @@ bool keyBuildScratch = true;
 // closed) and merged while inserting, so that the entries still go into the key in one
 // ascending pass and the key's pages fill in order.
 class SortedRuns {
- public:
+public:
   SortedRuns() = default;
   SortedRuns(const SortedRuns&) = delete;
   SortedRuns& operator=(const SortedRuns&) = delete;
@@ -414,9 +412,9 @@ class SortedRuns {
 
   // Reads one run from the scratch file, a chunk at a time.
   class Reader {
-   public:
+  public:
     Reader(int fd, std::uint64_t begin, std::uint64_t end, std::size_t chunk)
-        : fd_(fd), pos_(begin), end_(end), chunk_(chunk) {}
+      : fd_(fd), pos_(begin), end_(end), chunk_(chunk) {}
     // The run's next entry: false at the run's end, or when the file fails (then failed()).
     bool next(KeyEntry& e) {
       if (at_ == buf_.size() && pos_ == end_) return false;
@@ -430,7 +428,7 @@ class SortedRuns {
     }
     bool failed() const { return failed_; }
 
-   private:
+  private:
     bool fail() {
       failed_ = true;
       return false;
@@ -471,7 +469,7 @@ class SortedRuns {
   std::vector<Reader> readers(std::size_t memory) const {
     std::vector<Reader> out;
     const std::size_t chunk =
-        std::clamp<std::size_t>(memory / std::max<std::size_t>(count(), 1), 4096, kChunk * 16);
+      std::clamp<std::size_t>(memory / std::max<std::size_t>(count(), 1), 4096, kChunk * 16);
     std::uint64_t begin = 0;
     for (std::uint64_t end : ends_) {
       out.emplace_back(fileno(file_), begin, end, chunk);
@@ -480,7 +478,7 @@ class SortedRuns {
     return out;
   }
 
- private:
+private:
   static constexpr std::size_t kChunk = 64 * 1024;
 
   static void putLength(std::string& out, std::size_t n) {
@@ -674,7 +672,7 @@ void Table::setRecordOrderByKey(int key, ConstBuffer buffer) {
     std::vector<std::uint8_t> image(buffer.begin(), buffer.end());
     image.resize(std::max<std::size_t>(image.size(), impl_->desc->recordLength), 0);
     impl_->pendingValue =
-        searchValue(*impl_->desc, static_cast<std::uint8_t>(key), image, impl_->collation);
+      searchValue(*impl_->desc, static_cast<std::uint8_t>(key), image, impl_->collation);
   }
   impl_->keyInUse.reset();
 }
@@ -751,7 +749,8 @@ Status Table::reset(int key, std::string_view positionText) {
   impl_->mode = Impl::Mode::FromValueNumber;
   impl_->seqKey = key;
   impl_->pendingNumber = getNumber(positionText);
-  impl_->pendingValue = std::string(positionText.substr(std::min<std::size_t>(4, positionText.size())));
+  impl_->pendingValue =
+    std::string(positionText.substr(std::min<std::size_t>(4, positionText.size())));
   impl_->keyInUse = key;
   return Status::success();
 }
@@ -763,8 +762,9 @@ Status Table::reread(std::string_view positionText, Buffer buffer) {
 Status Table::reread(int key, std::string_view positionText, Buffer buffer) {
   if (!impl_->validKey(key)) return Status::error(RecordNotFound);
   const std::uint32_t r = getNumber(positionText);
-  const KeyEntry e = makeEntry(impl_->t, static_cast<std::uint8_t>(key), impl_->duplicates(key),
-                               positionText.substr(std::min<std::size_t>(4, positionText.size())), r);
+  const KeyEntry e =
+    makeEntry(impl_->t, static_cast<std::uint8_t>(key), impl_->duplicates(key),
+              positionText.substr(std::min<std::size_t>(4, positionText.size())), r);
   bool found = false;
   std::string record;
   Status st = impl_->store.findExact(e.key, &found, &record);

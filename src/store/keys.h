@@ -59,8 +59,8 @@ struct KeyEntry {
 };
 
 // The entry of key `k` for an encoded key value and record number r.
-KeyEntry makeEntry(std::uint32_t t, std::uint8_t k, bool duplicates,
-                   std::string_view value, std::uint32_t r);
+KeyEntry makeEntry(std::uint32_t t, std::uint8_t k, bool duplicates, std::string_view value,
+                   std::uint32_t r);
 
 // The entry of key `k` for a record buffer; none when the key leaves the record out (an optional
 // key whose components are all blank, or a key without declared components).
@@ -122,8 +122,8 @@ struct Table::Impl {
   // One change to the store, kept so that the changes of a refused add or change can be undone.
   struct Change {
     enum class Kind { Inserted, Removed, Updated } kind;
-    std::string key;      // Inserted: the key inserted
-    std::string record;   // Removed / Updated: the record as it was
+    std::string key;     // Inserted: the key inserted
+    std::string record;  // Removed / Updated: the record as it was
     std::uint16_t keyLength = 0;
   };
   using ChangeLog = std::vector<Change>;
@@ -179,8 +179,8 @@ struct Table::Impl {
   // Walking.
   Status candidate(bool forward, bool* found, std::string* record, std::uint16_t* keyLength);
   Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists);
-  Status findInKey(int k, bool forward, const std::string& from, bool* found,
-                   std::string* record, std::uint16_t* keyLength);
+  Status findInKey(int k, bool forward, const std::string& from, bool* found, std::string* record,
+                   std::uint16_t* keyLength);
   Status findData(bool forward, const std::string& from, bool* found, std::string* record,
                   std::uint16_t* keyLength);
   Status lastData(bool* found, std::string* record, std::uint16_t* keyLength);

@@ -134,7 +134,8 @@ bool compressRuns(const std::uint8_t* in, std::size_t n, std::string* out) {
   return true;
 }
 
-Status decompressRuns(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t outSize) {
+Status decompressRuns(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                      std::size_t outSize) {
   std::size_t pos = 0;
   std::size_t produced = 0;
   while (produced < outSize) {

@@ -76,7 +76,8 @@ Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count
 bool compressRuns(const std::uint8_t* in, std::size_t n, std::string* out);
 // Decodes in[0, n) into exactly outSize bytes at out.
 // Errors: CheckLiteralCount (also input ending early), CheckRepeatCount.
-Status decompressRuns(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t outSize);
+Status decompressRuns(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                      std::size_t outSize);
 
 // Writes a base-128 count (exposed for tests).
 void putCount(std::uint64_t v, std::string* out);

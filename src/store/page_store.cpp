@@ -58,7 +58,9 @@ constexpr int kReaderSlots = 1023;
 constexpr auto kLockPatience = std::chrono::seconds(60);
 
 std::uint64_t roundUp(std::uint64_t n) { return (n + 255) / 256 * 256; }
-std::uint64_t homeOffset(std::int64_t number) { return std::uint64_t(number) * kUnit + kHeaderSize; }
+std::uint64_t homeOffset(std::int64_t number) {
+  return std::uint64_t(number) * kUnit + kHeaderSize;
+}
 
 bool overLimits(std::size_t unabridged, std::size_t count) {
   return unabridged > 15094 || (unabridged > 4096 && count > 20);
@@ -66,14 +68,13 @@ bool overLimits(std::size_t unabridged, std::size_t count) {
 
 // Index of the last entry whose key is <= key (strict: < key), or -1.
 int lastNotGreater(const std::vector<PageEntry>& r, std::string_view key, bool strict) {
-  auto it = strict ? std::lower_bound(r.begin(), r.end(), key,
-                                      [](const PageEntry& e, std::string_view k) {
-                                        return compareKeys(e.key(), k) < 0;
-                                      })
-                   : std::upper_bound(r.begin(), r.end(), key,
-                                      [](std::string_view k, const PageEntry& e) {
-                                        return compareKeys(k, e.key()) < 0;
-                                      });
+  auto it =
+    strict ? std::lower_bound(
+               r.begin(), r.end(), key,
+               [](const PageEntry& e, std::string_view k) { return compareKeys(e.key(), k) < 0; })
+           : std::upper_bound(r.begin(), r.end(), key, [](std::string_view k, const PageEntry& e) {
+               return compareKeys(k, e.key()) < 0;
+             });
   return int(it - r.begin()) - 1;
 }
 
@@ -178,22 +179,16 @@ struct PageStore::Page {
 };
 
 PageStore::PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file)
-    : path_(std::move(path)), mode_(mode), fs_(fs), file_(std::move(file)) {
+  : path_(std::move(path)), mode_(mode), fs_(fs), file_(std::move(file)) {
   switch (mode.sharing()) {
-    case ShareDenyWrite:
-      kind_ = SharingKind::DenyWrite;
-      break;
-    case ShareDenyRead:
-    case ShareDenyAll:
-      kind_ = SharingKind::Exclusive;
-      break;
-    default:
-      kind_ = SharingKind::Shared;
-      break;
+  case ShareDenyWrite: kind_ = SharingKind::DenyWrite; break;
+  case ShareDenyRead:
+  case ShareDenyAll: kind_ = SharingKind::Exclusive; break;
+  default: kind_ = SharingKind::Shared; break;
   }
   auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-                   .count();
+                 std::chrono::steady_clock::now().time_since_epoch())
+                 .count();
   readerSlot_ = int(ticks % kReaderSlots);
 }
 
@@ -322,9 +317,11 @@ Status PageStore::beginAccess(bool write) {
       for (;;) {
         int e = file_->tryLock(kLockBase + std::uint64_t(readerSlot_), 1, LockKind::Shared);
         if (e == NoError) break;
-        if (e != AccessDenied || std::chrono::steady_clock::now() > deadline) return Status::error(e);
+        if (e != AccessDenied || std::chrono::steady_clock::now() > deadline)
+          return Status::error(e);
         readerSlot_ = (readerSlot_ + 1) % kReaderSlots;
-        if (++failures % kReaderSlots == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (++failures % kReaderSlots == 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       slotHeld_ = true;
     }

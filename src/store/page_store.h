@@ -86,7 +86,7 @@ struct FileHeader {
 class StoreCursor;
 
 class PageStore {
- public:
+public:
   // How a store shares its file with other processes, from the sharing bits of the open mode.
   enum class SharingKind {
     Shared,     // deny none or compatibility: every access locks and reads the header
@@ -98,7 +98,7 @@ class PageStore {
     std::uint64_t pageReads = 0;   // pages read from the file
     std::uint64_t pageWrites = 0;  // page images written (journal and home counted apart)
     std::uint64_t commits = 0;
-    std::size_t cachedPages = 0;   // pages held now (clean and changed)
+    std::size_t cachedPages = 0;  // pages held now (clean and changed)
     std::size_t changedPages = 0;
   };
 
@@ -208,7 +208,7 @@ class PageStore {
 
   struct Page;  // a page in memory (page_store.cpp)
 
- private:
+private:
   friend class StoreCursor;
   enum class Access { None, Read, Write };
 
@@ -275,11 +275,11 @@ class PageStore {
   std::unique_ptr<File> file_;
   int uses_ = 1;
 
-  FileHeader header_;           // as held in memory (changes since the last commit included)
-  FileHeader committed_;        // as last read from or written to the file
-  FileHeader pointing_;         // during phase two: the header that points at the journal
-  bool headerKnown_ = false;    // header_ is current (read at least once since abandon)
-  bool emptyFile_ = false;      // the file had no bytes at the last header check
+  FileHeader header_;         // as held in memory (changes since the last commit included)
+  FileHeader committed_;      // as last read from or written to the file
+  FileHeader pointing_;       // during phase two: the header that points at the journal
+  bool headerKnown_ = false;  // header_ is current (read at least once since abandon)
+  bool emptyFile_ = false;    // the file had no bytes at the last header check
   bool changed_ = false;
   Access access_ = Access::None;
   int readerSlot_ = 0;
@@ -292,11 +292,11 @@ class PageStore {
 
   // Page cache.
   std::unordered_map<std::int64_t, std::unique_ptr<Page>> pages_;
-  std::list<Page*> clean_;              // least recently used first
-  std::vector<Page*> changedPages_;     // in the order they were first changed
+  std::list<Page*> clean_;           // least recently used first
+  std::vector<Page*> changedPages_;  // in the order they were first changed
   std::uint64_t useCounter_ = 0;
-  std::uint64_t generation_ = 0;        // stamps page contents for cursors
-  std::uint64_t modifications_ = 0;     // counts changes to pages
+  std::uint64_t generation_ = 0;     // stamps page contents for cursors
+  std::uint64_t modifications_ = 0;  // counts changes to pages
   std::int64_t temporary_ = 0;
   Stats stats_;
 };
@@ -306,7 +306,7 @@ class PageStore {
 // the key it holds. The cursor keeps a copy of its record, so record() stays valid across
 // changes of the store; it is invalidated only by the cursor's own calls.
 class StoreCursor {
- public:
+public:
   // REQUIRES: store outlives the cursor.
   explicit StoreCursor(PageStore& store) : store_(&store) {}
 
@@ -328,7 +328,7 @@ class StoreCursor {
   std::string_view data() const { return std::string_view(record_).substr(keyLength_); }
   std::uint16_t keyLength() const { return keyLength_; }
 
- private:
+private:
   void standOn(PageStore::Page* p, int index);
   Status findWith(PageStore::Search search, std::string_view key, bool* found);
 

@@ -71,15 +71,15 @@ enum Check : int {
   CheckIndexEntry = 29,         // an index entry carrying data bytes (length not key length)
   CheckKeyLength = 30,          // key length greater than the record length
   // Checks of the verifier (a walk of the whole file):
-  CheckPageShared = 31,         // a page reachable more than once
-  CheckSlotUnused = 32,         // a region slot used by no reachable page
-  CheckFileLength = 33,         // file at rest longer or shorter than its data end
-  CheckIndexKey = 34,           // an index key differs from its child's first key
-  CheckUnabridged = 35,         // the unabridged size field is wrong
-  CheckFill = 36,               // fill bytes after the stored size are not 0xB0
-  CheckEmptyKeyRecord = 37,     // the file does not start with the empty-key record
-  CheckSplitLimit = 38,         // a page of two or more records over the split limits
-  CheckJournalAtRest = 39,      // a journal pending, or journal fields not at the data end
+  CheckPageShared = 31,      // a page reachable more than once
+  CheckSlotUnused = 32,      // a region slot used by no reachable page
+  CheckFileLength = 33,      // file at rest longer or shorter than its data end
+  CheckIndexKey = 34,        // an index key differs from its child's first key
+  CheckUnabridged = 35,      // the unabridged size field is wrong
+  CheckFill = 36,            // fill bytes after the stored size are not 0xB0
+  CheckEmptyKeyRecord = 37,  // the file does not start with the empty-key record
+  CheckSplitLimit = 38,      // a page of two or more records over the split limits
+  CheckJournalAtRest = 39,   // a journal pending, or journal fields not at the data end
 };
 
 // Result of an engine operation. code 0 is success; for code 90 `check` names the failed check.

@@ -98,15 +98,9 @@ Status Table::Impl::update(const std::string& record, std::uint16_t keyLength,
 void Table::Impl::undo(ChangeLog& log) {
   for (auto it = log.rbegin(); it != log.rend(); ++it) {
     switch (it->kind) {
-      case Change::Kind::Inserted:
-        store.remove(it->key);
-        break;
-      case Change::Kind::Removed:
-        store.insert(it->record, it->keyLength);
-        break;
-      case Change::Kind::Updated:
-        store.update(it->record, it->keyLength);
-        break;
+    case Change::Kind::Inserted: store.remove(it->key); break;
+    case Change::Kind::Removed: store.insert(it->record, it->keyLength); break;
+    case Change::Kind::Updated: store.update(it->record, it->keyLength); break;
     }
   }
   log.clear();
@@ -247,8 +241,9 @@ Status Table::open(PageStore& store, std::string_view name, const TableDescripti
     st = cursor.findNext(p, &found);
     if (!st.ok()) return st;
     while (found && startsWith(cursor.key(), p) && cursor.keyLength() == p.size() + 2) {
-      const auto block = static_cast<std::uint16_t>(static_cast<std::uint8_t>(cursor.key()[5]) |
-                                                    static_cast<std::uint8_t>(cursor.key()[6]) << 8);
+      const auto block =
+        static_cast<std::uint16_t>(static_cast<std::uint8_t>(cursor.key()[5]) |
+                                   static_cast<std::uint8_t>(cursor.key()[6]) << 8);
       blocks[block] = std::string(cursor.data());
       st = cursor.next(&found);
       if (!st.ok()) return st;
@@ -437,7 +432,8 @@ Status Table::put(ConstBuffer buffer) {
   if (st.code == DuplicateKey) impl_->undo(log);
   if (!st.ok()) return st;
   const std::string key = dataKey(impl_->t, r);
-  st = impl_->store.update(key + impl_->storedImage(buffer), static_cast<std::uint16_t>(key.size()));
+  st =
+    impl_->store.update(key + impl_->storedImage(buffer), static_cast<std::uint16_t>(key.size()));
   if (!st.ok()) return st;
   impl_->lastImage = wanted;
   return Status::success();

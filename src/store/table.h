@@ -40,13 +40,12 @@ namespace store {
 class PageStore;
 
 class Table {
- public:
+public:
   // Writes a new, empty table `name` (stored in upper case) into the store, replacing every
   // record of a table of that name: name record, definition blocks, counters (count 0, mark 0;
   // none for an index without declared components), collation record with `textTables` and the
   // description's OEM flag. 47 / 75 / 79 for a declaration that cannot be stored.
-  static Status create(PageStore& store, std::string_view name,
-                       const TableDescription& description,
+  static Status create(PageStore& store, std::string_view name, const TableDescription& description,
                        const TextTables& textTables = TextTables::defaults());
 
   // Opens the table `name` (compared in upper case). With `declared` the stored definition must
@@ -75,10 +74,10 @@ class Table {
   PageStore& pageStore() const;
 
   // ---- Counters ------------------------------------------------------------------------
-  Status records(std::uint32_t& count);                 // data records
-  Status records(int key, std::uint32_t& count);        // entries of key `key`
-  Status mark(int key, std::uint32_t& mark);            // 0 when the key is complete
-  Status flags(std::uint32_t& value);                   // the table's flag value (FLAGS option)
+  Status records(std::uint32_t& count);           // data records
+  Status records(int key, std::uint32_t& count);  // entries of key `key`
+  Status mark(int key, std::uint32_t& mark);      // 0 when the key is complete
+  Status flags(std::uint32_t& value);             // the table's flag value (FLAGS option)
   Status setFlags(std::uint32_t value);
 
   // ---- Reading ---------------------------------------------------------------------------
@@ -97,11 +96,11 @@ class Table {
   // ---- Sequence (a set reads nothing; the first next or previous after it does) ----------
   void setRecordOrder();                                  // first (next) or last (previous)
   void setRecordOrder(std::uint32_t r);                   // from record r
-  void setRecordOrderByKey(int key, ConstBuffer buffer);     // from the record the key finds
+  void setRecordOrderByKey(int key, ConstBuffer buffer);  // from the record the key finds
   void setKeyOrder(int key);                              // first or last entry of the key
   void setKeyOrderFromValue(int key, ConstBuffer buffer);
   void setKeyOrderFromValue(int key, ConstBuffer buffer, std::uint32_t r);  // that exact entry
-  void setKeyOrderFromNumber(int key, std::uint32_t r);   // record r's entry
+  void setKeyOrderFromNumber(int key, std::uint32_t r);                     // record r's entry
   // Reads the next / previous record into the buffer. 33 when there is none (the position
   // stays as it was), and on a table that has had no set since it was opened.
   Status next(Buffer buffer);
@@ -116,9 +115,9 @@ class Table {
   // the key value encoded from the image last read.
   std::string position() const;
   std::string position(int key) const;
-  Status reset(std::string_view positionText);             // pending start at that record
-  Status reset(int key, std::string_view positionText);    // pending start at that exact entry
-  Status reread(std::string_view positionText, Buffer buffer);           // 35 when gone
+  Status reset(std::string_view positionText);                  // pending start at that record
+  Status reset(int key, std::string_view positionText);         // pending start at that exact entry
+  Status reread(std::string_view positionText, Buffer buffer);  // 35 when gone
   Status reread(int key, std::string_view positionText, Buffer buffer);  // 35 when gone
 
   // ---- Changes -----------------------------------------------------------------------------
@@ -144,7 +143,7 @@ class Table {
 
   struct Impl;
 
- private:
+private:
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -20,22 +20,21 @@ bool isDecimalType(std::uint8_t t) {
 
 bool isKnownType(FieldType t) {
   switch (t) {
-    case FieldType::Byte:
-    case FieldType::Short:
-    case FieldType::UShort:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::Long:
-    case FieldType::ULong:
-    case FieldType::SReal:
-    case FieldType::Real:
-    case FieldType::Decimal:
-    case FieldType::PDecimal:
-    case FieldType::String:
-    case FieldType::CString:
-    case FieldType::PString:
-    case FieldType::Group:
-      return true;
+  case FieldType::Byte:
+  case FieldType::Short:
+  case FieldType::UShort:
+  case FieldType::Date:
+  case FieldType::Time:
+  case FieldType::Long:
+  case FieldType::ULong:
+  case FieldType::SReal:
+  case FieldType::Real:
+  case FieldType::Decimal:
+  case FieldType::PDecimal:
+  case FieldType::String:
+  case FieldType::CString:
+  case FieldType::PString:
+  case FieldType::Group: return true;
   }
   return false;
 }
@@ -43,7 +42,7 @@ bool isKnownType(FieldType t) {
 constexpr std::uint16_t MemoBinaryLargeObject = 0x04;
 
 class StreamWriter {
- public:
+public:
   void u8(std::uint8_t v) { bytes_.push_back(v); }
   void u16(std::uint16_t v) {
     bytes_.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -68,12 +67,12 @@ class StreamWriter {
   }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
- private:
+private:
   std::vector<std::uint8_t> bytes_;
 };
 
 class StreamReader {
- public:
+public:
   explicit StreamReader(std::span<const std::uint8_t> s) : s_(s) {}
   bool ok() const { return ok_; }
   std::uint8_t u8() {
@@ -104,7 +103,7 @@ class StreamReader {
     return s;
   }
 
- private:
+private:
   std::span<const std::uint8_t> s_;
   std::size_t at_ = 0;
   bool ok_ = true;
@@ -259,10 +258,9 @@ namespace {
 
 // The display picture, like the name, does not change how a record is stored.
 bool sameField(const DefinitionImage::Field& a, const DefinitionImage::Field& b) {
-  return a.type == b.type && a.offset == b.offset && a.elements == b.elements &&
-         a.size == b.size && a.overlay == b.overlay && a.ordinal == b.ordinal &&
-         a.places == b.places && a.elementSize == b.elementSize &&
-         a.stringLength == b.stringLength;
+  return a.type == b.type && a.offset == b.offset && a.elements == b.elements && a.size == b.size &&
+         a.overlay == b.overlay && a.ordinal == b.ordinal && a.places == b.places &&
+         a.elementSize == b.elementSize && a.stringLength == b.stringLength;
 }
 
 bool sameMemo(const DefinitionImage::Memo& a, const DefinitionImage::Memo& b) {

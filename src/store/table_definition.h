@@ -63,8 +63,8 @@ struct DefinitionImage {
     std::uint16_t size = 0;
     std::uint16_t overlay = 0;
     std::uint16_t ordinal = 0;
-    std::uint8_t places = 0;       // DECIMAL, PDECIMAL
-    std::uint8_t elementSize = 0;  // DECIMAL, PDECIMAL
+    std::uint8_t places = 0;         // DECIMAL, PDECIMAL
+    std::uint8_t elementSize = 0;    // DECIMAL, PDECIMAL
     std::uint16_t stringLength = 0;  // STRING, CSTRING, PSTRING
     std::string picture;             // STRING, CSTRING, PSTRING
   };

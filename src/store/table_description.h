@@ -31,15 +31,15 @@ enum class FieldType : std::uint8_t {
 
 struct FieldDescription {
   FieldType type = FieldType::String;
-  std::uint16_t offset = 0;      // byte offset in the record buffer
-  std::uint16_t size = 0;        // total bytes (element size x elements)
-  std::uint16_t elements = 1;    // product of all dimensions; 1 for a plain field
-  std::string name;              // external name if declared, else label with prefix ("MOV:TITLE")
-  std::string picture;           // display picture of text fields; empty when none
-  std::uint8_t places = 0;       // DECIMAL / PDECIMAL: decimal places
-  std::uint8_t digits = 0;       // DECIMAL / PDECIMAL: declared digits
+  std::uint16_t offset = 0;    // byte offset in the record buffer
+  std::uint16_t size = 0;      // total bytes (element size x elements)
+  std::uint16_t elements = 1;  // product of all dimensions; 1 for a plain field
+  std::string name;            // external name if declared, else label with prefix ("MOV:TITLE")
+  std::string picture;         // display picture of text fields; empty when none
+  std::uint8_t places = 0;     // DECIMAL / PDECIMAL: decimal places
+  std::uint8_t digits = 0;     // DECIMAL / PDECIMAL: declared digits
   std::uint16_t groupMembers = 0;  // GROUP: number of field entries that follow as its members
-  bool overlay = false;          // shares storage with an earlier field (other than as a group member)
+  bool overlay = false;  // shares storage with an earlier field (other than as a group member)
 };
 
 // Key flags as written into the table definition.
@@ -48,8 +48,8 @@ enum KeyFlags : std::uint8_t {
   KeyOptional = 0x02,    // entries whose components are all blank or zero are left out
   KeyNoCase = 0x04,      // comparison ignores case
   KeyPrimary = 0x10,
-  KeyIndex = 0x20,       // index: not maintained on change, built on demand
-  KeyDynamic = 0x40,     // index without declared components (memory only, never stored)
+  KeyIndex = 0x20,    // index: not maintained on change, built on demand
+  KeyDynamic = 0x40,  // index without declared components (memory only, never stored)
 };
 
 struct KeyComponent {
@@ -74,7 +74,7 @@ struct MemoDescription {
 struct TableDescription {
   std::string name = "UNNAMED";  // table name inside the file (the part after "\!" of a file name)
   std::uint16_t recordLength = 0;
-  bool oem = false;              // store text in the OEM code page
+  bool oem = false;                      // store text in the OEM code page
   std::vector<FieldDescription> fields;  // declaration order, groups before their members
   std::vector<KeyDescription> keys;      // key-number order
   std::vector<MemoDescription> memos;

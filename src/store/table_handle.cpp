@@ -189,8 +189,10 @@ struct TableHandle::Impl {
   EngineError error;
 
   Impl(const TableDescription& d, void* b, std::function<std::string()> f, bool c)
-      : description(d), buffer(static_cast<std::uint8_t*>(b)), fileName(std::move(f)),
-        allowCreate(c) {}
+    : description(d),
+      buffer(static_cast<std::uint8_t*>(b)),
+      fileName(std::move(f)),
+      allowCreate(c) {}
 
   bool isOpen() const { return table != nullptr; }
   Table::Buffer bytes() { return {buffer, description.recordLength}; }
@@ -250,7 +252,8 @@ struct TableHandle::Impl {
         st = store->close();
       else
         store->discard();
-      if (last) t.stores.erase(std::remove(t.stores.begin(), t.stores.end(), store), t.stores.end());
+      if (last)
+        t.stores.erase(std::remove(t.stores.begin(), t.stores.end(), store), t.stores.end());
       store = nullptr;
     }
     return st;
@@ -259,12 +262,13 @@ struct TableHandle::Impl {
 
 TableHandle::TableHandle(const TableDescription& description, void* buffer,
                          std::function<std::string()> fileName, bool allowCreate)
-    : impl_(std::make_unique<Impl>(description, buffer, std::move(fileName), allowCreate)) {}
+  : impl_(std::make_unique<Impl>(description, buffer, std::move(fileName), allowCreate)) {}
 
 TableHandle::TableHandle(const TableDescription& description, void* buffer, std::string fileName,
                          bool allowCreate)
-    : TableHandle(description, buffer, std::function<std::string()>([n = std::move(fileName)] { return n; }),
-                  allowCreate) {}
+  : TableHandle(description, buffer,
+                std::function<std::string()>([n = std::move(fileName)] { return n; }),
+                allowCreate) {}
 
 TableHandle::~TableHandle() { close(); }
 
@@ -334,9 +338,9 @@ int TableHandle::close() {
 
 // ---- Sequence ----------------------------------------------------------------------------------
 
-#define REEL_REQUIRE_USABLE(whenClosed)                     \
-  Impl& h = *impl_;                                          \
-  if (h.refused()) return FileSystemError;                   \
+#define REEL_REQUIRE_USABLE(whenClosed)    \
+  Impl& h = *impl_;                        \
+  if (h.refused()) return FileSystemError; \
   if (!h.isOpen()) return h.set(Status::error(whenClosed))
 
 int TableHandle::set() {
@@ -405,9 +409,7 @@ int TableHandle::getByKey(int key) {
   return h.finish(h.table->getByKey(key, h.bytes()));
 }
 
-std::uint32_t TableHandle::pointer() const {
-  return impl_->isOpen() ? impl_->table->pointer() : 0;
-}
+std::uint32_t TableHandle::pointer() const { return impl_->isOpen() ? impl_->table->pointer() : 0; }
 
 int TableHandle::keyInUse() const {
   if (!impl_->isOpen()) return -1;
@@ -520,8 +522,10 @@ int TableHandle::build() {
   if (opened) {
     const EngineError kept = h.error;
     const int closed = close();
-    if (rc == 0) rc = closed;
-    else h.error = kept;
+    if (rc == 0)
+      rc = closed;
+    else
+      h.error = kept;
   }
   return rc;
 }
@@ -612,8 +616,10 @@ Status TableHandle::copyRecords(const TableFileName& source, const TableFileName
     from->endAccess();
     const Status closedTo = to->close();
     const Status closedFrom = from->close();
-    if (!closedTo.ok()) st = closedTo;
-    else if (!closedFrom.ok()) st = closedFrom;
+    if (!closedTo.ok())
+      st = closedTo;
+    else if (!closedFrom.ok())
+      st = closedFrom;
   } else {
     to->discard();
     from->discard();
@@ -674,27 +680,25 @@ std::string TableHandle::send(std::string_view option) {
   if (h.refused()) return {};
   const SendOption o = parseSendOption(option);
   switch (o.kind) {
-    case SendOption::Kind::FullBuild:
-      if (o.assigns) h.fullBuild = o.on;
-      h.set(Status::success());
-      return h.fullBuild ? "ON" : "OFF";
-    case SendOption::Kind::NextTableName: {
-      if (!h.isOpen() || h.refused()) return {};
-      std::string next;
-      if (h.finish(Table::nextTableName(*h.store, o.tableName, next)) != 0) return {};
-      return next;
-    }
-    case SendOption::Kind::Flags: {
-      if (!h.isOpen() || h.refused()) return {};
-      if (o.assigns && h.finish(h.table->setFlags(o.value)) != 0) return {};
-      std::uint32_t value = 0;
-      if (h.finish(h.table->flags(value)) != 0) return {};
-      return std::to_string(value);
-    }
-    case SendOption::Kind::TransactionLog:
-    case SendOption::Kind::NoEffect:
-      h.set(Status::success());
-      return {};
+  case SendOption::Kind::FullBuild:
+    if (o.assigns) h.fullBuild = o.on;
+    h.set(Status::success());
+    return h.fullBuild ? "ON" : "OFF";
+  case SendOption::Kind::NextTableName: {
+    if (!h.isOpen() || h.refused()) return {};
+    std::string next;
+    if (h.finish(Table::nextTableName(*h.store, o.tableName, next)) != 0) return {};
+    return next;
+  }
+  case SendOption::Kind::Flags: {
+    if (!h.isOpen() || h.refused()) return {};
+    if (o.assigns && h.finish(h.table->setFlags(o.value)) != 0) return {};
+    std::uint32_t value = 0;
+    if (h.finish(h.table->flags(value)) != 0) return {};
+    return std::to_string(value);
+  }
+  case SendOption::Kind::TransactionLog:
+  case SendOption::Kind::NoEffect: h.set(Status::success()); return {};
   }
   return {};
 }
@@ -729,6 +733,5 @@ int commitTransaction() {
 }
 
 bool transactionActive() { return transaction().active; }
-
 
 }  // namespace store

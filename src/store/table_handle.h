@@ -37,7 +37,7 @@ class Table;
 inline constexpr std::uint8_t kProgramOpenMode = 0x22;
 
 class TableHandle {
- public:
+public:
   // REQUIRES: `description` and `buffer` (description.recordLength bytes) outlive the handle.
   // `fileName` is asked for the file name each time the table is opened, created, removed,
   // built while closed or named while closed (it reads the declaration's file-name variable).
@@ -66,17 +66,17 @@ class TableHandle {
 
   // ---- Sequence -------------------------------------------------------------------------
   // A set reads nothing; the next next() or previous() does.
-  int set();                                     // record order, from the first or last record
-  int set(std::uint32_t recordNumber);           // record order, from that record
-  int setByKey(int key);                         // record order, from the record the key finds for the buffer
-  int setKey(int key);                           // key order, from the first or last entry
-  int setKeyFromValue(int key);                  // key order, from the buffer's value
-  int setKeyFromValue(int key, std::uint32_t recordNumber);  // that exact entry
-  int setKeyFromNumber(int key, std::uint32_t recordNumber); // that record's entry
-  int next();      // 33 at the end, 35 when the record vanished
-  int previous();  // 33 at the start
-  bool atEnd();    // next() would find nothing
-  bool atStart();  // previous() would find nothing
+  int set();                            // record order, from the first or last record
+  int set(std::uint32_t recordNumber);  // record order, from that record
+  int setByKey(int key);         // record order, from the record the key finds for the buffer
+  int setKey(int key);           // key order, from the first or last entry
+  int setKeyFromValue(int key);  // key order, from the buffer's value
+  int setKeyFromValue(int key, std::uint32_t recordNumber);   // that exact entry
+  int setKeyFromNumber(int key, std::uint32_t recordNumber);  // that record's entry
+  int next();                           // 33 at the end, 35 when the record vanished
+  int previous();                       // 33 at the start
+  bool atEnd();                         // next() would find nothing
+  bool atStart();                       // previous() would find nothing
   int get(std::uint32_t recordNumber);  // by number; 35 when missing. The sequence stays.
   int getByKey(int key);                // by the buffer's value in `key`; 35 when none
   std::uint32_t pointer() const;        // the current record number, 0 when none
@@ -142,7 +142,7 @@ class TableHandle {
 
   struct Impl;
 
- private:
+private:
   // Copies the table record by record into the named table of the target file.
   static Status copyRecords(const TableFileName& source, const TableFileName& target);
 
@@ -162,10 +162,10 @@ bool transactionActive();
 struct SendOption {
   enum class Kind { TransactionLog, FullBuild, Flags, NextTableName, NoEffect };
   Kind kind = Kind::NoEffect;
-  bool assigns = false;       // FULLBUILD=... or FLAGS=...
-  bool on = false;            // FULLBUILD=ON...
-  std::uint32_t value = 0;    // FLAGS=n
-  std::string tableName;      // PNM=name: the text after "PNM="
+  bool assigns = false;     // FULLBUILD=... or FLAGS=...
+  bool on = false;          // FULLBUILD=ON...
+  std::uint32_t value = 0;  // FLAGS=n
+  std::string tableName;    // PNM=name: the text after "PNM="
 };
 SendOption parseSendOption(std::string_view option);
 

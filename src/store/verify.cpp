@@ -11,27 +11,30 @@
 namespace store {
 namespace {
 
-
 class Verifier {
- public:
+public:
   Verifier(File& file, const VerifyOptions& options, VerifyReport* report)
-      : file_(file), options_(options), report_(*report) {}
+    : file_(file), options_(options), report_(*report) {}
 
   void run() {
-    if (file_.size(&report_.fileBytes) != NoError) return fail(Status::corrupt(CheckShortRead), "size");
+    if (file_.size(&report_.fileBytes) != NoError)
+      return fail(Status::corrupt(CheckShortRead), "size");
     if (report_.fileBytes == 0) {
       report_.dataEnd = kHeaderSize;
       return;  // a new, empty store
     }
     std::uint8_t buf[kHeaderSize];
     std::size_t got = 0;
-    if (file_.read(0, buf, kHeaderSize, &got) != NoError) return fail(Status::corrupt(CheckShortRead), "header");
-    if (got < kHeaderSize) return fail(Status::error(InvalidDataFile), "header shorter than 512 bytes");
+    if (file_.read(0, buf, kHeaderSize, &got) != NoError)
+      return fail(Status::corrupt(CheckShortRead), "header");
+    if (got < kHeaderSize)
+      return fail(Status::error(InvalidDataFile), "header shorter than 512 bytes");
     FileHeader h;
     Status st = FileHeader::decode(buf, &h);
     if (!st.ok()) return fail(st, st.code == InvalidDataFile ? "no magic" : "header fields");
     if (h.journalPending()) {
-      if (options_.atRest) return fail(Status::corrupt(CheckJournalAtRest), "journal pending at rest");
+      if (options_.atRest)
+        return fail(Status::corrupt(CheckJournalAtRest), "journal pending at rest");
       if (!readJournal(h, &h)) return;
     }
     header_ = h;
@@ -40,8 +43,9 @@ class Verifier {
       if (h.journalStart != report_.dataEnd)
         return fail(Status::corrupt(CheckJournalAtRest), "journal fields not at the data end");
       if (report_.fileBytes != report_.dataEnd && h.changeCounter != 0)
-        return fail(Status::corrupt(CheckFileLength), "file length " + std::to_string(report_.fileBytes) +
-                                                          " != data end " + std::to_string(report_.dataEnd));
+        return fail(Status::corrupt(CheckFileLength),
+                    "file length " + std::to_string(report_.fileBytes) + " != data end " +
+                      std::to_string(report_.dataEnd));
     }
     if (h.changeCounter == 0) return;  // an empty store: no root yet
     if (!walk()) return;
@@ -49,13 +53,13 @@ class Verifier {
     for (int c = 1; c <= kClasses; ++c) {
       std::uint64_t slots = (h.end[c] - h.start[c]) / std::uint32_t(c);
       if (reached_[c] != slots)
-        return fail(Status::corrupt(CheckSlotUnused), "region " + std::to_string(c) + " has " +
-                                                          std::to_string(slots) + " slots, " +
-                                                          std::to_string(reached_[c]) + " pages reached");
+        return fail(Status::corrupt(CheckSlotUnused),
+                    "region " + std::to_string(c) + " has " + std::to_string(slots) + " slots, " +
+                      std::to_string(reached_[c]) + " pages reached");
     }
   }
 
- private:
+private:
   void fail(Status st, const std::string& what) {
     if (report_.status.ok()) {
       report_.status = st;
@@ -120,9 +124,11 @@ class Verifier {
       stack.pop_back();
       const std::string where = "page " + std::to_string(f.number);
       int c = header_.classOf(f.number);
-      if (c == 0) return fail(Status::corrupt(CheckPageNotInRegion), where + " in no region"), false;
+      if (c == 0)
+        return fail(Status::corrupt(CheckPageNotInRegion), where + " in no region"), false;
       if (f.number >= seen.size()) seen.resize(std::size_t(f.number) + 1);
-      if (seen[f.number]) return fail(Status::corrupt(CheckPageShared), where + " reached twice"), false;
+      if (seen[f.number])
+        return fail(Status::corrupt(CheckPageShared), where + " reached twice"), false;
       seen[f.number] = true;
       ++reached_[c];
       std::uint64_t home = std::uint64_t(f.number) * kUnit + kHeaderSize;
@@ -141,17 +147,21 @@ class Verifier {
         report_.levels = level + 1;
       } else if (level != f.level) {
         return fail(Status::corrupt(CheckChildLevel), where + " at level " + std::to_string(level) +
-                                                          ", expected " + std::to_string(f.level)),
+                                                        ", expected " + std::to_string(f.level)),
                false;
       }
       if (f.hasFirst && records[0].key() != f.first)
-        return fail(Status::corrupt(CheckIndexKey), where + ": first key differs from its index entry"), false;
+        return fail(Status::corrupt(CheckIndexKey),
+                    where + ": first key differs from its index entry"),
+               false;
       const bool index = level > 0;
       if (info.unabridgedSize != unabridgedSize(records, index))
         return fail(Status::corrupt(CheckUnabridged), where + ": unabridged size"), false;
       for (std::size_t i = info.storedSize; i < buf.size(); ++i)
-        if (buf[i] != kFillByte) return fail(Status::corrupt(CheckFill), where + ": fill byte"), false;
-      if (records.size() >= 2 && (info.unabridgedSize > 15094 || (info.unabridgedSize > 4096 && records.size() > 20)))
+        if (buf[i] != kFillByte)
+          return fail(Status::corrupt(CheckFill), where + ": fill byte"), false;
+      if (records.size() >= 2 &&
+          (info.unabridgedSize > 15094 || (info.unabridgedSize > 4096 && records.size() > 20)))
         return fail(Status::corrupt(CheckSplitLimit), where + " over the split limits"), false;
       if (index) {
         for (std::size_t i = records.size(); i-- > 0;) {
@@ -163,10 +173,14 @@ class Verifier {
       }
       for (const PageEntry& r : records) {
         if (firstLeaf) {
-          if (!r.bytes.empty()) return fail(Status::corrupt(CheckEmptyKeyRecord), "first record not the empty-key record"), false;
+          if (!r.bytes.empty())
+            return fail(Status::corrupt(CheckEmptyKeyRecord),
+                        "first record not the empty-key record"),
+                   false;
           firstLeaf = false;
         } else if (compareKeys(lastKey, r.key()) >= 0) {
-          return fail(Status::corrupt(CheckTreeOrder), where + ": keys out of order across pages"), false;
+          return fail(Status::corrupt(CheckTreeOrder), where + ": keys out of order across pages"),
+                 false;
         }
         lastKey.assign(r.key());
         ++report_.records;

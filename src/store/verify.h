@@ -18,14 +18,14 @@ struct VerifyOptions {
 };
 
 struct VerifyReport {
-  Status status;            // the first failed check (90 with its number), 36, or success
-  std::string message;      // what failed, in words, with the page number where there is one
+  Status status;        // the first failed check (90 with its number), 36, or success
+  std::string message;  // what failed, in words, with the page number where there is one
   std::uint64_t pages = 0;
-  std::uint64_t records = 0;       // store records in the leaves, the empty-key record included
-  std::uint64_t recordBytes = 0;   // sum of their lengths: the raw bytes stored
-  std::uint64_t fileBytes = 0;     // length of the file
+  std::uint64_t records = 0;      // store records in the leaves, the empty-key record included
+  std::uint64_t recordBytes = 0;  // sum of their lengths: the raw bytes stored
+  std::uint64_t fileBytes = 0;    // length of the file
   std::uint64_t dataEnd = 0;
-  int levels = 0;                  // 0 for an empty store, else root level + 1
+  int levels = 0;  // 0 for an empty store, else root level + 1
 };
 
 // Checks the file. A zero-length file (or a header whose change counter is 0) is an empty store.

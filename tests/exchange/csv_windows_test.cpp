@@ -39,7 +39,7 @@ const store::TableDescription& description() {
 }
 
 class CsvWindowsTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     char tmpl[] = "/tmp/reel_csvwin_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -216,7 +216,8 @@ TEST_F(CsvWindowsTest, FileNamesCrossTheCodePage) {
 
   // One it cannot hold is refused before anything is opened.
   user.clear();
-  user.answerFile(QString::fromStdString(path("\xE6\x98\xA0\xE7\x94\xBB.csv")));  // two CJK characters
+  user.answerFile(
+    QString::fromStdString(path("\xE6\x98\xA0\xE7\x94\xBB.csv")));  // two CJK characters
   exchange::FROMCSV();
   const auto boxes = user.shown(Shown::What::Message);
   ASSERT_EQ(boxes.size(), 1u);
@@ -271,7 +272,7 @@ TEST_F(CsvWindowsTest, ImportShowsTheFinalCountWhileTheKeysAreBuilt) {
   EXPECT_EQ(seen.first(), "       0");
   // Before the key build, and once more as the window closes.
   EXPECT_EQ(seen.mid(seen.size() - 2).join('|').toStdString(), "     450|     450")
-      << seen.join('|').toStdString();
+    << seen.join('|').toStdString();
 }
 
 // The prompt of both progress windows is wide enough for its whole text in the window's font
@@ -292,8 +293,9 @@ TEST_F(CsvWindowsTest, ProgressPromptShowsItsWholeText) {
     ASSERT_NE(prompt, nullptr);
     auto* count = top->findChild<QLabel*>("COUNT");
     ASSERT_NE(count, nullptr);
-    EXPECT_GE(prompt->contentsRect().width(), prompt->fontMetrics().horizontalAdvance(prompt->text()))
-        << layout->caption.toStdString();
+    EXPECT_GE(prompt->contentsRect().width(),
+              prompt->fontMetrics().horizontalAdvance(prompt->text()))
+      << layout->caption.toStdString();
     EXPECT_LT(prompt->geometry().left(), count->geometry().left());
     window.close();
   }

@@ -14,26 +14,28 @@ namespace exchange::testing {
 
 // Thrown by the test's program end with the stop text of the "Halt" box.
 struct ProgramStopped {
-    std::string stopText;
+  std::string stopText;
 };
 
-inline void stopByException(std::string_view stopText) { throw ProgramStopped{std::string(stopText)}; }
+inline void stopByException(std::string_view stopText) {
+  throw ProgramStopped{std::string(stopText)};
+}
 
 class WarningTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousEnd_ = setProgramEnd(&stopByException);
-        frame::clearError();
-    }
-    void TearDown() override {
-        setProgramEnd(previousEnd_);
-        frame::clearError();
-    }
+  void SetUp() override {
+    previousEnd_ = setProgramEnd(&stopByException);
+    frame::clearError();
+  }
+  void TearDown() override {
+    setProgramEnd(previousEnd_);
+    frame::clearError();
+  }
 
-    rt::Responder user;
+  rt::Responder user;
 
 private:
-    ProgramEnd previousEnd_ = nullptr;
+  ProgramEnd previousEnd_ = nullptr;
 };
 
 }  // namespace exchange::testing

@@ -52,17 +52,17 @@ std::string hex(const std::string& s) {
 // The value of field `no` as the export writes it, without the quotes.
 std::string written(const Record& r, int no) {
   switch (Record::field(no).kind) {
-    case exchange::CsvValueKind::Text: return r.text(no);
-    case exchange::CsvValueKind::Byte: return std::to_string(r.getByte(no));
-    case exchange::CsvValueKind::Long: return std::to_string(r.getLong(no));
-    case exchange::CsvValueKind::Decimal: {
-      const std::int64_t v = r.value();
-      const std::int64_t a = v < 0 ? -v : v;
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%s%lld.%02lld", v < 0 ? "-" : "", (long long)(a / 100),
-                    (long long)(a % 100));
-      return buf;
-    }
+  case exchange::CsvValueKind::Text: return r.text(no);
+  case exchange::CsvValueKind::Byte: return std::to_string(r.getByte(no));
+  case exchange::CsvValueKind::Long: return std::to_string(r.getLong(no));
+  case exchange::CsvValueKind::Decimal: {
+    const std::int64_t v = r.value();
+    const std::int64_t a = v < 0 ? -v : v;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", v < 0 ? "-" : "", (long long)(a / 100),
+                  (long long)(a % 100));
+    return buf;
+  }
   }
   return {};
 }
@@ -98,10 +98,10 @@ TEST(CsvClients, PythonReadsOurFileWith31ValuesPerLine) {
 
   // Python prints, per row, the number of values and each value in hex (latin-1 keeps bytes).
   const std::string script =
-      "import csv,sys\n"
-      "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
-      "    for row in csv.reader(f):\n"
-      "        print(len(row), ' '.join(v.encode('latin-1').hex() or '-' for v in row))\n";
+    "import csv,sys\n"
+    "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+    "    for row in csv.reader(f):\n"
+    "        print(len(row), ' '.join(v.encode('latin-1').hex() or '-' for v in row))\n";
   const std::string scriptPath = (dir / "read.py").string();
   std::ofstream(scriptPath) << script;
   FILE* p = ::popen(("python3 " + scriptPath + " " + csvPath).c_str(), "r");
@@ -124,7 +124,8 @@ TEST(CsvClients, PythonReadsOurFileWith31ValuesPerLine) {
     for (int no = 1; no <= 31; ++no) {
       std::string v;
       values >> v;
-      EXPECT_EQ(v == "-" ? "" : v, hex(written(records[row], no))) << "row " << row << " value " << no;
+      EXPECT_EQ(v == "-" ? "" : v, hex(written(records[row], no)))
+        << "row " << row << " value " << no;
     }
     ++row;
   }
@@ -184,20 +185,28 @@ TEST(CsvClients, PythonQuoteAllAndQuoteMinimalFiles) {
 TEST(CsvClients, SpreadsheetStyleFile) {
   const auto rows = readFile(fixture("csv_calc_style.csv"));
   ASSERT_EQ(rows.size(), 5u);
-  struct Row { const char* title; const char* category; const char* star1; const char* review;
-               const char* star2; const char* length; const char* star3; std::int64_t value;
-               const char* location; const char* copydate; };
+  struct Row {
+    const char* title;
+    const char* category;
+    const char* star1;
+    const char* review;
+    const char* star2;
+    const char* length;
+    const char* star3;
+    std::int64_t value;
+    const char* location;
+    const char* copydate;
+  };
   const Row expected[] = {
-      {"The Third Man", "Thriller", "Joseph Cotten", "****", "Orson Welles", "104 min",
-       "Alida Valli", 999, "Shelf B2", "1949"},
-      {"Crouching Tiger, Hidden Dragon", "Action", "Chow Yun-fat", "***", "Michelle Yeoh",
-       "120 min", "Zhang Ziyi", 1450, "Shelf C1", "2000"},
-      {"Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
-       "Comedy \"classic\"", "Peter Sellers", "****", "George C. Scott", "95 min", "", 800, "",
-       "1964"},
-      {"Metropolis\n(restored)", "Science Fiction", "Brigitte Helm", "****", "Alfred Abel",
-       "153 min", "Gustav Fr\xF6hlich", 2400, "Shelf A4", "1927"},
-      {"Rashomon", "Drama", "Toshiro Mifune", "", "", "88 min", "", 0, "", "1950"},
+    {"The Third Man", "Thriller", "Joseph Cotten", "****", "Orson Welles", "104 min", "Alida Valli",
+     999, "Shelf B2", "1949"},
+    {"Crouching Tiger, Hidden Dragon", "Action", "Chow Yun-fat", "***", "Michelle Yeoh", "120 min",
+     "Zhang Ziyi", 1450, "Shelf C1", "2000"},
+    {"Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb", "Comedy \"classic\"",
+     "Peter Sellers", "****", "George C. Scott", "95 min", "", 800, "", "1964"},
+    {"Metropolis\n(restored)", "Science Fiction", "Brigitte Helm", "****", "Alfred Abel", "153 min",
+     "Gustav Fr\xF6hlich", 2400, "Shelf A4", "1927"},
+    {"Rashomon", "Drama", "Toshiro Mifune", "", "", "88 min", "", 0, "", "1950"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(expected[i].title);
@@ -227,20 +236,32 @@ TEST(CsvClients, SpreadsheetStyleFile) {
 TEST(CsvClients, SpreadsheetOnLinuxFileWithBareLineFeeds) {
   const auto rows = readFile(fixture("csv_calc_linux_style.csv"));
   ASSERT_EQ(rows.size(), 6u);
-  struct Row { const char* title; const char* category; const char* star1; const char* review;
-               const char* star2; const char* length; const char* star3; std::int64_t value;
-               const char* location; const char* copydate; };
+  struct Row {
+    const char* title;
+    const char* category;
+    const char* star1;
+    const char* review;
+    const char* star2;
+    const char* length;
+    const char* star3;
+    std::int64_t value;
+    const char* location;
+    const char* copydate;
+  };
   const Row expected[] = {
-      {"Brief Encounter", "Romance", "Celia Johnson", "****", "Trevor Howard", "86 min",
-       "Stanley Holloway", 750, "Shelf D3", "1945"},
-      {"Lock, Stock and Two Smoking Barrels", "Crime", "Jason Flemyng", "***", "Dexter Fletcher",
-       "107 min", "Nick Moran", 1100, "", "1998"},
-      {"Nosferatu\nEine Symphonie des Grauens", "Horror", "Max Schreck", "****",
-       "Gustav von Wangenheim", "94 min", "Greta Schr\xF6" "der", 1995, "Shelf A1", "1922"},
-      {"Some Like It Hot", "Comedy \"screwball\"", "Marilyn Monroe", "****", "Tony Curtis",
-       "121 min", "Jack Lemmon", -225, "Shelf B1", "1959"},
-      {"", "", "", "", "", "", "", 0, "", ""},
-      {"Tokyo Story", "Drama", "Chish\xFB Ry\xFB", "", "", "136 min", "", 0, "", "1953"},
+    {"Brief Encounter", "Romance", "Celia Johnson", "****", "Trevor Howard", "86 min",
+     "Stanley Holloway", 750, "Shelf D3", "1945"},
+    {"Lock, Stock and Two Smoking Barrels", "Crime", "Jason Flemyng", "***", "Dexter Fletcher",
+     "107 min", "Nick Moran", 1100, "", "1998"},
+    {"Nosferatu\nEine Symphonie des Grauens", "Horror", "Max Schreck", "****",
+     "Gustav von Wangenheim", "94 min",
+     "Greta Schr\xF6"
+     "der",
+     1995, "Shelf A1", "1922"},
+    {"Some Like It Hot", "Comedy \"screwball\"", "Marilyn Monroe", "****", "Tony Curtis", "121 min",
+     "Jack Lemmon", -225, "Shelf B1", "1959"},
+    {"", "", "", "", "", "", "", 0, "", ""},
+    {"Tokyo Story", "Drama", "Chish\xFB Ry\xFB", "", "", "136 min", "", 0, "", "1953"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(expected[i].title);

@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
-#include "file_bytes.h"
 #include "exchange/csv_convert.h"
 #include "exchange/csv_format.h"
+#include "file_bytes.h"
 #include "frame/records.h"
 #include "store/table_handle.h"
 
@@ -57,7 +57,7 @@ const store::TableDescription& description() {
 using csvtest::fileBytes;
 
 class CsvConvertTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     char tmpl[] = "/tmp/reel_convert_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -125,7 +125,8 @@ bool sameRecords(const std::vector<MovRecord>& a, const std::vector<MovRecord>& 
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!a[i].sameBytes(b[i])) {
-      ADD_FAILURE() << "record " << i << " differs: " << a[i].TITLE.str() << " / " << b[i].TITLE.str();
+      ADD_FAILURE() << "record " << i << " differs: " << a[i].TITLE.str() << " / "
+                    << b[i].TITLE.str();
       return false;
     }
   }
@@ -135,20 +136,24 @@ bool sameRecords(const std::vector<MovRecord>& a, const std::vector<MovRecord>& 
 }  // namespace
 
 TEST(CsvTargetName, ReplacesTheExtensionOfTheFilesOwnName) {
-  struct Case { const char* source; const char* extension; const char* target; };
+  struct Case {
+    const char* source;
+    const char* extension;
+    const char* target;
+  };
   const Case cases[] = {
-      {"/data/my.dir/films.flm", "CSV", "/data/my.dir/films.CSV"},
-      {"films.flm", "CSV", "films.CSV"},
-      {"/data/films", "CSV", "/data/films.CSV"},
-      {"/data/my.dir/films", "FLM", "/data/my.dir/films.FLM"},
-      {"C:\\DATA\\MOVIES.FLM", "CSV", "C:\\DATA\\MOVIES.CSV"},
-      {"C:\\MY.DIR\\MOVIES", "CSV", "C:\\MY.DIR\\MOVIES.CSV"},
-      {"/data/MOVIES.CSV", "FLM", "/data/MOVIES.FLM"},
-      {"/data/.hidden", "CSV", "/data/.hidden.CSV"},
-      {"/data/archive.tar.gz", "FLM", "/data/archive.tar.FLM"},
-      {"/data/films.", "CSV", "/data/films.CSV"},
-      {"/data/films.flm     ", "CSV", "/data/films.CSV"},  // a blank-padded name variable
-      {"FLM", "FLM", "FLM.FLM"},
+    {"/data/my.dir/films.flm", "CSV", "/data/my.dir/films.CSV"},
+    {"films.flm", "CSV", "films.CSV"},
+    {"/data/films", "CSV", "/data/films.CSV"},
+    {"/data/my.dir/films", "FLM", "/data/my.dir/films.FLM"},
+    {"C:\\DATA\\MOVIES.FLM", "CSV", "C:\\DATA\\MOVIES.CSV"},
+    {"C:\\MY.DIR\\MOVIES", "CSV", "C:\\MY.DIR\\MOVIES.CSV"},
+    {"/data/MOVIES.CSV", "FLM", "/data/MOVIES.FLM"},
+    {"/data/.hidden", "CSV", "/data/.hidden.CSV"},
+    {"/data/archive.tar.gz", "FLM", "/data/archive.tar.FLM"},
+    {"/data/films.", "CSV", "/data/films.CSV"},
+    {"/data/films.flm     ", "CSV", "/data/films.CSV"},  // a blank-padded name variable
+    {"FLM", "FLM", "FLM.FLM"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(exchange::csvTargetName(c.source, c.extension), c.target) << c.source;
@@ -241,7 +246,7 @@ TEST_F(CsvConvertTest, EmptyCatalogueAndEmptyFile) {
 TEST_F(CsvConvertTest, ImportTakesSpreadsheetLinesAsTheyStand) {
   // A header line of column names becomes an entry; a short line leaves the rest blank or 0.
   std::ofstream(path("sheet.CSV"), std::ios::binary)
-      << "Title,Category,Star1,Review\r\n\"Vertigo\",\"Thriller\",\"James Stewart\",\"****\"\r\n";
+    << "Title,Category,Star1,Review\r\n\"Vertigo\",\"Thriller\",\"James Stewart\",\"****\"\r\n";
   Recorder in;
   const auto imported = exchange::importCsvToCatalogue(path("sheet.CSV"), path("sheet.FLM"), in);
   ASSERT_TRUE(imported.ok());
@@ -312,10 +317,10 @@ TEST_F(CsvConvertTest, TargetThatIsTheSourceIsRefusedAndTheSourceKept) {
     std::string source, target, keeps;
   };
   const std::vector<Case> cases = {
-      {true, path("films.CSV"), exchange::csvTargetName(path("films.CSV"), "CSV"), catalogueBytes},
-      {true, path("link.CSV"), path("link.CSV"), catalogueBytes},
-      {true, path("films.CSV"), dir_.string() + "/./films.CSV", catalogueBytes},
-      {false, path("list.FLM"), exchange::csvTargetName(path("list.FLM"), "FLM"), csvBytes},
+    {true, path("films.CSV"), exchange::csvTargetName(path("films.CSV"), "CSV"), catalogueBytes},
+    {true, path("link.CSV"), path("link.CSV"), catalogueBytes},
+    {true, path("films.CSV"), dir_.string() + "/./films.CSV", catalogueBytes},
+    {false, path("list.FLM"), exchange::csvTargetName(path("list.FLM"), "FLM"), csvBytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -422,7 +427,7 @@ std::string withFileSizeLimit(rlim_t limit, Conversion conversion) {
   if (pid == 0) {
     ::close(fds[0]);
     std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit lim {limit, limit};
+    const struct rlimit lim { limit, limit };
     ::setrlimit(RLIMIT_FSIZE, &lim);
     Recorder r;
     const auto o = conversion(r);

@@ -46,7 +46,8 @@ TEST(ExampleCatalogue, ReadsAsAboutOneHundredFiftyEntriesAfterAHeaderRecord) {
   // The header record: blank but for its stamps, CHANGED equal to CREATED.
   const Record& header = records[0];
   for (int no = 1; no <= 31; ++no) {
-    if (Record::field(no).kind == exchange::CsvValueKind::Text) EXPECT_EQ(header.text(no), "") << no;
+    if (Record::field(no).kind == exchange::CsvValueKind::Text)
+      EXPECT_EQ(header.text(no), "") << no;
   }
   EXPECT_EQ(header.getByte(DELETED), 0);
   EXPECT_GT(header.getLong(CREATEDDATE), 0);

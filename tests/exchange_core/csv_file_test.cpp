@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
-#include "file_bytes.h"
 #include "exchange/csv_format.h"
+#include "file_bytes.h"
 
 using namespace csvtest;
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class CsvFileTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     char tmpl[] = "/tmp/reel_csv_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -132,14 +132,14 @@ TEST_F(CsvFileTest, SharingBetweenHandles) {
 
   exchange::CsvFile second;
   second.setName(p);
-  EXPECT_EQ(second.open(0x22), 5);   // would write while the first denies writing
-  EXPECT_EQ(second.create(), 5);     // and must not empty the file under it
-  EXPECT_EQ(second.open(0x42), 5);   // read and write, deny none: still a writer
-  EXPECT_EQ(second.open(0x40), 0);   // read only, deny none: reading is allowed
-  EXPECT_EQ(second.open(0x20), 5);   // read only but denying write: the first one writes
+  EXPECT_EQ(second.open(0x22), 5);  // would write while the first denies writing
+  EXPECT_EQ(second.create(), 5);    // and must not empty the file under it
+  EXPECT_EQ(second.open(0x42), 5);  // read and write, deny none: still a writer
+  EXPECT_EQ(second.open(0x40), 0);  // read only, deny none: reading is allowed
+  EXPECT_EQ(second.open(0x20), 5);  // read only but denying write: the first one writes
   second.close();
   ASSERT_EQ(first.close(), 0);
-  EXPECT_EQ(second.open(0x22), 0);   // free again
+  EXPECT_EQ(second.open(0x22), 0);  // free again
 }
 
 TEST_F(CsvFileTest, AppendFailuresAreAccessDenied) {
@@ -161,7 +161,7 @@ TEST_F(CsvFileTest, AppendFailuresAreAccessDenied) {
     EXPECT_EQ(full.append(r.bytes), 5);
     full.stream();
     EXPECT_EQ(full.append(r.bytes), 0);  // in memory
-    EXPECT_EQ(full.close(), 5);           // the final write-out fails
+    EXPECT_EQ(full.close(), 5);          // the final write-out fails
   }
 }
 

@@ -25,13 +25,13 @@ std::vector<Record> readAll(const std::string& data, std::size_t chunk = 1 << 20
                             std::size_t capacity = CsvReadBuffer::kDefaultCapacity) {
   std::size_t at = 0;
   CsvReadBuffer in(
-      [&](std::byte* into, std::size_t n) -> long {
-        const std::size_t k = std::min({n, chunk, data.size() - at});
-        std::memcpy(into, data.data() + at, k);
-        at += k;
-        return long(k);
-      },
-      capacity);
+    [&](std::byte* into, std::size_t n) -> long {
+      const std::size_t k = std::min({n, chunk, data.size() - at});
+      std::memcpy(into, data.data() + at, k);
+      at += k;
+      return long(k);
+    },
+    capacity);
   std::vector<Record> out;
   for (;;) {
     Record r;
@@ -51,14 +51,12 @@ std::vector<Record> readAll(const std::string& data, std::size_t chunk = 1 << 20
 }
 
 const std::string kBlankLine =
-    "\"\",\"\",\"\",\"\",\"\",\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
-    "0,0,0,0,0,\"\",\"\",\"\",\"\",0,\"\",\"\"\r\n";
+  "\"\",\"\",\"\",\"\",\"\",\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+  "0,0,0,0,0,\"\",\"\",\"\",\"\",0,\"\",\"\"\r\n";
 
 }  // namespace
 
-TEST(CsvWrite, BlankRecordHasItsExactBytes) {
-  EXPECT_EQ(lineOf(Record{}), kBlankLine);
-}
+TEST(CsvWrite, BlankRecordHasItsExactBytes) { EXPECT_EQ(lineOf(Record{}), kBlankLine); }
 
 TEST(CsvWrite, EveryKindOfValue) {
   Record r;
@@ -80,9 +78,18 @@ TEST(CsvWrite, EveryKindOfValue) {
 }
 
 TEST(CsvWrite, DecimalForms) {
-  struct Case { std::int64_t hundredths; const char* text; };
-  for (const Case c : {Case{0, "0.00"}, {1250, "12.50"}, {-375, "-3.75"}, {9999999, "99999.99"},
-                       {-9999999, "-99999.99"}, {5, "0.05"}, {-10, "-0.10"}, {100000, "1000.00"}}) {
+  struct Case {
+    std::int64_t hundredths;
+    const char* text;
+  };
+  for (const Case c : {Case{0, "0.00"},
+                       {1250, "12.50"},
+                       {-375, "-3.75"},
+                       {9999999, "99999.99"},
+                       {-9999999, "-99999.99"},
+                       {5, "0.05"},
+                       {-10, "-0.10"},
+                       {100000, "1000.00"}}) {
     Record r;
     r.setValue(c.hundredths);
     const std::string line = lineOf(r);
@@ -95,11 +102,13 @@ TEST(CsvWrite, DecimalForms) {
 TEST(CsvWrite, PackedDecimalBytes) {
   std::byte b[4];
   exchange::packDecimal72(1250, b);
-  EXPECT_EQ(std::vector<std::byte>(b, b + 4),
-            (std::vector<std::byte>{std::byte{0x00}, std::byte{0x00}, std::byte{0x12}, std::byte{0x50}}));
+  EXPECT_EQ(
+    std::vector<std::byte>(b, b + 4),
+    (std::vector<std::byte>{std::byte{0x00}, std::byte{0x00}, std::byte{0x12}, std::byte{0x50}}));
   exchange::packDecimal72(-300, b);
-  EXPECT_EQ(std::vector<std::byte>(b, b + 4),
-            (std::vector<std::byte>{std::byte{0xF0}, std::byte{0x00}, std::byte{0x03}, std::byte{0x00}}));
+  EXPECT_EQ(
+    std::vector<std::byte>(b, b + 4),
+    (std::vector<std::byte>{std::byte{0xF0}, std::byte{0x00}, std::byte{0x03}, std::byte{0x00}}));
   EXPECT_EQ(exchange::unpackDecimal72(b), -300);
   exchange::packDecimal72(123456789, b);  // beyond five integer digits: held at the limit
   EXPECT_EQ(exchange::unpackDecimal72(b), 9999999);
@@ -132,9 +141,9 @@ TEST(CsvReadWrite, LineBreaksInContentsStayInOneRecord) {
 
 TEST(CsvRead, ShortAndLongLines) {
   const auto back = readAll(
-      "\"Four\",\"Cat\",\"Star\",\"***\"\r\n"
-      "\"Long\",,,,,,,1.5,,,,,,,,,,,,1,2,3,4,5,,,,,6,\"contents\",\"cast\",\"extra\",9,\"more\"\r\n"
-      "\"Next\"\r\n");
+    "\"Four\",\"Cat\",\"Star\",\"***\"\r\n"
+    "\"Long\",,,,,,,1.5,,,,,,,,,,,,1,2,3,4,5,,,,,6,\"contents\",\"cast\",\"extra\",9,\"more\"\r\n"
+    "\"Next\"\r\n");
   ASSERT_EQ(back.size(), 3u);
   Record four;
   four.setText(TITLE, "Four");
@@ -170,11 +179,11 @@ TEST(CsvRead, BareLineFeedsEndRecordsAsCarriageReturnLineFeedDoes) {
   // Lines ended by a bare 10, as files saved on Linux are, each give a record of their own;
   // 13 10 and 10 may be mixed, a lone 13 is still skipped, and inside quotes 10 stays.
   const auto back = readAll(
-      "\"A\",\"B\"\n"
-      "\"C\",\"D\"\r\n"
-      "\n"
-      "\"E\",\"two\nlines\"\n"
-      "F\r,G\n");
+    "\"A\",\"B\"\n"
+    "\"C\",\"D\"\r\n"
+    "\n"
+    "\"E\",\"two\nlines\"\n"
+    "F\r,G\n");
   ASSERT_EQ(back.size(), 5u);
   EXPECT_EQ(back[0].text(TITLE), "A");
   EXPECT_EQ(back[0].text(CATEGORY), "B");
@@ -193,12 +202,12 @@ TEST(CsvRead, BareTextAndNumbersStopAtABareLineFeed) {
   // Bare text, an integer, a decimal and the blanks before a number each end at a bare 10;
   // the values after it belong to the next record. Inside a quoted number 10 is white space.
   const auto back = readAll(
-      "Plain title\nNext,Cat\n"
-      ",,,,,,,12.5\n\"After decimal\"\n"
-      ",,,,,,,,,,,,,,,,,,,7\n\"After byte\"\n"
-      ",,,,,,,,,,,,,,,,,,,,-42\n\"After long\"\n"
-      ",,,,,,, \t\n5\n"
-      ",,,,,,,\"\n3.5\"\n");
+    "Plain title\nNext,Cat\n"
+    ",,,,,,,12.5\n\"After decimal\"\n"
+    ",,,,,,,,,,,,,,,,,,,7\n\"After byte\"\n"
+    ",,,,,,,,,,,,,,,,,,,,-42\n\"After long\"\n"
+    ",,,,,,, \t\n5\n"
+    ",,,,,,,\"\n3.5\"\n");
   ASSERT_EQ(back.size(), 11u);
   EXPECT_EQ(back[0].raw(TITLE), "Plain title" + std::string(89, ' '));
   EXPECT_EQ(back[0].text(CATEGORY), "");
@@ -229,8 +238,8 @@ TEST(CsvRead, LastLineWithoutLineEnd) {
 TEST(CsvRead, OverLongValuesAreCut) {
   const std::string longTitle(120, 'x');
   std::string quotedWithQuotes = "\"" + std::string(99, 'a') + "\"\"b\"\"c,d\",\"Cat\"\r\n";
-  const auto back = readAll("\"" + longTitle + "\",\"Cat\"\r\n" + longTitle + ",Cat\r\n" +
-                            quotedWithQuotes);
+  const auto back =
+    readAll("\"" + longTitle + "\",\"Cat\"\r\n" + longTitle + ",Cat\r\n" + quotedWithQuotes);
   ASSERT_EQ(back.size(), 3u);
   for (const Record& r : back) EXPECT_EQ(r.text(CATEGORY), "Cat");
   EXPECT_EQ(back[0].raw(TITLE), std::string(100, 'x'));
@@ -268,13 +277,36 @@ TEST(CsvRead, ControlZEndsTheData) {
 }
 
 TEST(CsvRead, NumberForms) {
-  struct Case { const char* text; std::int64_t hundredths; };
+  struct Case {
+    const char* text;
+    std::int64_t hundredths;
+  };
   const Case values[] = {
-      {"12.5", 1250}, {"-3.75", -375}, {"  +7", 700}, {"1e2", 10000}, {"2.5E-1", 25},
-      {".5", 50}, {"5.", 500}, {"0.125", 13}, {"-0.125", -13}, {"0.004", 0}, {"1e", 100},
-      {"abc", 0}, {"-", 0}, {"12abc", 1200}, {"123456789", 9999999}, {"-1e300", -9999999},
-      {"1e999", 9999999}, {"1e-999", 0}, {"inf", 0}, {"\"12.50\"", 1250}, {"\" 4.25 \"", 425},
-      {"\"x1\"", 0}, {"99999.994", 9999999}, {"99999.995", 9999999}, {"3.14159", 314},
+    {"12.5", 1250},
+    {"-3.75", -375},
+    {"  +7", 700},
+    {"1e2", 10000},
+    {"2.5E-1", 25},
+    {".5", 50},
+    {"5.", 500},
+    {"0.125", 13},
+    {"-0.125", -13},
+    {"0.004", 0},
+    {"1e", 100},
+    {"abc", 0},
+    {"-", 0},
+    {"12abc", 1200},
+    {"123456789", 9999999},
+    {"-1e300", -9999999},
+    {"1e999", 9999999},
+    {"1e-999", 0},
+    {"inf", 0},
+    {"\"12.50\"", 1250},
+    {"\" 4.25 \"", 425},
+    {"\"x1\"", 0},
+    {"99999.994", 9999999},
+    {"99999.995", 9999999},
+    {"3.14159", 314},
   };
   for (const Case& c : values) {
     const auto back = readAll(std::string(",,,,,,,") + c.text + ",\"after\"\r\n");
@@ -283,19 +315,34 @@ TEST(CsvRead, NumberForms) {
     EXPECT_EQ(back[0].text(LOCATION), "after") << c.text;
   }
 
-  struct IntCase { const char* text; int byte; std::int32_t lng; };
+  struct IntCase {
+    const char* text;
+    int byte;
+    std::int32_t lng;
+  };
   const IntCase ints[] = {
-      {"0", 0, 0}, {"1", 1, 1}, {"255", 255, 255}, {"256", 0, 256}, {"257", 1, 257},
-      {"-1", 255, -1}, {" 42abc", 42, 42}, {"+7", 7, 7}, {"2147483648", 0, 2147483647},
-      {"-2147483649", 255, -2147483647 - 1}, {"99999999999999999999999", 255, 2147483647},
-      {"x", 0, 0}, {"1.9", 1, 1}, {"\"3\"", 3, 3},
+    {"0", 0, 0},
+    {"1", 1, 1},
+    {"255", 255, 255},
+    {"256", 0, 256},
+    {"257", 1, 257},
+    {"-1", 255, -1},
+    {" 42abc", 42, 42},
+    {"+7", 7, 7},
+    {"2147483648", 0, 2147483647},
+    {"-2147483649", 255, -2147483647 - 1},
+    {"99999999999999999999999", 255, 2147483647},
+    {"x", 0, 0},
+    {"1.9", 1, 1},
+    {"\"3\"", 3, 3},
   };
   for (const IntCase& c : ints) {
-    const auto back = readAll(std::string(",,,,,,,,,,,,,,,,,,,") + c.text + "," + c.text + ",\"t\"\r\n");
+    const auto back =
+      readAll(std::string(",,,,,,,,,,,,,,,,,,,") + c.text + "," + c.text + ",\"t\"\r\n");
     ASSERT_EQ(back.size(), 1u) << c.text;
     EXPECT_EQ(back[0].getByte(DELETED), c.byte) << c.text;
     EXPECT_EQ(back[0].getLong(CREATEDDATE), c.lng) << c.text;
-    EXPECT_EQ(back[0].getLong(CREATEDTIME), 0) << c.text;    // "t" is not a number
+    EXPECT_EQ(back[0].getLong(CREATEDTIME), 0) << c.text;  // "t" is not a number
   }
 }
 
@@ -323,25 +370,26 @@ TEST(CsvReadWrite, RandomRecordsSurviveAnyBufferBoundary) {
     for (const auto& f : exchange::kCsvFields) {
       std::byte* p = r.bytes.data() + f.offset;
       switch (f.kind) {
-        case exchange::CsvValueKind::Text: {
-          const std::size_t len = rng() % 3 == 0 ? 0 : rng() % std::min<std::size_t>(f.width + 1, 300);
-          static const char pool[] = "ab \",\r\n\t'x\xE9\xFF";
-          for (std::size_t i = 0; i < len; ++i) {
-            int c = rng() % 4 == 0 ? int(rng() % 256) : pool[rng() % (sizeof pool - 1)];
-            if (c == 26) c = 'z';
-            p[i] = std::byte(c);
-          }
-          break;
+      case exchange::CsvValueKind::Text: {
+        const std::size_t len =
+          rng() % 3 == 0 ? 0 : rng() % std::min<std::size_t>(f.width + 1, 300);
+        static const char pool[] = "ab \",\r\n\t'x\xE9\xFF";
+        for (std::size_t i = 0; i < len; ++i) {
+          int c = rng() % 4 == 0 ? int(rng() % 256) : pool[rng() % (sizeof pool - 1)];
+          if (c == 26) c = 'z';
+          p[i] = std::byte(c);
         }
-        case exchange::CsvValueKind::Byte: p[0] = std::byte(rng() % 256); break;
-        case exchange::CsvValueKind::Long: {
-          const auto u = std::uint32_t(rng());
-          for (int i = 0; i < 4; ++i) p[i] = std::byte((u >> (8 * i)) & 0xFF);
-          break;
-        }
-        case exchange::CsvValueKind::Decimal:
-          exchange::packDecimal72(std::int64_t(rng() % 19999999) - 9999999, p);
-          break;
+        break;
+      }
+      case exchange::CsvValueKind::Byte: p[0] = std::byte(rng() % 256); break;
+      case exchange::CsvValueKind::Long: {
+        const auto u = std::uint32_t(rng());
+        for (int i = 0; i < 4; ++i) p[i] = std::byte((u >> (8 * i)) & 0xFF);
+        break;
+      }
+      case exchange::CsvValueKind::Decimal:
+        exchange::packDecimal72(std::int64_t(rng() % 19999999) - 9999999, p);
+        break;
       }
     }
     records.push_back(r);

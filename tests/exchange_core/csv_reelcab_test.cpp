@@ -26,7 +26,7 @@ struct Result {
 };
 
 class ReelcabCsv : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     const char* build = std::getenv("REEL_BUILD_DIR");
     if (build == nullptr) GTEST_SKIP() << "REEL_BUILD_DIR names the build directory (set by ctest)";
@@ -42,7 +42,8 @@ class ReelcabCsv : public ::testing::Test {
 
   Result run(const std::string& arguments) {
     Result r;
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + tool_.string() + "' " + arguments + " 2>&1";
+    const std::string cmd =
+      "ASAN_OPTIONS=detect_leaks=0 '" + tool_.string() + "' " + arguments + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
     std::array<char, 4096> buf;
@@ -66,7 +67,8 @@ TEST_F(ReelcabCsv, ImportThenExportGivesBackTheSameFile) {
 
   Result r = run("import " + path("my.dir/films.csv"));
   ASSERT_EQ(r.exit, 0) << r.output;
-  EXPECT_NE(r.output.find("150 records written to " + path("my.dir/films.FLM")), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("150 records written to " + path("my.dir/films.FLM")), std::string::npos)
+    << r.output;
 
   r = run("export " + path("my.dir/films.FLM"));  // the target beside it
   ASSERT_EQ(r.exit, 0) << r.output;

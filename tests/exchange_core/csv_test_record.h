@@ -42,12 +42,15 @@ struct Record {
   }
   std::int32_t getLong(int no) const {
     std::uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | std::to_integer<std::uint32_t>(bytes[field(no).offset + i]);
+    for (int i = 3; i >= 0; --i)
+      u = (u << 8) | std::to_integer<std::uint32_t>(bytes[field(no).offset + i]);
     return std::int32_t(u);
   }
   void setByte(int no, std::uint8_t v) { bytes[field(no).offset] = std::byte(v); }
   int getByte(int no) const { return std::to_integer<int>(bytes[field(no).offset]); }
-  void setValue(std::int64_t hundredths) { exchange::packDecimal72(hundredths, bytes.data() + 460); }
+  void setValue(std::int64_t hundredths) {
+    exchange::packDecimal72(hundredths, bytes.data() + 460);
+  }
   std::int64_t value() const { return exchange::unpackDecimal72(bytes.data() + 460); }
 
   bool operator==(const Record& o) const { return bytes == o.bytes; }
@@ -55,10 +58,37 @@ struct Record {
 
 // Field numbers of the line, for readable tests.
 enum : int {
-  TITLE = 1, CATEGORY, STAR1, REVIEW, STAR2, LENGTH, STAR3, VALUE, LOCATION, COPYDATE, CONDITION,
-  CUSTOM1, PRODUCER, CUSTOM2, DIRECTOR, RATING, LENTTO, DATELENT, GRAPHICFILE, DELETED,
-  CREATEDDATE, CREATEDTIME, CHANGEDDATE, CHANGEDTIME, STARKEY, STAR2KEY, STAR3KEY, TITLEKEY,
-  LISTBYSTARS, CONTENTS, CAST
+  TITLE = 1,
+  CATEGORY,
+  STAR1,
+  REVIEW,
+  STAR2,
+  LENGTH,
+  STAR3,
+  VALUE,
+  LOCATION,
+  COPYDATE,
+  CONDITION,
+  CUSTOM1,
+  PRODUCER,
+  CUSTOM2,
+  DIRECTOR,
+  RATING,
+  LENTTO,
+  DATELENT,
+  GRAPHICFILE,
+  DELETED,
+  CREATEDDATE,
+  CREATEDTIME,
+  CHANGEDDATE,
+  CHANGEDTIME,
+  STARKEY,
+  STAR2KEY,
+  STAR3KEY,
+  TITLEKEY,
+  LISTBYSTARS,
+  CONTENTS,
+  CAST
 };
 
 }  // namespace csvtest

@@ -28,13 +28,16 @@ TEST(CodePage, KnownCharacters) {
     std::string utf8;
   };
   const Case cases[] = {
-      {"Caf\xE9", "Caf\xC3\xA9"},            // e acute
-      {"\x80", "\xE2\x82\xAC"},              // euro sign
-      {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
-      {"\x9F", "\xC5\xB8"},                  // Y diaeresis
-      {"\x81", "\xC2\x81"},                  // undefined byte: the control character of its number
-      {"a\x8D" "b\x9D", "a\xC2\x8D" "b\xC2\x9D"},
-      {"", ""},
+    {"Caf\xE9", "Caf\xC3\xA9"},  // e acute
+    {"\x80", "\xE2\x82\xAC"},    // euro sign
+    {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
+    {"\x9F", "\xC5\xB8"},  // Y diaeresis
+    {"\x81", "\xC2\x81"},  // undefined byte: the control character of its number
+    {"a\x8D"
+     "b\x9D",
+     "a\xC2\x8D"
+     "b\xC2\x9D"},
+    {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp1252ToUtf8(c.cp1252), c.utf8);
@@ -67,7 +70,8 @@ TEST(CodePage, IconvAndTheBuiltInTableAgree) {
     EXPECT_EQ(detail::tableUtf8ToCp1252(utf8, nullptr), one) << b;
   }
   Unconvertible a, b;
-  const std::string bad = "x\xE2\x84\xA2y\xE6\x97\xA5";  // trade mark sign fits, the CJK one does not
+  const std::string bad =
+    "x\xE2\x84\xA2y\xE6\x97\xA5";  // trade mark sign fits, the CJK one does not
   EXPECT_EQ(utf8ToCp1252(bad, &a), detail::tableUtf8ToCp1252(bad, &b));
   EXPECT_EQ(a.offset, b.offset);
   EXPECT_EQ(a.character, b.character);
@@ -82,7 +86,6 @@ TEST(CodePage, LongTextsConvertWhole) {
   EXPECT_EQ(utf8.size(), 7500u);
   EXPECT_EQ(utf8ToCp1252(utf8), text);
 }
-
 
 TEST(CodePage, NameVariablesReachTheFileTheSystemNamesInUtf8) {
   char pattern[] = "/tmp/reel_codepage_XXXXXX";

@@ -61,22 +61,22 @@ TEST(DateText, ReadsTypedDatesInTheHundredYearsEndingTwentyYearsAhead) {
     std::optional<LONG> day;
   };
   const Case cases[] = {
-      {"07/04/99", dayNumber(year{1999} / July / 4)},
-      {"7/4/99", dayNumber(year{1999} / July / 4)},
-      {"01/02/46", dayNumber(year{2046} / January / 2)},   // last year of the window
-      {"01/02/47", dayNumber(year{1947} / January / 2)},   // first year of the window
-      {"02/29/2000", dayNumber(year{2000} / February / 29)},
-      {" 12-31-05 ", dayNumber(year{2005} / December / 31)},
-      {"", 0},
-      {"   ", 0},
-      {"13/01/99", std::nullopt},
-      {"02/30/01", std::nullopt},
-      {"02/29/2001", std::nullopt},
-      {"1/2/345", std::nullopt},
-      {"1/2", std::nullopt},
-      {"1/2-99", std::nullopt},
-      {"July 4", std::nullopt},
-      {"01/01/1800", std::nullopt},  // before day 1
+    {"07/04/99", dayNumber(year{1999} / July / 4)},
+    {"7/4/99", dayNumber(year{1999} / July / 4)},
+    {"01/02/46", dayNumber(year{2046} / January / 2)},  // last year of the window
+    {"01/02/47", dayNumber(year{1947} / January / 2)},  // first year of the window
+    {"02/29/2000", dayNumber(year{2000} / February / 29)},
+    {" 12-31-05 ", dayNumber(year{2005} / December / 31)},
+    {"", 0},
+    {"   ", 0},
+    {"13/01/99", std::nullopt},
+    {"02/30/01", std::nullopt},
+    {"02/29/2001", std::nullopt},
+    {"1/2/345", std::nullopt},
+    {"1/2", std::nullopt},
+    {"1/2-99", std::nullopt},
+    {"July 4", std::nullopt},
+    {"01/01/1800", std::nullopt},  // before day 1
   };
   for (const Case& c : cases) EXPECT_EQ(parseDateText(c.text), c.day) << '"' << c.text << '"';
   // What is shown reads back as the same day.

@@ -30,9 +30,10 @@ TEST(WorkingList, SortedInsertKeepsAscendingOrderAndPutsEqualRowsAfter) {
     EXPECT_EQ(q.at(q.current()).POINTER, n);  // the added row is current
   }
   std::vector<std::pair<std::string, LONG>> got;
-  q.forEach([&](std::size_t, const UndoRow& r) { got.emplace_back(r.SORTKEY.trimmed(), r.POINTER); });
-  const std::vector<std::pair<std::string, LONG>> want = {
-      {"B", 2}, {"B", 4}, {"B", 7}, {"Z", 5}, {"a", 3}, {"b", 6}, {"m", 1}};
+  q.forEach(
+    [&](std::size_t, const UndoRow& r) { got.emplace_back(r.SORTKEY.trimmed(), r.POINTER); });
+  const std::vector<std::pair<std::string, LONG>> want = {{"B", 2}, {"B", 4}, {"B", 7}, {"Z", 5},
+                                                          {"a", 3}, {"b", 6}, {"m", 1}};
   EXPECT_EQ(got, want);
 }
 
@@ -153,7 +154,8 @@ TEST(WorkingList, HundredThousandSortedInserts) {
     ASSERT_EQ(q.addSorted(&AllRow::TITLEKEY), 1u);
   }
   ASSERT_EQ(q.records(), 100000u);
-  for (std::size_t r = 1; r <= q.records(); r += 997) ASSERT_EQ(q.at(r).POINTER, static_cast<LONG>(r));
+  for (std::size_t r = 1; r <= q.records(); r += 997)
+    ASSERT_EQ(q.at(r).POINTER, static_cast<LONG>(r));
 }
 
 struct RecordingObserver : ListObserver {

@@ -17,10 +17,10 @@ TEST(ProgramState, StartsBlankExceptItsDeclaredValues) {
   EXPECT_EQ(K.scaled(), 0);
   EXPECT_TRUE(MOV.TITLE.blank());
   EXPECT_EQ(ALLQUEUE.records(), 0u);
-  const char* defaults[19] = {nullptr,   "Title",    "Category",       "Star1",     "Star2",
-                              "Star3",   "Review",   "Length",         "Value",     "Location",
+  const char* defaults[19] = {nullptr,          "Title",     "Category", "Star1",    "Star2",
+                              "Star3",          "Review",    "Length",   "Value",    "Location",
                               "Copyright Date", "Condition", "Producer", "Director", "Rating",
-                              "Lent to", "Date lent", "Custom1",       "Custom2"};
+                              "Lent to",        "Date lent", "Custom1",  "Custom2"};
   for (int n = 1; n <= 18; ++n) {
     EXPECT_EQ(DEF(n).trimmed(), defaults[n]) << n;
     EXPECT_TRUE(FIELD(n).blank()) << n;

@@ -53,11 +53,13 @@ TEST(CatalogueRecord, ValueIsPackedInTheCatalogueAndLongInTheWorkingRecord) {
   MovRecord mov;
   mov.VALUE.setScaled(1250);
   const auto* b = reinterpret_cast<const unsigned char*>(&mov);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 460), 4), std::string("\x00\x00\x12\x50", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 460), 4),
+            std::string("\x00\x00\x12\x50", 4));
   ChgRecord chg;
   chg.VALUE = -3;
   const auto* c = reinterpret_cast<const unsigned char*>(&chg);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c + 460), 4), std::string("\xFD\xFF\xFF\xFF", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c + 460), 4),
+            std::string("\xFD\xFF\xFF\xFF", 4));
 }
 
 TEST(CatalogueRecord, ClearBlanksTextsAndZeroesNumbers) {
@@ -207,28 +209,28 @@ TEST(TableDescription, KeysHaveTheirLabelsFlagsAndComponents) {
   };
   const std::uint8_t index = dupOptNocase | store::KeyIndex | store::KeyDynamic;
   const Expected expected[22] = {
-      {"MOV:CREATEDKEY", store::KeyDuplicates, {"MOV:CREATEDDATE", "MOV:CREATEDTIME", "MOV:DELETED"}},
-      {"MOV:DELETEKEY", dupOptNocase, {"MOV:DELETED"}},
-      {"MOV:STARSKEY", index, {}},
-      {"MOV:LENTTOKEY", dupOptNocase, {"MOV:LENTTO", "MOV:DATELENT"}},
-      {"MOV:DATELENTKEY", dupOptNocase, {"MOV:DATELENT", "MOV:LENTTO"}},
-      {"MOV:STARSKEYKEY", index, {}},
-      {"MOV:TITLEKEYKEY", dupOptNocase, {"MOV:TITLE", "MOV:CATEGORY", "MOV:STAR1"}},
-      {"MOV:STAR1KEY", dupOptNocase, {"MOV:STAR1", "MOV:TITLE", "MOV:CATEGORY"}},
-      {"MOV:STAR2K", dupOptNocase, {"MOV:STAR2", "MOV:TITLE", "MOV:CATEGORY"}},
-      {"MOV:STAR3K", dupOptNocase, {"MOV:STAR3", "MOV:TITLE", "MOV:CATEGORY"}},
-      {"MOV:COPYDATEKEY", dupOptNocase, {"MOV:COPYDATE", "MOV:TITLE"}},
-      {"MOV:CATEGORYKEY", dupOptNocase, {"MOV:CATEGORY", "MOV:TITLE"}},
-      {"MOV:REVIEWKEY", dupOptNocase, {"MOV:REVIEW", "MOV:TITLE"}},
-      {"MOV:CUSTOM2KEY", dupOptNocase, {"MOV:CUSTOM2", "MOV:TITLE"}},
-      {"MOV:LENTHKEY", dupOptNocase, {"MOV:LENGTH", "MOV:TITLE"}},
-      {"MOV:PRODUCERKEY", dupOptNocase, {"MOV:PRODUCER", "MOV:TITLE"}},
-      {"MOV:CONDITIONKEY", dupOptNocase, {"MOV:CONDITION", "MOV:TITLE"}},
-      {"MOV:LOCATIONKEY", dupOptNocase, {"MOV:LOCATION", "MOV:TITLE"}},
-      {"MOV:CUSTOM1KEY", dupOptNocase, {"MOV:CUSTOM1", "MOV:TITLE"}},
-      {"MOV:DIRECTORKEY", dupOptNocase, {"MOV:DIRECTOR", "MOV:TITLE"}},
-      {"MOV:RATINGKEY", dupOptNocase, {"MOV:RATING", "MOV:TITLE"}},
-      {"MOV:VALUEKEY", dupOptNocase, {"MOV:VALUE", "MOV:TITLE"}},
+    {"MOV:CREATEDKEY", store::KeyDuplicates, {"MOV:CREATEDDATE", "MOV:CREATEDTIME", "MOV:DELETED"}},
+    {"MOV:DELETEKEY", dupOptNocase, {"MOV:DELETED"}},
+    {"MOV:STARSKEY", index, {}},
+    {"MOV:LENTTOKEY", dupOptNocase, {"MOV:LENTTO", "MOV:DATELENT"}},
+    {"MOV:DATELENTKEY", dupOptNocase, {"MOV:DATELENT", "MOV:LENTTO"}},
+    {"MOV:STARSKEYKEY", index, {}},
+    {"MOV:TITLEKEYKEY", dupOptNocase, {"MOV:TITLE", "MOV:CATEGORY", "MOV:STAR1"}},
+    {"MOV:STAR1KEY", dupOptNocase, {"MOV:STAR1", "MOV:TITLE", "MOV:CATEGORY"}},
+    {"MOV:STAR2K", dupOptNocase, {"MOV:STAR2", "MOV:TITLE", "MOV:CATEGORY"}},
+    {"MOV:STAR3K", dupOptNocase, {"MOV:STAR3", "MOV:TITLE", "MOV:CATEGORY"}},
+    {"MOV:COPYDATEKEY", dupOptNocase, {"MOV:COPYDATE", "MOV:TITLE"}},
+    {"MOV:CATEGORYKEY", dupOptNocase, {"MOV:CATEGORY", "MOV:TITLE"}},
+    {"MOV:REVIEWKEY", dupOptNocase, {"MOV:REVIEW", "MOV:TITLE"}},
+    {"MOV:CUSTOM2KEY", dupOptNocase, {"MOV:CUSTOM2", "MOV:TITLE"}},
+    {"MOV:LENTHKEY", dupOptNocase, {"MOV:LENGTH", "MOV:TITLE"}},
+    {"MOV:PRODUCERKEY", dupOptNocase, {"MOV:PRODUCER", "MOV:TITLE"}},
+    {"MOV:CONDITIONKEY", dupOptNocase, {"MOV:CONDITION", "MOV:TITLE"}},
+    {"MOV:LOCATIONKEY", dupOptNocase, {"MOV:LOCATION", "MOV:TITLE"}},
+    {"MOV:CUSTOM1KEY", dupOptNocase, {"MOV:CUSTOM1", "MOV:TITLE"}},
+    {"MOV:DIRECTORKEY", dupOptNocase, {"MOV:DIRECTOR", "MOV:TITLE"}},
+    {"MOV:RATINGKEY", dupOptNocase, {"MOV:RATING", "MOV:TITLE"}},
+    {"MOV:VALUEKEY", dupOptNocase, {"MOV:VALUE", "MOV:TITLE"}},
   };
   for (std::size_t k = 0; k < 22; ++k) {
     const auto& key = t.keys[k];

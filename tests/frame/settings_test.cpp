@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // Points the settings and data folders at a fresh temporary folder for one test.
 class SettingsTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     char pattern[] = "/tmp/reel_settings_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -54,28 +54,30 @@ class SettingsTest : public ::testing::Test {
   fs::path root_;
   fs::path cwd_;
 
- private:
+private:
   static void remember(const char* name, std::optional<std::string>& slot) {
     if (const char* v = std::getenv(name)) slot = v;
   }
   static void restore(const char* name, const std::optional<std::string>& slot) {
-    if (slot) setenv(name, slot->c_str(), 1);
-    else unsetenv(name);
+    if (slot)
+      setenv(name, slot->c_str(), 1);
+    else
+      unsetenv(name);
   }
   std::optional<std::string> config_, data_;
 };
 
 TEST_F(SettingsTest, ValuesComeBackExactlyAsWritten) {
   const std::string values[] = {
-      "/home/me/Films, Old/Cat.FLM",
-      "\"quoted\"",
-      "'single'",
-      "a=b=c",
-      "   leading blanks",
-      ";not a comment",
-      "[not a section]",
-      "caf\xE9 \x80 bytes",  // Windows-1252 bytes, stored as they are
-      "",
+    "/home/me/Films, Old/Cat.FLM",
+    "\"quoted\"",
+    "'single'",
+    "a=b=c",
+    "   leading blanks",
+    ";not a comment",
+    "[not a section]",
+    "caf\xE9 \x80 bytes",  // Windows-1252 bytes, stored as they are
+    "",
   };
   int n = 0;
   for (const std::string& v : values) {
@@ -106,7 +108,8 @@ TEST_F(SettingsTest, FileSectionAndKeyNamesMatchWithoutRegardToCase) {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(folder())) files.push_back(e.path().filename());
   EXPECT_EQ(files, std::vector<std::string>{"reelcabinet.ini"});
-  EXPECT_EQ(read("reelcabinet.ini"), "[FIELD1]\r\nF1=Film\r\n[ReelCabinetFile]\r\n  currentfile=B.FLM\r\n");
+  EXPECT_EQ(read("reelcabinet.ini"),
+            "[FIELD1]\r\nF1=Film\r\n[ReelCabinetFile]\r\n  currentfile=B.FLM\r\n");
 }
 
 TEST_F(SettingsTest, NamesDifferingInCaseReachOneFileEvenWhenSeveralExist) {
@@ -151,7 +154,8 @@ TEST_F(SettingsTest, ReadIsCutTo1024Bytes) {
 
 TEST_F(SettingsTest, LineBreaksCannotInjectEntries) {
   ASSERT_TRUE(PUTINI("ReelCabinetFile", "CurrentFile", "A.FLM", kSettingsFileName));
-  EXPECT_FALSE(PUTINI("ReelCabinetFile", "CurrentFile", "B.FLM\n[field1]\nf1=Evil", kSettingsFileName));
+  EXPECT_FALSE(
+    PUTINI("ReelCabinetFile", "CurrentFile", "B.FLM\n[field1]\nf1=Evil", kSettingsFileName));
   EXPECT_FALSE(PUTINI("ReelCabinetFile", "Current=File", "x", kSettingsFileName));
   EXPECT_FALSE(PUTINI("Reel]Cabinet", "k", "x", kSettingsFileName));
   EXPECT_EQ(GETINI("ReelCabinetFile", "CurrentFile", "", kSettingsFileName), "A.FLM");
@@ -174,13 +178,9 @@ TEST_F(SettingsTest, FoldersFollowTheEnvironment) {
   // A relative value is ignored: the default under the home folder is used.
   const char* home = std::getenv("HOME");
   setenv("XDG_CONFIG_HOME", "relative/path", 1);
-  if (home) {
-    EXPECT_EQ(settingsFolder(), fs::path(home) / ".config" / "ReelCabinet");
-  }
+  if (home) { EXPECT_EQ(settingsFolder(), fs::path(home) / ".config" / "ReelCabinet"); }
   unsetenv("XDG_DATA_HOME");
-  if (home) {
-    EXPECT_EQ(dataFolder(), fs::path(home) / ".local/share" / "ReelCabinet");
-  }
+  if (home) { EXPECT_EQ(dataFolder(), fs::path(home) / ".local/share" / "ReelCabinet"); }
   // A name with a folder is used as given.
   EXPECT_EQ(settingsFilePath((root_ / "own.ini").string()), root_ / "own.ini");
 }
@@ -203,13 +203,14 @@ TEST_F(SettingsTest, CaptionsLoadWithDefaultsAndCuts) {
   loadFieldCaptions();
   for (int n = 1; n <= 18; ++n) EXPECT_TRUE(FIELD(n) == DEF(n).view()) << n;
 
-  write("ReelCabinet.INI",
-        "[field1]\nf1=Film\n[field2]\nf2=\n[field3]\nf3=   \n[field10]\nf10=Copyright Date Of Issue\n"
-        "[field17]\nf17=Very long caption\n");
+  write(
+    "ReelCabinet.INI",
+    "[field1]\nf1=Film\n[field2]\nf2=\n[field3]\nf3=   \n[field10]\nf10=Copyright Date Of Issue\n"
+    "[field17]\nf17=Very long caption\n");
   loadFieldCaptions();
   EXPECT_EQ(FIELD1.trimmed(), "Film");
-  EXPECT_EQ(FIELD2.trimmed(), "Category");   // empty: default
-  EXPECT_EQ(FIELD3.trimmed(), "Star1");      // blank: default
+  EXPECT_EQ(FIELD2.trimmed(), "Category");       // empty: default
+  EXPECT_EQ(FIELD3.trimmed(), "Star1");          // blank: default
   EXPECT_EQ(FIELD10.view(), "Copyright Date ");  // cut to 15
   EXPECT_EQ(FIELD17.view(), "Very long");        // cut to 9
   EXPECT_EQ(FIELD18.trimmed(), "Custom2");

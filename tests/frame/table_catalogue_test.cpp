@@ -19,15 +19,14 @@ namespace frame {
 namespace {
 
 class ProgramTables : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    ASSERT_EQ(store::PageStore::open("/mem/c.flm", store::OpenMode(0x22), true, &store_, &fs_).code, 0);
+    ASSERT_EQ(store::PageStore::open("/mem/c.flm", store::OpenMode(0x22), true, &store_, &fs_).code,
+              0);
   }
   void TearDown() override {
     table_.reset();
-    if (store_) {
-      EXPECT_EQ(store_->close().code, 0);
-    }
+    if (store_) { EXPECT_EQ(store_->close().code, 0); }
   }
   store::FaultFileSystem fs_;
   store::PageStore* store_ = nullptr;
@@ -86,9 +85,9 @@ TEST_F(ProgramTables, CatalogueEntriesWalkInTitleOrder) {
   MovRecord r;
   std::vector<std::string> order;
   while (table_->next(bytes(r)).ok()) order.push_back(std::string(r.TITLEKEY.trimmed()));
-  EXPECT_EQ(order, (std::vector<std::string>{"Alien (Someone)", "alien (Someone)",
-                                             "Brazil (Someone)", "casablanca (Someone)",
-                                             "Zulu (Someone)"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Alien (Someone)", "alien (Someone)", "Brazil (Someone)",
+                                      "casablanca (Someone)", "Zulu (Someone)"}));
   std::uint32_t n = 0;
   ASSERT_EQ(table_->records(titleKey, n).code, 0);
   EXPECT_EQ(n, 5u);
@@ -103,8 +102,11 @@ TEST_F(ProgramTables, TheStarsFileWalksByStarThenTitle) {
   struct Pair {
     const char* star;
     const char* title;
-  } pairs[] = {{"hepburn", "Sabrina"}, {"Bogart", "Casablanca"}, {"Hepburn", "Charade"},
-               {"", ""}, {"bogart", "Beat the Devil"}};
+  } pairs[] = {{"hepburn", "Sabrina"},
+               {"Bogart", "Casablanca"},
+               {"Hepburn", "Charade"},
+               {"", ""},
+               {"bogart", "Beat the Devil"}};
   for (const auto& p : pairs) {
     StrRecord s;
     s.clear();
@@ -118,7 +120,8 @@ TEST_F(ProgramTables, TheStarsFileWalksByStarThenTitle) {
   while (table_->next(std::span(reinterpret_cast<std::uint8_t*>(&s), sizeof s)).ok()) {
     order.push_back(std::string(s.TITLE.trimmed()));
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Beat the Devil", "Casablanca", "Charade", "Sabrina"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Beat the Devil", "Casablanca", "Charade", "Sabrina"}));
 }
 
 }  // namespace

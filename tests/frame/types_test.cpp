@@ -52,13 +52,10 @@ TEST(StringField, OrderingIsBytewiseAsIfPaddedWithBlanks) {
     int expected;  // sign of a <=> b
   };
   const Case cases[] = {
-      {"A", "B", -1},
-      {"B", "a", -1},        // upper case sorts before lower case
-      {"AB", "AB ", 0},
-      {"AB", "AB\x01", 1},   // the blank pad (0x20) is above control bytes
-      {"AB", "ABC", -1},
-      {"Z", "\xC9", -1},     // bytes compare unsigned: 0xC9 above 'Z'
-      {"", "", 0},
+    {"A", "B", -1},    {"B", "a", -1},       // upper case sorts before lower case
+    {"AB", "AB ", 0},  {"AB", "AB\x01", 1},  // the blank pad (0x20) is above control bytes
+    {"AB", "ABC", -1}, {"Z", "\xC9", -1},    // bytes compare unsigned: 0xC9 above 'Z'
+    {"", "", 0},
   };
   for (const Case& c : cases) {
     const auto r = String<10>(c.a) <=> String<6>(c.b);
@@ -84,13 +81,11 @@ TEST(PackedDecimal, StoresSignThenDigitsMostSignificantFirst) {
     std::array<std::uint8_t, 4> bytes;
   };
   const Case cases[] = {
-      {1250, {0x00, 0x00, 0x12, 0x50}},    // 12.50
-      {-300, {0xF0, 0x00, 0x03, 0x00}},    // -3.00
-      {0, {0x00, 0x00, 0x00, 0x00}},
-      {1, {0x00, 0x00, 0x00, 0x01}},
-      {9999999, {0x09, 0x99, 0x99, 0x99}},   // 99999.99, the largest value
-      {-9999999, {0xF9, 0x99, 0x99, 0x99}},
-      {1234567, {0x01, 0x23, 0x45, 0x67}},
+    {1250, {0x00, 0x00, 0x12, 0x50}},  // 12.50
+    {-300, {0xF0, 0x00, 0x03, 0x00}},  // -3.00
+    {0, {0x00, 0x00, 0x00, 0x00}},        {1, {0x00, 0x00, 0x00, 0x01}},
+    {9999999, {0x09, 0x99, 0x99, 0x99}},  // 99999.99, the largest value
+    {-9999999, {0xF9, 0x99, 0x99, 0x99}}, {1234567, {0x01, 0x23, 0x45, 0x67}},
   };
   for (const Case& c : cases) {
     Decimal<7, 2> d;
@@ -102,9 +97,9 @@ TEST(PackedDecimal, StoresSignThenDigitsMostSignificantFirst) {
 
 TEST(PackedDecimal, RefusesValuesBeyondItsDigits) {
   Decimal<7, 2> d = Decimal<7, 2>::fromScaled(1250);
-  EXPECT_FALSE(d.setScaled(10000000));   // 100000.00 needs eight digits
+  EXPECT_FALSE(d.setScaled(10000000));  // 100000.00 needs eight digits
   EXPECT_FALSE(d.setScaled(-10000000));
-  EXPECT_EQ(d.scaled(), 1250);           // unchanged
+  EXPECT_EQ(d.scaled(), 1250);  // unchanged
   EXPECT_FALSE(d.setText("100000"));
   EXPECT_EQ(d.scaled(), 1250);
 }
@@ -139,20 +134,29 @@ TEST(PackedDecimal, TextRoundTrips) {
     const char* out;
   };
   const Case cases[] = {
-      {"12.50", 1250, "12.50"}, {"12.5", 1250, "12.50"},   {"-3", -300, "-3.00"},
-      {" 7 ", 700, "7.00"},     {".25", 25, "0.25"},       {"-0.05", -5, "-0.05"},
-      {"0.005", 1, "0.01"},     {"0.004", 0, "0.00"},      {"-0.005", -1, "-0.01"},
-      {"99999.99", 9999999, "99999.99"}, {"99999.995", std::nullopt, ""},
-      {"+4.1", 410, "4.10"},    {"", std::nullopt, ""},    {"abc", std::nullopt, ""},
-      {"1.2.3", std::nullopt, ""}, {"-", std::nullopt, ""}, {"1 2", std::nullopt, ""},
-      {"000000000012.50", 1250, "12.50"},
+    {"12.50", 1250, "12.50"},
+    {"12.5", 1250, "12.50"},
+    {"-3", -300, "-3.00"},
+    {" 7 ", 700, "7.00"},
+    {".25", 25, "0.25"},
+    {"-0.05", -5, "-0.05"},
+    {"0.005", 1, "0.01"},
+    {"0.004", 0, "0.00"},
+    {"-0.005", -1, "-0.01"},
+    {"99999.99", 9999999, "99999.99"},
+    {"99999.995", std::nullopt, ""},
+    {"+4.1", 410, "4.10"},
+    {"", std::nullopt, ""},
+    {"abc", std::nullopt, ""},
+    {"1.2.3", std::nullopt, ""},
+    {"-", std::nullopt, ""},
+    {"1 2", std::nullopt, ""},
+    {"000000000012.50", 1250, "12.50"},
   };
   for (const Case& c : cases) {
     const auto v = parseScaledDecimal(c.in, 2, 7);
     EXPECT_EQ(v, c.cents) << '"' << c.in << '"';
-    if (v) {
-      EXPECT_EQ(formatScaledDecimal(*v, 2), c.out) << c.in;
-    }
+    if (v) { EXPECT_EQ(formatScaledDecimal(*v, 2), c.out) << c.in; }
   }
   EXPECT_EQ(formatScaledDecimal(-5, 0), "-5");
   EXPECT_EQ(formatScaledDecimal(5, 3), "0.005");

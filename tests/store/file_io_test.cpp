@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "store/store_error.h"
 #include "store/page_test_support.h"
+#include "store/store_error.h"
 
 namespace store {
 namespace {
@@ -69,17 +69,17 @@ TEST(PosixFileTest, ShareModesRefuseConflictingOpeners) {
     int expected;
   };
   const Case cases[] = {
-      {0x22, 0x22, AccessDenied},  // the program's own mode twice: the second would write
-      {0x22, 0x40, 0},             // a reader sharing everything may join a deny-write writer
-      {0x22, 0x42, AccessDenied},  // a writer may not join a deny-write holder
-      {0x22, 0x20, AccessDenied},  // nor may anyone deny write while a writer holds it
-      {0x40, 0x22, 0},
-      {0x42, 0x42, 0},
-      {0x42, 0x22, AccessDenied},
-      {0x12, 0x40, AccessDenied},  // deny all
-      {0x30, 0x40, AccessDenied},  // deny read
-      {0x32, 0x41, 0},             // deny read lets a write-only opener in
-      {0x00, 0x02, 0},             // compatibility mode shares everything
+    {0x22, 0x22, AccessDenied},  // the program's own mode twice: the second would write
+    {0x22, 0x40, 0},             // a reader sharing everything may join a deny-write writer
+    {0x22, 0x42, AccessDenied},  // a writer may not join a deny-write holder
+    {0x22, 0x20, AccessDenied},  // nor may anyone deny write while a writer holds it
+    {0x40, 0x22, 0},
+    {0x42, 0x42, 0},
+    {0x42, 0x22, AccessDenied},
+    {0x12, 0x40, AccessDenied},  // deny all
+    {0x30, 0x40, AccessDenied},  // deny read
+    {0x32, 0x41, 0},             // deny read lets a write-only opener in
+    {0x00, 0x02, 0},             // compatibility mode shares everything
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << int(c.first) << " then " << int(c.second));
@@ -144,8 +144,8 @@ TEST(FaultFileTest, CrashLosesOrKeepsUnsyncedWrites) {
     std::string expected;
   };
   const Case cases[] = {
-      {FaultFileSystem::CrashMode::LoseUnsynced, "1111"},
-      {FaultFileSystem::CrashMode::KeepAll, "1111222233"},
+    {FaultFileSystem::CrashMode::LoseUnsynced, "1111"},
+    {FaultFileSystem::CrashMode::KeepAll, "1111222233"},
   };
   for (const auto& c : cases) {
     FaultFileSystem fs;

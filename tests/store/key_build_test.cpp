@@ -248,9 +248,9 @@ TEST_F(KeyBuild, AFullBuildStartsOverWithTheTablesInForce) {
 // Sets the key build's batch budget, and whether it merges batches through a scratch file, for
 // one scope.
 class BuildBudget {
- public:
+public:
   BuildBudget(std::size_t bytes, bool scratch)
-      : before_(setKeyBuildBudget(bytes)), scratchBefore_(setKeyBuildScratch(scratch)) {}
+    : before_(setKeyBuildBudget(bytes)), scratchBefore_(setKeyBuildScratch(scratch)) {}
   ~BuildBudget() {
     setKeyBuildBudget(before_);
     setKeyBuildScratch(scratchBefore_);
@@ -258,7 +258,7 @@ class BuildBudget {
   BuildBudget(const BuildBudget&) = delete;
   BuildBudget& operator=(const BuildBudget&) = delete;
 
- private:
+private:
   std::size_t before_;
   bool scratchBefore_;
 };
@@ -267,7 +267,7 @@ class BuildBudget {
 constexpr std::size_t kSmallBudgets[] = {0, 1, 300, 4000};
 
 class KeyBuildInBatches : public testing::StoreTest {
- protected:
+protected:
   struct Built {
     int code = -1;
     Records records;
@@ -278,8 +278,8 @@ class KeyBuildInBatches : public testing::StoreTest {
   // In a file of its own: `fill` adds and appends, then the keys are built under `budget`,
   // the batches merged through a scratch file or inserted one after another.
   template <class Fill>
-  Built buildIn(const std::string& file, const TableDescription& d, std::size_t budget,
-                Fill fill, bool scratch = true) {
+  Built buildIn(const std::string& file, const TableDescription& d, std::size_t budget, Fill fill,
+                bool scratch = true) {
     Built out;
     closeStore();
     path_ = file;

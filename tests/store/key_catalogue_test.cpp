@@ -22,8 +22,8 @@ using Record = std::vector<std::uint8_t>;
 // One component's value, as the model compares it.
 struct Part {
   bool text = false;
-  std::string s;     // text: the padded bytes, upper-case ASCII folded when the key ignores case
-  long long n = 0;   // numbers
+  std::string s;    // text: the padded bytes, upper-case ASCII folded when the key ignores case
+  long long n = 0;  // numbers
   bool operator<(const Part& o) const { return text ? s < o.s : n < o.n; }
   bool operator==(const Part& o) const { return text ? s == o.s : n == o.n; }
 };
@@ -41,33 +41,32 @@ Part partOf(const FieldDescription& f, const Record& r, bool noCase, bool* blank
   Part p;
   const std::uint8_t* b = r.data() + f.offset;
   switch (f.type) {
-    case FieldType::String:
-      p.text = true;
-      p.s.assign(reinterpret_cast<const char*>(b), f.size);
-      *blank = p.s.find_first_not_of(' ') == std::string::npos;
-      if (noCase) {
-        for (auto& c : p.s) {
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+  case FieldType::String:
+    p.text = true;
+    p.s.assign(reinterpret_cast<const char*>(b), f.size);
+    *blank = p.s.find_first_not_of(' ') == std::string::npos;
+    if (noCase) {
+      for (auto& c : p.s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       }
-      break;
-    case FieldType::Long: {
-      std::int32_t v;
-      std::memcpy(&v, b, 4);
-      p.n = v;
-      *blank = v == 0;
-      break;
     }
-    case FieldType::Byte:
-      p.n = b[0];
-      *blank = b[0] == 0;
-      break;
-    case FieldType::Decimal:
-      p.n = decimalValue(b);
-      *blank = std::all_of(b, b + 4, [](std::uint8_t x) { return x == 0; });
-      break;
-    default:
-      ADD_FAILURE() << "type not in the catalogue record";
+    break;
+  case FieldType::Long: {
+    std::int32_t v;
+    std::memcpy(&v, b, 4);
+    p.n = v;
+    *blank = v == 0;
+    break;
+  }
+  case FieldType::Byte:
+    p.n = b[0];
+    *blank = b[0] == 0;
+    break;
+  case FieldType::Decimal:
+    p.n = decimalValue(b);
+    *blank = std::all_of(b, b + 4, [](std::uint8_t x) { return x == 0; });
+    break;
+  default: ADD_FAILURE() << "type not in the catalogue record";
   }
   return p;
 }
@@ -84,15 +83,31 @@ void putDecimal(std::uint8_t* p, long long hundredths) {
 }
 
 class KeyCatalogue : public testing::StoreTest {
- protected:
+protected:
   // Random field values from small pools, so that equal values, case variants and blanks occur.
   void randomize(Record& r, std::mt19937& rng) {
-    static const char* titles[] = {"", "Alien", "alien", "ALIEN", "Brazil", "brazil", "Zulu",
-                                   "Casablanca", "casablanca 2", "\xC9" "cole", "12 Monkeys",
-                                   "The Thing", "the thing", "_Zed", "[Rec]", "Y_z", "y[z"};
-    static const char* names[] = {"", "", "Bogart", "bogart", "Bergman", "Hepburn", "HEPBURN",
-                                  "\xD6sterberg", "de Niro"};
-    static const char* words[] = {"", "", "Drama", "drama", "Sci-Fi", "A", "a", "z", "VHS", "^", "`"};
+    static const char* titles[] = {"",
+                                   "Alien",
+                                   "alien",
+                                   "ALIEN",
+                                   "Brazil",
+                                   "brazil",
+                                   "Zulu",
+                                   "Casablanca",
+                                   "casablanca 2",
+                                   "\xC9"
+                                   "cole",
+                                   "12 Monkeys",
+                                   "The Thing",
+                                   "the thing",
+                                   "_Zed",
+                                   "[Rec]",
+                                   "Y_z",
+                                   "y[z"};
+    static const char* names[] = {"",        "",        "Bogart",       "bogart", "Bergman",
+                                  "Hepburn", "HEPBURN", "\xD6sterberg", "de Niro"};
+    static const char* words[] = {"",  "",  "Drama", "drama", "Sci-Fi", "A",
+                                  "a", "z", "VHS",   "^",     "`"};
     auto pick = [&](auto& pool) { return std::string(pool[rng() % std::size(pool)]); };
     auto& t = d_;
     testing::setText(t, r, 0, pick(titles));
@@ -102,7 +117,8 @@ class KeyCatalogue : public testing::StoreTest {
     putDecimal(r.data() + 460, values[rng() % std::size(values)]);
     r[1114] = static_cast<std::uint8_t>(rng() % 3 == 0);
     const std::int32_t dates[] = {0, 1, -5, 80000, 80000, 70000};
-    std::int32_t date = dates[rng() % std::size(dates)], time = static_cast<std::int32_t>(rng() % 4);
+    std::int32_t date = dates[rng() % std::size(dates)],
+                 time = static_cast<std::int32_t>(rng() % 4);
     std::memcpy(r.data() + 1115, &date, 4);
     std::memcpy(r.data() + 1119, &time, 4);
   }
@@ -155,7 +171,7 @@ class KeyCatalogue : public testing::StoreTest {
       const auto& key = d_.keys[k];
       SCOPED_TRACE(key.label);
       std::vector<std::uint32_t> expected =
-          key.components.empty() ? std::vector<std::uint32_t>{} : modelOrder(k);
+        key.components.empty() ? std::vector<std::uint32_t>{} : modelOrder(k);
       table_->setKeyOrder(k);
       EXPECT_EQ(walk(true), expected);
       table_->setKeyOrder(k);

@@ -53,8 +53,10 @@ Bytes packDecimal(long long hundredths, int digits = 7) {
   for (int nibble = 2 * width - 1; nibble >= 1; --nibble) {
     int d = static_cast<int>(m % 10);
     m /= 10;
-    if (nibble % 2) b[nibble / 2] |= d;
-    else b[nibble / 2] |= d << 4;
+    if (nibble % 2)
+      b[nibble / 2] |= d;
+    else
+      b[nibble / 2] |= d << 4;
   }
   if (hundredths < 0) b[0] |= 0xF0;
   return b;
@@ -65,8 +67,7 @@ TEST(KeyEncoding, LongAndShortBecomeBigEndianWithTheSignFlipped) {
             (Bytes{0x7F, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(encode(field(FieldType::Long, 4), little<std::int32_t>(1)),
             (Bytes{0x80, 0x00, 0x00, 0x01}));
-  EXPECT_EQ(encode(field(FieldType::Short, 2), little<std::int16_t>(0x1234)),
-            (Bytes{0x92, 0x34}));
+  EXPECT_EQ(encode(field(FieldType::Short, 2), little<std::int16_t>(0x1234)), (Bytes{0x92, 0x34}));
   EXPECT_EQ(encode(field(FieldType::ULong, 4), little<std::uint32_t>(0x01020304)),
             (Bytes{1, 2, 3, 4}));
   EXPECT_EQ(encode(field(FieldType::Date, 4), little<std::uint32_t>(0xA0000001)),
@@ -89,7 +90,7 @@ void expectNumericOrder(FieldType type, std::vector<T> values) {
     if (values[i] == values[i + 1]) continue;
     EXPECT_LT(a, b) << +values[i] << " before " << +values[i + 1];
     EXPECT_GT(encode(f, little(values[i]), true), encode(f, little(values[i + 1]), true))
-        << "descending " << +values[i] << " after " << +values[i + 1];
+      << "descending " << +values[i] << " after " << +values[i + 1];
   }
 }
 
@@ -133,12 +134,13 @@ TEST(KeyEncoding, DecimalsSortNegativeBeforeZeroBeforePositive) {
 
   std::mt19937 rng(11);
   std::vector<long long> values = {-9999999, -100, -1, 0, 1, 99, 100, 9999999};
-  for (int i = 0; i < 300; ++i) values.push_back(static_cast<long long>(rng() % 19999999) - 9999999);
+  for (int i = 0; i < 300; ++i)
+    values.push_back(static_cast<long long>(rng() % 19999999) - 9999999);
   std::sort(values.begin(), values.end());
   for (std::size_t i = 0; i + 1 < values.size(); ++i) {
     if (values[i] == values[i + 1]) continue;
     EXPECT_LT(encode(f, packDecimal(values[i])), encode(f, packDecimal(values[i + 1])))
-        << values[i] << " < " << values[i + 1];
+      << values[i] << " < " << values[i + 1];
     EXPECT_GT(encode(f, packDecimal(values[i]), true), encode(f, packDecimal(values[i + 1]), true));
   }
 }
@@ -198,9 +200,19 @@ TEST(KeyEncoding, CollationTableAndExpansionList) {
   const std::uint8_t entries[] = {0xDF, 's', 's', 0, 0xC6, 'A', 'E', 0};
   std::copy(std::begin(entries), std::end(entries), e.tables.bytes.begin() + 1024);
   ASSERT_TRUE(e.tables.hasExpansions());
-  EXPECT_EQ(encode(f, text("Ma\xDF" "e", 6), false, false, e), text("Masse", 6));
+  EXPECT_EQ(encode(f,
+                   text("Ma\xDF"
+                        "e",
+                        6),
+                   false, false, e),
+            text("Masse", 6));
   // The width stays: characters pushed past the end are dropped.
-  EXPECT_EQ(encode(f, text("abcd\xDF" "x", 6), false, false, e), text("abcdss", 6));
+  EXPECT_EQ(encode(f,
+                   text("abcd\xDF"
+                        "x",
+                        6),
+                   false, false, e),
+            text("abcdss", 6));
   EXPECT_EQ(encode(f, text("\xC6\xC6\xC6\xC6", 6), false, false, e), text("AEAEAE", 6));
   // Case folding comes first: "AE" produced by the expansion is not folded.
   EXPECT_EQ(encode(f, text("\xC6x", 6), false, true, e), text("AEx", 6));
@@ -225,7 +237,8 @@ TEST(KeyEncoding, OemTablesConvertTextBeforeCollating) {
 TEST(KeyEncoding, ZeroEndedAndLengthPrefixedTexts) {
   const auto c = field(FieldType::CString, 6);
   EXPECT_EQ(encode(c, Bytes{'a', 'b', 0, 'x', 'y', 'z'}), (Bytes{'a', 'b', 0, 0, 0, 0}));
-  EXPECT_EQ(encode(c, Bytes{'A', 'b', 0, 'X', 'y', 'z'}, false, true), (Bytes{'a', 'b', 0, 0, 0, 0}));
+  EXPECT_EQ(encode(c, Bytes{'A', 'b', 0, 'X', 'y', 'z'}, false, true),
+            (Bytes{'a', 'b', 0, 0, 0, 0}));
   const auto p = field(FieldType::PString, 6);
   EXPECT_EQ(encode(p, Bytes{2, 'a', 'b', 'x', 'y', 'z'}), (Bytes{'a', 'b', 0, 0, 0, 0}));
   // A length byte beyond the width takes what there is.
@@ -240,24 +253,24 @@ TEST(KeyEncoding, BlankComponentsByType) {
     Bytes bytes;
     bool blank;
   } cases[] = {
-      {FieldType::String, Bytes(4, ' '), true},
-      {FieldType::String, Bytes{' ', ' ', ' ', '.'}, false},
-      {FieldType::String, Bytes(4, 0), false},
-      {FieldType::Group, Bytes(4, ' '), true},
-      {FieldType::Group, Bytes(4, 0), false},
-      {FieldType::CString, Bytes{0, 'x', 'y', 'z'}, true},
-      {FieldType::CString, Bytes{' ', 0, 0, 0}, false},
-      {FieldType::PString, Bytes{0, 'x', 'y', 'z'}, true},
-      {FieldType::PString, Bytes{1, ' ', 0, 0}, false},
-      {FieldType::Long, Bytes(4, 0), true},
-      {FieldType::Long, Bytes{0, 0, 0, 1}, false},
-      {FieldType::Byte, Bytes{0}, true},
-      {FieldType::Byte, Bytes{' '}, false},
-      {FieldType::Decimal, Bytes{0xF0, 0, 0, 0}, false},
+    {FieldType::String, Bytes(4, ' '), true},
+    {FieldType::String, Bytes{' ', ' ', ' ', '.'}, false},
+    {FieldType::String, Bytes(4, 0), false},
+    {FieldType::Group, Bytes(4, ' '), true},
+    {FieldType::Group, Bytes(4, 0), false},
+    {FieldType::CString, Bytes{0, 'x', 'y', 'z'}, true},
+    {FieldType::CString, Bytes{' ', 0, 0, 0}, false},
+    {FieldType::PString, Bytes{0, 'x', 'y', 'z'}, true},
+    {FieldType::PString, Bytes{1, ' ', 0, 0}, false},
+    {FieldType::Long, Bytes(4, 0), true},
+    {FieldType::Long, Bytes{0, 0, 0, 1}, false},
+    {FieldType::Byte, Bytes{0}, true},
+    {FieldType::Byte, Bytes{' '}, false},
+    {FieldType::Decimal, Bytes{0xF0, 0, 0, 0}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isBlankComponent(field(c.type, c.bytes.size()), c.bytes), c.blank)
-        << "type " << int(c.type) << " first byte " << int(c.bytes[0]);
+      << "type " << int(c.type) << " first byte " << int(c.bytes[0]);
   }
 }
 
@@ -266,10 +279,10 @@ TEST(KeyEncoding, CatalogueKeyValues) {
   const TableDescription t = testing::catalogueDescription();
   const Collation c;
   auto record = testing::blankCatalogueRecord(t);
-  const KeyDescription& title = t.keys[6];     // title, category, first star; optional
-  const KeyDescription& created = t.keys[0];   // not optional
-  const KeyDescription& deleted = t.keys[1];   // a byte, optional
-  const KeyDescription& dynamic = t.keys[2];   // no components
+  const KeyDescription& title = t.keys[6];    // title, category, first star; optional
+  const KeyDescription& created = t.keys[0];  // not optional
+  const KeyDescription& deleted = t.keys[1];  // a byte, optional
+  const KeyDescription& dynamic = t.keys[2];  // no components
   ASSERT_EQ(title.label, "MOV:TITLEKEYKEY");
   EXPECT_EQ(keyValueWidth(t, title), 260u);
 

@@ -31,11 +31,11 @@ TableDescription walkTable() {
   t.fields[2].digits = 5;
   t.fields[2].places = 2;
   t.keys = {
-      {"W:NAME", std::nullopt, KeyDuplicates | KeyNoCase, {{0, false}}},
-      {"W:NUM", std::nullopt, 0, {{1, false}}},
-      {"W:VAL", std::nullopt, KeyDuplicates, {{2, false}}},
-      {"W:VALDOWN", std::nullopt, KeyDuplicates, {{2, true}}},
-      {"W:NAMECASE", std::nullopt, KeyDuplicates, {{0, false}}},
+    {"W:NAME", std::nullopt, KeyDuplicates | KeyNoCase, {{0, false}}},
+    {"W:NUM", std::nullopt, 0, {{1, false}}},
+    {"W:VAL", std::nullopt, KeyDuplicates, {{2, false}}},
+    {"W:VALDOWN", std::nullopt, KeyDuplicates, {{2, true}}},
+    {"W:NAMECASE", std::nullopt, KeyDuplicates, {{0, false}}},
   };
   return t;
 }
@@ -57,7 +57,7 @@ std::vector<std::uint8_t> row(const std::string& name, std::int32_t num = 0, int
 }
 
 class KeyWalk : public testing::StoreTest {
- protected:
+protected:
   void SetUp() override {
     StoreTest::SetUp();
     createAndOpen(d_);
@@ -97,11 +97,11 @@ TEST_F(KeyWalk, EveryKeyInBothDirections) {
     int key;
     R order;
   } cases[] = {
-      {0, {3, 4, 2, 6, 5}},  // alpha alpha bravo bravo charlie, equal values by record number
-      {4, {4, 6, 2, 3, 5}},  // Alpha BRAVO Bravo alpha charlie: upper case first
-      {1, {3, 2, 4, 5, 6}},  // 10 20 30 40 50
-      {2, {6, 3, 4, 2, 5}},  // -2.00 -1.50 0.00 1.50 1.50
-      {3, {2, 5, 4, 3, 6}},  // 1.50 1.50 0.00 -1.50 -2.00
+    {0, {3, 4, 2, 6, 5}},  // alpha alpha bravo bravo charlie, equal values by record number
+    {4, {4, 6, 2, 3, 5}},  // Alpha BRAVO Bravo alpha charlie: upper case first
+    {1, {3, 2, 4, 5, 6}},  // 10 20 30 40 50
+    {2, {6, 3, 4, 2, 5}},  // -2.00 -1.50 0.00 1.50 1.50
+    {3, {2, 5, 4, 3, 6}},  // 1.50 1.50 0.00 -1.50 -2.00
   };
   for (const auto& c : cases) {
     table_->setKeyOrder(c.key);

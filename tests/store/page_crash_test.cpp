@@ -9,8 +9,8 @@
 #include <random>
 
 #include "store/page_store.h"
-#include "store/verify.h"
 #include "store/page_test_support.h"
+#include "store/verify.h"
 
 namespace store {
 namespace {
@@ -82,12 +82,12 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
-    {"journaling", true, journalingChanges},
-    {"appending", false, appendingChanges},
+  {"journaling", true, journalingChanges},
+  {"appending", false, appendingChanges},
 };
 
 class CrashTest : public ::testing::TestWithParam<Scenario> {
- protected:
+protected:
   void SetUp() override {
     if (GetParam().fromBase) {
       base_ = baseFile(&oldModel_);
@@ -154,7 +154,8 @@ TEST_P(CrashTest, CrashAtEveryWriteLeavesOldOrNew) {
       s->discard();
       fs.revive();
       auto after = fs.contents(kPath);
-      if (after.size() >= kHeaderSize && testing::headerOf(after).journalPending()) journalLeftPending = true;
+      if (after.size() >= kHeaderSize && testing::headerOf(after).journalPending())
+        journalLeftPending = true;
       int o = outcome(fs);
       if (o < 0) return;
       ++seen[o];
@@ -173,14 +174,18 @@ TEST_P(CrashTest, FailedWriteInPhaseOneKeepsOldStateAndReportsIt) {
     int err;  // 0: a short write
     int expected;
   };
-  const Fault faults[] = {{"EIO", EIO, EIO}, {"ENOSPC", ENOSPC, ENOSPC}, {"short", 0, AccessDenied}};
+  const Fault faults[] = {
+    {"EIO", EIO, EIO}, {"ENOSPC", ENOSPC, ENOSPC}, {"short", 0, AccessDenied}};
   for (const auto& f : faults) {
     int failures = 0;
     for (std::uint64_t n = 1; n <= writes_; ++n) {
       SCOPED_TRACE(std::string(f.name) + " at write " + std::to_string(n));
       FaultFileSystem fs;
       fs.setContents(kPath, base_);
-      if (f.err) fs.failWriteAt(n, f.err); else fs.shortWriteAt(n);
+      if (f.err)
+        fs.failWriteAt(n, f.err);
+      else
+        fs.shortWriteAt(n);
       PageStore* s = nullptr;
       ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
       Model scratch = oldModel_;

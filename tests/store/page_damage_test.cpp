@@ -8,8 +8,8 @@
 #include <set>
 
 #include "store/page_store.h"
-#include "store/verify.h"
 #include "store/page_test_support.h"
+#include "store/verify.h"
 
 namespace store {
 namespace {
@@ -73,7 +73,8 @@ bool exercise(const std::vector<std::uint8_t>& bytes, std::set<int>* checks) {
 
   // A writer on the damaged file: changes and a commit must not make things worse than an error.
   if (!note(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs))) return true;
-  if (note(s->insert(testing::numberKey(1, 2, 100000) + "x", 9))) note(s->remove(testing::numberKey(2, 2, 1)));
+  if (note(s->insert(testing::numberKey(1, 2, 100000) + "x", 9)))
+    note(s->remove(testing::numberKey(2, 2, 1)));
   std::uint32_t n;
   note(s->newNumber(&n));
   note(s->endAccess());
@@ -100,7 +101,8 @@ TEST(PageDamageTest, TruncationAtEveryPageBoundary) {
     // A zero-length file is a new, empty store; every other cut is found.
     if (cut > 0) EXPECT_TRUE(damaged);
   }
-  EXPECT_TRUE(checks.count(-InvalidDataFile)) << "files cut inside the header are not catalogue files";
+  EXPECT_TRUE(checks.count(-InvalidDataFile))
+    << "files cut inside the header are not catalogue files";
   EXPECT_TRUE(checks.count(CheckShortRead));
 }
 
@@ -114,7 +116,10 @@ TEST(PageDamageTest, RandomByteFlips) {
   for (int i = 0; i < kFlips; ++i) {
     auto damaged = bytes;
     // Half the flips land in the header and page headers, where most damage is structural.
-    std::size_t at = (i % 2) ? rng() % damaged.size() : (rng() % 2 ? rng() % 512 : 512 + (rng() % ((damaged.size() - 512) / 256)) * 256 + rng() % 24);
+    std::size_t at =
+      (i % 2) ? rng() % damaged.size()
+              : (rng() % 2 ? rng() % 512
+                           : 512 + (rng() % ((damaged.size() - 512) / 256)) * 256 + rng() % 24);
     damaged[at] ^= std::uint8_t(1 + rng() % 255);
     SCOPED_TRACE("flip at " + std::to_string(at));
     if (exercise(damaged, &checks)) ++detected;
@@ -142,7 +147,8 @@ TEST(PageDamageTest, CyclicChildPointerIsCorruptionNotAHang) {
     SCOPED_TRACE(c.name);
     auto damaged = bytes;
     std::size_t childField = std::size_t(h.root) * 256 + 512 + 13 + 4 * 1;
-    for (int b = 0; b < 4; ++b) damaged[childField + std::size_t(b)] = std::uint8_t(c.target >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      damaged[childField + std::size_t(b)] = std::uint8_t(c.target >> (8 * b));
     std::set<int> checks;
     EXPECT_TRUE(exercise(damaged, &checks));
     FaultFileSystem fs;
@@ -150,7 +156,8 @@ TEST(PageDamageTest, CyclicChildPointerIsCorruptionNotAHang) {
     VerifyReport r = verifyPath(fs, kPath);
     if (c.target == std::uint32_t(h.root)) {
       EXPECT_EQ(r.status.code, FileSystemError) << r.message;
-      EXPECT_TRUE(r.status.check == CheckPageShared || r.status.check == CheckChildLevel) << r.message;
+      EXPECT_TRUE(r.status.check == CheckPageShared || r.status.check == CheckChildLevel)
+        << r.message;
       EXPECT_TRUE(checks.count(CheckChildLevel));
       // A walk into the damaged subtree fails with the same check.
       PageStore* s = nullptr;
@@ -161,7 +168,8 @@ TEST(PageDamageTest, CyclicChildPointerIsCorruptionNotAHang) {
       s->discard();
     } else {
       EXPECT_EQ(r.status.code, FileSystemError) << r.message;
-      EXPECT_TRUE(r.status.check == CheckPageShared || r.status.check == CheckIndexKey) << r.message;
+      EXPECT_TRUE(r.status.check == CheckPageShared || r.status.check == CheckIndexKey)
+        << r.message;
     }
   }
 }
@@ -178,7 +186,8 @@ TEST(PageDamageTest, ChangeFailingHalfWayIsNeverCommitted) {
   std::uint32_t last = 0;
   for (const auto& leaf : leaves) {
     int c = leaf.sizeClass;
-    if (testing::regionPages(h, c) >= 2 && leaf.number != h.end[c] - std::uint32_t(c) && leaf.records[0].bytes.size()) {
+    if (testing::regionPages(h, c) >= 2 && leaf.number != h.end[c] - std::uint32_t(c) &&
+        leaf.records[0].bytes.size()) {
       victim = &leaf;
       last = h.end[c] - std::uint32_t(c);
       break;

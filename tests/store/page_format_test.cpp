@@ -32,31 +32,31 @@ TEST(PageFormatTest, FirstFileOfOneRecordByteForByte) {
   ASSERT_STORE_OK(s->close());
 
   std::vector<std::uint8_t> want(512 + 256, 0);
-  putAt(&want, 0x04, {0x00, 0x02});          // own size
-  putAt(&want, 0x06, le32(0x300));           // journal start = data end
-  putAt(&want, 0x0A, le32(0x300));           // journal end
+  putAt(&want, 0x04, {0x00, 0x02});  // own size
+  putAt(&want, 0x06, le32(0x300));   // journal start = data end
+  putAt(&want, 0x0A, le32(0x300));   // journal end
   putAt(&want, 0x0E, {'q', 'U', 'i', 'L'});
-  putAt(&want, 0x18, le32(3));               // root created (1), commit (2), header settled (3)
-  putAt(&want, 0x1C, le32(0));               // root page 0
-  putAt(&want, 0x20 + 4 * 1, le32(0));       // region 1: pages 0 .. 1
+  putAt(&want, 0x18, le32(3));          // root created (1), commit (2), header settled (3)
+  putAt(&want, 0x1C, le32(0));          // root page 0
+  putAt(&want, 0x20 + 4 * 1, le32(0));  // region 1: pages 0 .. 1
   putAt(&want, 0x110 + 4 * 1, le32(1));
-  for (int c = 2; c <= 59; ++c) {            // empty regions start where region 1 ends
+  for (int c = 2; c <= 59; ++c) {  // empty regions start where region 1 ends
     putAt(&want, 0x20 + 4 * std::size_t(c), le32(1));
     putAt(&want, 0x110 + 4 * std::size_t(c), le32(1));
   }
   // The leaf: own offset, stored = uncompressed = unabridged = 28 (13 + 5 + 10), 2 records,
   // level 0; the empty-key record and "kdata" (key "k"), both with both lengths; fill 0xB0.
-  const std::vector<std::uint8_t> page = {0x00, 0x02, 0x00, 0x00, 28, 0, 28, 0, 28, 0, 2, 0, 0,
-                                          0xC0, 0, 0, 0, 0,
-                                          0xC0, 5, 0, 1, 0, 'k', 'd', 'a', 't', 'a'};
+  const std::vector<std::uint8_t> page = {0x00, 0x02, 0x00, 0x00, 28,  0,   28,  0,  28,   0,
+                                          2,    0,    0,    0xC0, 0,   0,   0,   0,  0xC0, 5,
+                                          0,    1,    0,    'k',  'd', 'a', 't', 'a'};
   putAt(&want, 0x200, page);
   std::memset(want.data() + 0x200 + page.size(), 0xB0, 256 - page.size());
 
   auto got = fs.contents("one.flm");
   ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(int(got[i]), int(want[i])) << "byte " << i;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    ASSERT_EQ(int(got[i]), int(want[i])) << "byte " << i;
 }
-
 
 // A file of one leaf, then a commit that changes that leaf (its home lies before the old end),
 // stopped by a crash just after the commit point.
@@ -91,12 +91,12 @@ TEST(PageFormatTest, JournalHoldsThePageThenTheNewHeaderAndOffsetZeroPointsAtIt)
   EXPECT_TRUE(std::equal(old.begin() + 0x200, old.end(), b.begin() + 0x200));
   // 0x300: the new image of page 0, exactly as it goes home (own offset 0x200).
   std::string image;
-  ASSERT_STORE_OK(buildImage(0, {PageEntry{}, PageEntry{"kdata", 1, 0}, PageEntry{"mx", 1, 0}}, &image));
+  ASSERT_STORE_OK(
+    buildImage(0, {PageEntry{}, PageEntry{"kdata", 1, 0}, PageEntry{"mx", 1, 0}}, &image));
   setImageOffset(&image, 0x200);
   ASSERT_EQ(image.size(), 256u);
-  EXPECT_TRUE(std::equal(image.begin(), image.end(), b.begin() + 0x300, [](char x, std::uint8_t y) {
-    return std::uint8_t(x) == y;
-  }));
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), b.begin() + 0x300,
+                         [](char x, std::uint8_t y) { return std::uint8_t(x) == y; }));
   // 0x400: the new header as it stood when appended: own position 0, own size 0x200, change
   // counter one up, journal start at the larger end, journal end grown by the journaled page.
   std::vector<std::uint8_t> copy(old.begin(), old.begin() + 512);
@@ -114,9 +114,8 @@ TEST(PageFormatTest, JournalHoldsThePageThenTheNewHeaderAndOffsetZeroPointsAtIt)
   putAt(&settled, 0x0A, le32(0x300));
   putAt(&settled, 0x18, le32(5));
   EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.begin() + 512), settled);
-  EXPECT_TRUE(std::equal(image.begin(), image.end(), after.begin() + 0x200, [](char x, std::uint8_t y) {
-    return std::uint8_t(x) == y;
-  }));
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), after.begin() + 0x200,
+                         [](char x, std::uint8_t y) { return std::uint8_t(x) == y; }));
 }
 
 // Passes everything to in-memory files and records every lock taken.
@@ -127,11 +126,15 @@ struct LockCall {
 };
 
 class RecordingFile : public File {
- public:
+public:
   RecordingFile(std::unique_ptr<File> inner, std::vector<LockCall>* calls)
-      : inner_(std::move(inner)), calls_(calls) {}
-  int read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override { return inner_->read(o, b, n, got); }
-  int write(std::uint64_t o, const void* b, std::size_t n) override { return inner_->write(o, b, n); }
+    : inner_(std::move(inner)), calls_(calls) {}
+  int read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
+    return inner_->read(o, b, n, got);
+  }
+  int write(std::uint64_t o, const void* b, std::size_t n) override {
+    return inner_->write(o, b, n);
+  }
   int sync() override { return inner_->sync(); }
   int truncate(std::uint64_t n) override { return inner_->truncate(n); }
   int size(std::uint64_t* out) override { return inner_->size(out); }
@@ -141,14 +144,15 @@ class RecordingFile : public File {
   }
   int unlock(std::uint64_t o, std::uint64_t n) override { return inner_->unlock(o, n); }
 
- private:
+private:
   std::unique_ptr<File> inner_;
   std::vector<LockCall>* calls_;
 };
 
 class RecordingFileSystem : public FileSystem {
- public:
-  int open(const std::string& path, OpenMode mode, bool create, std::unique_ptr<File>* out) override {
+public:
+  int open(const std::string& path, OpenMode mode, bool create,
+           std::unique_ptr<File>* out) override {
     std::unique_ptr<File> f;
     int e = inner.open(path, mode, create, &f);
     if (e == NoError) *out = std::make_unique<RecordingFile>(std::move(f), &calls);
@@ -169,15 +173,15 @@ TEST(PageFormatTest, LockBytesOfEachSharingKind) {
   struct Case {
     const char* name;
     std::uint8_t mode;
-    bool readerSlot;                  // a read takes one reader slot (shared)
-    std::vector<LockCall> onWrite;    // an insert and its commit
+    bool readerSlot;                // a read takes one reader slot (shared)
+    std::vector<LockCall> onWrite;  // an insert and its commit
   };
   const Case cases[] = {
-      {"deny none", 0x42, true, {writerByte, commitRange}},
-      {"compatibility", 0x02, true, {writerByte, commitRange}},
-      {"deny write", 0x22, false, {commitRange}},
-      {"deny all", 0x12, false, {}},
-      {"deny read", 0x32, false, {}},
+    {"deny none", 0x42, true, {writerByte, commitRange}},
+    {"compatibility", 0x02, true, {writerByte, commitRange}},
+    {"deny write", 0x22, false, {commitRange}},
+    {"deny all", 0x12, false, {}},
+    {"deny read", 0x32, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +229,8 @@ TEST(PageFormatTest, ApplyingAJournalLocksTheWriterByteAndTheReaderSlots) {
     std::vector<LockCall> locks;
   };
   const Case cases[] = {
-      {"deny write", 0x22, {writerByte, commitRange}},
-      {"deny all", 0x12, {}},
+    {"deny write", 0x22, {writerByte, commitRange}},
+    {"deny all", 0x12, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,7 +16,9 @@ std::string bytesOf(std::initializer_list<int> v) {
   return s;
 }
 
-const std::uint8_t* u8(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* u8(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 std::string decode(const std::string& in, std::size_t outSize, Status* st) {
   std::string out(outSize, '\0');
@@ -33,12 +35,13 @@ struct RunCase {
 
 TEST(RunLengthTest, EncodesExactlyAndDecodesBack) {
   const RunCase cases[] = {
-      {"no run", "abcdef", false, ""},
-      {"run of three stays literal", "xaaay", false, ""},
-      {"run of four", "xaaaay", true, bytesOf({2, 'x', 'a', 3, 1, 'y'})},
-      {"ends with a run: final count 0", "aaaa", true, bytesOf({1, 'a', 3, 0})},
-      {"two runs", "aaaabbbbbc", true, bytesOf({1, 'a', 3, 1, 'b', 4, 1, 'c'})},
-      {"long repeat count takes two bytes", std::string(200, ' '), true, bytesOf({1, ' ', 0xC7, 0x01, 0})},
+    {"no run", "abcdef", false, ""},
+    {"run of three stays literal", "xaaay", false, ""},
+    {"run of four", "xaaaay", true, bytesOf({2, 'x', 'a', 3, 1, 'y'})},
+    {"ends with a run: final count 0", "aaaa", true, bytesOf({1, 'a', 3, 0})},
+    {"two runs", "aaaabbbbbc", true, bytesOf({1, 'a', 3, 1, 'b', 4, 1, 'c'})},
+    {"long repeat count takes two bytes", std::string(200, ' '), true,
+     bytesOf({1, ' ', 0xC7, 0x01, 0})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +78,8 @@ TEST(RunLengthTest, RandomRoundTrips) {
   for (int i = 0; i < 300; ++i) {
     std::string plain;
     std::size_t n = rng() % 2000;
-    while (plain.size() < n) plain.append(1 + rng() % (rng() % 3 ? 3 : 60), char("ab \0"[rng() % 4]));
+    while (plain.size() < n)
+      plain.append(1 + rng() % (rng() % 3 ? 3 : 60), char("ab \0"[rng() % 4]));
     std::string out;
     if (!compressRuns(u8(plain), plain.size(), &out)) continue;
     Status st;
@@ -92,12 +96,12 @@ TEST(RunLengthTest, RefusesCountsBeyondTheExpectedLength) {
     int check;
   };
   const Bad cases[] = {
-      {"literal count beyond", bytesOf({5, 'a', 'b', 'c', 'd', 'e'}), 4, CheckLiteralCount},
-      {"repeat count beyond", bytesOf({1, 'a', 9}), 4, CheckRepeatCount},
-      {"input ends in the literals", bytesOf({3, 'a'}), 4, CheckLiteralCount},
-      {"input ends before a repeat", bytesOf({1, 'a'}), 4, CheckRepeatCount},
-      {"repeat with nothing before it", bytesOf({0, 3}), 3, CheckRepeatCount},
-      {"endless count", bytesOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80}), 3, CheckLiteralCount},
+    {"literal count beyond", bytesOf({5, 'a', 'b', 'c', 'd', 'e'}), 4, CheckLiteralCount},
+    {"repeat count beyond", bytesOf({1, 'a', 9}), 4, CheckRepeatCount},
+    {"input ends in the literals", bytesOf({3, 'a'}), 4, CheckLiteralCount},
+    {"input ends before a repeat", bytesOf({1, 'a'}), 4, CheckRepeatCount},
+    {"repeat with nothing before it", bytesOf({0, 3}), 3, CheckRepeatCount},
+    {"endless count", bytesOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80}), 3, CheckLiteralCount},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,12 +128,12 @@ TEST(PackingTest, FlagsAndSharedPrefixes) {
     int secondFlags;
   };
   const Case cases[] = {
-      // Same length, other key length: bit 7 clear, bit 6 set; 63 bytes shared.
-      {"same length, other key length", entries({{a200, 10}, {b200, 12}}), 0x40 | 63},
-      {"same lengths", entries({{a200, 10}, {b200, 10}}), 63},
-      {"80 equal bytes share only 63", entries({{eighty + "1", 5}, {eighty + "2", 5}}), 63},
-      {"prefix up to the previous length", entries({{"ab", 2}, {"abc", 3}}), 0xC0 | 2},
-      {"nothing shared", entries({{"x", 1}, {"y", 1}}), 0},
+    // Same length, other key length: bit 7 clear, bit 6 set; 63 bytes shared.
+    {"same length, other key length", entries({{a200, 10}, {b200, 12}}), 0x40 | 63},
+    {"same lengths", entries({{a200, 10}, {b200, 10}}), 63},
+    {"80 equal bytes share only 63", entries({{eighty + "1", 5}, {eighty + "2", 5}}), 63},
+    {"prefix up to the previous length", entries({{"ab", 2}, {"abc", 3}}), 0xC0 | 2},
+    {"nothing shared", entries({{"x", 1}, {"y", 1}}), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,18 +170,19 @@ TEST(PackingTest, RefusesDamagedRecords) {
   std::string keyTooLong = good;
   keyTooLong[3] = 9;  // key length 9 of a record of 6
   const Bad cases[] = {
-      {"first record without lengths", noLengths, 2, CheckFirstRecordFlags},
-      {"first record with a prefix", firstPrefix, 2, CheckFirstRecordFlags},
-      {"prefix beyond the previous record", longPrefix, 2, CheckPackedRecord},
-      {"key longer than record", keyTooLong, 2, CheckKeyLength},
-      {"bytes left over", good + "x", 2, CheckRecordsEnd},
-      {"records cut short", good.substr(0, good.size() - 1), 2, CheckRecordsEnd},
-      {"fewer records than counted", good, 3, CheckRecordsEnd},
+    {"first record without lengths", noLengths, 2, CheckFirstRecordFlags},
+    {"first record with a prefix", firstPrefix, 2, CheckFirstRecordFlags},
+    {"prefix beyond the previous record", longPrefix, 2, CheckPackedRecord},
+    {"key longer than record", keyTooLong, 2, CheckKeyLength},
+    {"bytes left over", good + "x", 2, CheckRecordsEnd},
+    {"records cut short", good.substr(0, good.size() - 1), 2, CheckRecordsEnd},
+    {"fewer records than counted", good, 3, CheckRecordsEnd},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<PageEntry> out;
-    EXPECT_EQ(unpackRecords(u8(c.packed), c.packed.size(), c.count, &out), Status::corrupt(c.check));
+    EXPECT_EQ(unpackRecords(u8(c.packed), c.packed.size(), c.count, &out),
+              Status::corrupt(c.check));
   }
 }
 
@@ -198,10 +203,15 @@ TEST(ImageTest, PlainWhenCompressionSavesNoWholeUnit) {
     int sizeClass;
   };
   const Case cases[] = {
-      {"no runs: plain", {PageEntry{}, PageEntry{"k" + noise(600), 1, 0}}, false, 3},
-      {"a run that saves less than a unit: plain",
-       {PageEntry{}, PageEntry{"k" + noise(200) + std::string(40, ' ') + noise(60), 1, 0}}, false, 2},
-      {"mostly blanks: compressed", {PageEntry{}, PageEntry{"k" + std::string(3000, ' ') + "x", 1, 0}}, true, 1},
+    {"no runs: plain", {PageEntry{}, PageEntry{"k" + noise(600), 1, 0}}, false, 3},
+    {"a run that saves less than a unit: plain",
+     {PageEntry{}, PageEntry{"k" + noise(200) + std::string(40, ' ') + noise(60), 1, 0}},
+     false,
+     2},
+    {"mostly blanks: compressed",
+     {PageEntry{}, PageEntry{"k" + std::string(3000, ' ') + "x", 1, 0}},
+     true,
+     1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +223,8 @@ TEST(ImageTest, PlainWhenCompressionSavesNoWholeUnit) {
     EXPECT_EQ(image.size(), std::size_t(c.sizeClass) * 256);
     if (!c.compressed) EXPECT_EQ(info.storedSize, info.uncompressedSize);
     EXPECT_EQ(info.unabridgedSize, unabridgedSize(c.records, false));
-    for (std::size_t i = info.storedSize; i < image.size(); ++i) ASSERT_EQ(std::uint8_t(image[i]), kFillByte);
+    for (std::size_t i = info.storedSize; i < image.size(); ++i)
+      ASSERT_EQ(std::uint8_t(image[i]), kFillByte);
     setImageOffset(&image, 0x1200);
     int level = -1;
     std::vector<PageEntry> back;
@@ -225,7 +236,8 @@ TEST(ImageTest, PlainWhenCompressionSavesNoWholeUnit) {
 }
 
 TEST(ImageTest, IndexPageCarriesChildNumbersUncompressed) {
-  std::vector<PageEntry> recs{PageEntry{"", 0, 7}, PageEntry{"m" + std::string(300, ' '), 301, 0x01020304}};
+  std::vector<PageEntry> recs{PageEntry{"", 0, 7},
+                              PageEntry{"m" + std::string(300, ' '), 301, 0x01020304}};
   std::string image;
   PageImageInfo info;
   ASSERT_TRUE(buildImage(2, recs, &image, &info).ok());
@@ -256,11 +268,11 @@ TEST(ImageTest, RefusesDamagedImages) {
     int check;
   };
   const Bad cases[] = {
-      {"another page's offset", 0, 0x00, 0x400, CheckPageHeader},
-      {"stored size of another class", 5, 0x02, 0x300, CheckStoredSize},
-      {"no records", 10, 0x00, 0x300, CheckEmptyPage},
-      {"stored size above uncompressed", 6, 0x05, 0x300, CheckPageHeader},
-      {"keys out of order", 13 + 5 + 0 + 1 + 4, 'z', 0x300, CheckRecordOrder},
+    {"another page's offset", 0, 0x00, 0x400, CheckPageHeader},
+    {"stored size of another class", 5, 0x02, 0x300, CheckStoredSize},
+    {"no records", 10, 0x00, 0x300, CheckEmptyPage},
+    {"stored size above uncompressed", 6, 0x05, 0x300, CheckPageHeader},
+    {"keys out of order", 13 + 5 + 0 + 1 + 4, 'z', 0x300, CheckRecordOrder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,7 +295,8 @@ TEST(ImageTest, RefusesDamagedImages) {
     char ch = char(rng());
     if (noise.empty() || ch != noise.back()) noise.push_back(ch);
   }
-  EXPECT_EQ(buildImage(0, {PageEntry{}, PageEntry{noise, 1, 0}}, &image), Status::corrupt(CheckImageTooLarge));
+  EXPECT_EQ(buildImage(0, {PageEntry{}, PageEntry{noise, 1, 0}}, &image),
+            Status::corrupt(CheckImageTooLarge));
 }
 
 }  // namespace

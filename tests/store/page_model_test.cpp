@@ -8,8 +8,8 @@
 #include <random>
 
 #include "store/page_store.h"
-#include "store/verify.h"
 #include "store/page_test_support.h"
+#include "store/verify.h"
 
 namespace store {
 namespace {
@@ -40,15 +40,10 @@ std::string randomKey(std::mt19937& rng) {
 std::string randomData(std::mt19937& rng) {
   std::size_t len;
   switch (rng() % 50) {
-    case 0:
-      len = 5000 + rng() % (kMaxRecordLength - 5400);
-      break;
-    case 1:
-    case 2:
-      len = 1000 + rng() % 3000;
-      break;
-    default:
-      len = rng() % 120;
+  case 0: len = 5000 + rng() % (kMaxRecordLength - 5400); break;
+  case 1:
+  case 2: len = 1000 + rng() % 3000; break;
+  default: len = rng() % 120;
   }
   std::string d;
   while (d.size() < len) {
@@ -170,20 +165,20 @@ TEST_P(PageModelTest, MatchesModel) {
   ASSERT_STORE_OK(testing::scanBackwards(s, &back));
   std::vector<std::string> expected;
   for (auto it = current.rbegin(); it != current.rend(); ++it)
-    if (!it->first.empty() && compareKeys(it->first, std::string(16, '\xff')) < 0) expected.push_back(it->first);
+    if (!it->first.empty() && compareKeys(it->first, std::string(16, '\xff')) < 0)
+      expected.push_back(it->first);
   EXPECT_EQ(back, expected);
   s->discard();
   EXPECT_GT(commits, 10);
   EXPECT_GT(reopenings, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, PageModelTest,
-    ::testing::Values(ModelCase{"memory_deny_write", false, 1, 6000, 0x22, 3},
-                      ModelCase{"memory_shared", false, 2, 4000, 0x42, 3},
-                      ModelCase{"memory_exclusive", false, 3, 4000, 0x12, 3},
-                      ModelCase{"posix_deny_write", true, 4, 3000, 0x22, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, PageModelTest,
+                         ::testing::Values(ModelCase{"memory_deny_write", false, 1, 6000, 0x22, 3},
+                                           ModelCase{"memory_shared", false, 2, 4000, 0x42, 3},
+                                           ModelCase{"memory_exclusive", false, 3, 4000, 0x12, 3},
+                                           ModelCase{"posix_deny_write", true, 4, 3000, 0x22, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace store
@@ -204,7 +199,8 @@ TEST(PageDrainTest, DeletingEverythingKeepsTheTreeValid) {
     testing::Model model;
     std::vector<std::string> keys;
     for (int i = 0; i < 1500; ++i) {
-      std::string key = std::to_string(100000 + rng() % 900000) + std::string(rng() % 3 ? 0 : 150, 'k');
+      std::string key =
+        std::to_string(100000 + rng() % 900000) + std::string(rng() % 3 ? 0 : 150, 'k');
       if (model.count(key)) continue;
       std::string rec = key + std::string(rng() % 250, char('a' + rng() % 3));
       ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "store/page_store.h"
-#include "store/verify.h"
 #include "store/page_test_support.h"
+#include "store/verify.h"
 
 namespace store {
 namespace {
@@ -31,7 +31,9 @@ std::string recordOf(int i, int generation) {
   return std::string(buf) + std::string(100 + (i * 37 + generation * 11) % 400, ' ');
 }
 
-int generationOf(std::string_view record) { return std::atoi(std::string(record.substr(8, 6)).c_str()); }
+int generationOf(std::string_view record) {
+  return std::atoi(std::string(record.substr(8, 6)).c_str());
+}
 
 // Runs body in a child process and returns its exit status (the child never returns).
 template <typename Body>
@@ -129,7 +131,8 @@ TEST(PageProcessTest, SharedReaderSeesOnlyWholeCommits) {
     if (::testing::Test::HasFatalFailure()) break;
   }
   ASSERT_STORE_OK(s->close());
-  EXPECT_EQ(waitChild(reader), 0) << "2 open, 3 timeout, 4 torn state, 5 error, 6 wrong count, 7 went back";
+  EXPECT_EQ(waitChild(reader), 0)
+    << "2 open, 3 timeout, 4 torn state, 5 error, 6 wrong count, 7 went back";
   testing::expectVerified(posixFileSystem(), path);
 }
 

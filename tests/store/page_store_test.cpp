@@ -7,8 +7,8 @@
 #include <random>
 
 #include "store/page_store.h"
-#include "store/verify.h"
 #include "store/page_test_support.h"
+#include "store/verify.h"
 
 namespace store {
 namespace {
@@ -27,7 +27,7 @@ std::string randomBytes(std::mt19937& rng, std::size_t n) {
 }
 
 class PageStoreTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { fs_.setContents(path_, {}); }
   void TearDown() override {
     if (store_) store_->discard();
@@ -101,11 +101,11 @@ TEST_F(PageStoreTest, HeaderCheckRefusesShortAndForeignFiles) {
   withMagic[6] = withMagic[10] = 0x00;
   withMagic[7] = withMagic[11] = 0x02;  // journal fields 0x200
   const HeaderCase cases[] = {
-      {"empty", {}, 0},
-      {"100 bytes", std::vector<std::uint8_t>(100, 0), InvalidDataFile},
-      {"512 zero bytes", std::vector<std::uint8_t>(512, 0), InvalidDataFile},
-      {"512 bytes of text", std::vector<std::uint8_t>(512, 'x'), InvalidDataFile},
-      {"empty store header", withMagic, 0},
+    {"empty", {}, 0},
+    {"100 bytes", std::vector<std::uint8_t>(100, 0), InvalidDataFile},
+    {"512 zero bytes", std::vector<std::uint8_t>(512, 0), InvalidDataFile},
+    {"512 bytes of text", std::vector<std::uint8_t>(512, 'x'), InvalidDataFile},
+    {"empty store header", withMagic, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,16 +176,15 @@ TEST_F(PageStoreTest, PageShrinkingFromClass3To1MovesAndRegion3StaysDense) {
   const std::size_t region1 = regionPages(h, 1), region3 = regionPages(h, 3);
   for (const auto& leaf : leavesOf(before))
     if (leaf.number == victim)
-      for (std::size_t i = 1; i < leaf.records.size(); ++i) erase(std::string(leaf.records[i].key()));
+      for (std::size_t i = 1; i < leaf.records.size(); ++i)
+        erase(std::string(leaf.records[i].key()));
   commit();
   auto after = bytes();
   FileHeader g = headerOf(after);
   EXPECT_EQ(regionPages(g, 1), region1 + 1);
   EXPECT_EQ(regionPages(g, 3), region3 - 1);
   for (const auto& leaf : leavesOf(after)) {
-    if (leaf.records[0].key() == first) {
-      EXPECT_EQ(leaf.sizeClass, 1);
-    }
+    if (leaf.records[0].key() == first) { EXPECT_EQ(leaf.sizeClass, 1); }
   }
   // Region 3 is dense again: every slot holds a reachable page (the verifier counts them).
   close();
@@ -256,9 +255,9 @@ TEST_F(PageStoreTest, SearchesAroundTheEnds) {
     std::string next, previous;  // "" = none
   };
   const Case cases[] = {
-      {"", true, "b1", ""}, {"a", false, "b1", ""}, {"b", true, "d2", ""},
-      {"c", false, "d2", "b1"}, {"d", true, "f3", "b1"}, {"g", false, "", "f3"},
-      {"b\x01", false, "d2", "b1"},
+    {"", true, "b1", ""},         {"a", false, "b1", ""},  {"b", true, "d2", ""},
+    {"c", false, "d2", "b1"},     {"d", true, "f3", "b1"}, {"g", false, "", "f3"},
+    {"b\x01", false, "d2", "b1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

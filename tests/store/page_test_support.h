@@ -20,7 +20,9 @@
 namespace store::testing {
 
 struct KeyLess {
-  bool operator()(const std::string& a, const std::string& b) const { return compareKeys(a, b) < 0; }
+  bool operator()(const std::string& a, const std::string& b) const {
+    return compareKeys(a, b) < 0;
+  }
 };
 // key -> whole record (key then data)
 using Model = std::map<std::string, std::string, KeyLess>;
@@ -29,14 +31,14 @@ inline std::string statusText(const Status& s) {
   return "code " + std::to_string(s.code) + " check " + std::to_string(s.check);
 }
 
-#define EXPECT_STORE_OK(expr)                          \
-  do {                                                 \
-    ::store::Status st_ = (expr);                      \
+#define EXPECT_STORE_OK(expr)                                   \
+  do {                                                          \
+    ::store::Status st_ = (expr);                               \
     EXPECT_TRUE(st_.ok()) << ::store::testing::statusText(st_); \
   } while (0)
-#define ASSERT_STORE_OK(expr)                          \
-  do {                                                 \
-    ::store::Status st_ = (expr);                      \
+#define ASSERT_STORE_OK(expr)                                   \
+  do {                                                          \
+    ::store::Status st_ = (expr);                               \
     ASSERT_TRUE(st_.ok()) << ::store::testing::statusText(st_); \
   } while (0)
 
@@ -104,7 +106,7 @@ inline std::string catalogueRecord(const std::string& key, std::size_t length, s
 }
 
 class TempDir {
- public:
+public:
   TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "reel_pages_XXXXXX").string();
     char* made = mkdtemp(tmpl.data());
@@ -117,7 +119,7 @@ class TempDir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
 
- private:
+private:
   std::string path_;
 };
 
@@ -161,7 +163,8 @@ inline std::vector<PageInfo> pagesOf(const std::vector<std::uint8_t>& bytes) {
       return out;
     }
     PageImageInfo info;
-    Status st = parseImage(bytes.data() + home, size, std::uint32_t(home), &p.level, &p.records, &info);
+    Status st =
+      parseImage(bytes.data() + home, size, std::uint32_t(home), &p.level, &p.records, &info);
     if (!st.ok()) {
       ADD_FAILURE() << "page " << n << ": " << statusText(st);
       return out;
@@ -181,6 +184,8 @@ inline std::vector<PageInfo> leavesOf(const std::vector<std::uint8_t>& bytes) {
   return leaves;
 }
 
-inline std::size_t regionPages(const FileHeader& h, int c) { return (h.end[c] - h.start[c]) / std::size_t(c); }
+inline std::size_t regionPages(const FileHeader& h, int c) {
+  return (h.end[c] - h.start[c]) / std::size_t(c);
+}
 
 }  // namespace store::testing

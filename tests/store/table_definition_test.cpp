@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "store/table_definition.h"
 #include "store/table_catalogue_fixture.h"
+#include "store/table_definition.h"
 
 namespace store {
 namespace {
@@ -48,15 +48,15 @@ TableDescription smallTable() {
 
 TEST(TableDefinition, StreamBytesOfASmallDeclaration) {
   const Bytes expected = {
-      1, 0, 12, 0, 3, 0, 0, 0, 1, 0,                       // version, length, counts
-      18, 0, 0, 'A', ':', 'N', 'A', 'M', 'E', 0,           // STRING at 0, name
-      1, 0, 6, 0, 0, 0, 0, 0,                              // elements, size, overlay, ordinal
-      6, 0, '@', 's', '6', 0,                              // string length, picture
-      10, 6, 0, 'A', ':', 'V', 'A', 'L', 'U', 'E', 0,      // DECIMAL at 6
-      1, 0, 4, 0, 0, 0, 1, 0, 2, 4,                        // ..., places 2, element size 4
-      1, 10, 0, 0, 0,                                      // BYTE at 10, empty name
-      2, 0, 2, 0, 0, 0, 2, 0,                              // two elements of one byte
-      0, 1, 'A', ':', 'K', 0, 0x05, 2, 0, 1, 0, 1, 0, 0, 0, 0, 0,  // key
+    1,  0,  12,  0,   3,   0,   0,    0,   1,   0,       // version, length, counts
+    18, 0,  0,   'A', ':', 'N', 'A',  'M', 'E', 0,       // STRING at 0, name
+    1,  0,  6,   0,   0,   0,   0,    0,                 // elements, size, overlay, ordinal
+    6,  0,  '@', 's', '6', 0,                            // string length, picture
+    10, 6,  0,   'A', ':', 'V', 'A',  'L', 'U', 'E', 0,  // DECIMAL at 6
+    1,  0,  4,   0,   0,   0,   1,    0,   2,   4,       // ..., places 2, element size 4
+    1,  10, 0,   0,   0,                                 // BYTE at 10, empty name
+    2,  0,  2,   0,   0,   0,   2,    0,                 // two elements of one byte
+    0,  1,  'A', ':', 'K', 0,   0x05, 2,   0,   1,   0, 1, 0, 0, 0, 0, 0,  // key
   };
   EXPECT_EQ(writeDefinition(smallTable()), expected);
 }
@@ -84,7 +84,8 @@ TEST(TableDefinition, CatalogueDeclaration) {
   EXPECT_FALSE(image->keys[6].externalName.has_value());
   EXPECT_EQ(image->keys[2].components.size(), 0u);
   // The first bytes: version 1, record length 14422 (0x3856), 33 fields, 0 memos, 22 keys.
-  EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 10), (Bytes{1, 0, 0x56, 0x38, 33, 0, 0, 0, 22, 0}));
+  EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 10),
+            (Bytes{1, 0, 0x56, 0x38, 33, 0, 0, 0, 22, 0}));
   EXPECT_EQ(compareDefinition(stream, t), 0);
 }
 
@@ -114,29 +115,33 @@ TEST(TableDefinition, OtherNamesOpenOtherLayoutsDoNot) {
     int expected;
   };
   const std::vector<Change> changes = {
-      {"field one byte longer", [](auto& t) { t.fields[0].size = 101; }, 47},
-      {"record one byte longer", [](auto& t) { t.recordLength++; }, 47},
-      {"field type", [](auto& t) { t.fields[3].type = FieldType::CString; }, 47},
-      {"field offset", [](auto& t) { t.fields[4].offset++; }, 47},
-      {"elements", [](auto& t) { t.fields[5].elements = 5; }, 47},
-      {"overlay", [](auto& t) { t.fields[6].overlay = true; }, 47},
-      {"decimal places", [](auto& t) { t.fields[7].places = 3; }, 47},
-      {"one field fewer", [](auto& t) { t.fields.pop_back(); }, 47},
-      {"one key fewer", [](auto& t) { t.keys.pop_back(); }, 47},
-      {"a memo more", [](auto& t) { t.memos.push_back({"", "MOV:M", 10, 0}); }, 47},
-      {"key duplicates flag", [](auto& t) { t.keys[6].flags &= ~KeyDuplicates; }, 47},
-      {"key case flag", [](auto& t) { t.keys[6].flags &= ~KeyNoCase; }, 47},
-      {"key component field", [](auto& t) { t.keys[7].components[1].field = 1; }, 47},
-      {"key component order", [](auto& t) { t.keys[7].components[0].descending = true; }, 47},
-      {"component fewer", [](auto& t) { t.keys[7].components.pop_back(); }, 47},
-      {"field name", [](auto& t) { t.fields[0].name = "OTHER"; }, 0},
-      {"empty field name", [](auto& t) { t.fields[1].name.clear(); }, 0},
-      {"picture", [](auto& t) { t.fields[0].picture = "@s20"; }, 0},
-      {"key label", [](auto& t) { t.keys[0].label = "X"; }, 0},
-      {"key external name", [](auto& t) { t.keys[0].externalName = "EXT"; }, 0},
-      {"primary bit", [](auto& t) { t.keys[0].flags |= KeyPrimary; }, 0},
-      {"table name", [](auto& t) { t.name = "OTHER"; }, 0},
-      {"decimal digits", [](auto& t) { t.fields[7].digits = 6; }, 0},  // not in the stream
+    {"field one byte longer", [](auto& t) { t.fields[0].size = 101; }, 47},
+    {"record one byte longer", [](auto& t) { t.recordLength++; }, 47},
+    {"field type", [](auto& t) { t.fields[3].type = FieldType::CString; }, 47},
+    {"field offset", [](auto& t) { t.fields[4].offset++; }, 47},
+    {"elements", [](auto& t) { t.fields[5].elements = 5; }, 47},
+    {"overlay", [](auto& t) { t.fields[6].overlay = true; }, 47},
+    {"decimal places", [](auto& t) { t.fields[7].places = 3; }, 47},
+    {"one field fewer", [](auto& t) { t.fields.pop_back(); }, 47},
+    {"one key fewer", [](auto& t) { t.keys.pop_back(); }, 47},
+    {"a memo more",
+     [](auto& t) {
+       t.memos.push_back({"", "MOV:M", 10, 0});
+     },
+     47},
+    {"key duplicates flag", [](auto& t) { t.keys[6].flags &= ~KeyDuplicates; }, 47},
+    {"key case flag", [](auto& t) { t.keys[6].flags &= ~KeyNoCase; }, 47},
+    {"key component field", [](auto& t) { t.keys[7].components[1].field = 1; }, 47},
+    {"key component order", [](auto& t) { t.keys[7].components[0].descending = true; }, 47},
+    {"component fewer", [](auto& t) { t.keys[7].components.pop_back(); }, 47},
+    {"field name", [](auto& t) { t.fields[0].name = "OTHER"; }, 0},
+    {"empty field name", [](auto& t) { t.fields[1].name.clear(); }, 0},
+    {"picture", [](auto& t) { t.fields[0].picture = "@s20"; }, 0},
+    {"key label", [](auto& t) { t.keys[0].label = "X"; }, 0},
+    {"key external name", [](auto& t) { t.keys[0].externalName = "EXT"; }, 0},
+    {"primary bit", [](auto& t) { t.keys[0].flags |= KeyPrimary; }, 0},
+    {"table name", [](auto& t) { t.name = "OTHER"; }, 0},
+    {"decimal digits", [](auto& t) { t.fields[7].digits = 6; }, 0},  // not in the stream
   };
   for (const auto& c : changes) {
     TableDescription declared = mov;
@@ -217,25 +222,25 @@ TEST(TableDefinition, DeclarationChecks) {
     t.fields.push_back(l);
   };
   const std::vector<Case> cases = {
-      {"as declared", [](auto&) {}, 0},
-      {"record of 15000", [](auto& t) { t.recordLength = 15000; }, 0},
-      {"record of 15001", [](auto& t) { t.recordLength = 15001; }, 47},
-      {"240 keys", [](auto& t) { t.keys.resize(240, t.keys[0]); }, 0},
-      {"241 keys", [](auto& t) { t.keys.resize(241, t.keys[0]); }, 47},
-      {"255 memos", [](auto& t) { t.memos.resize(255); }, 0},
-      {"256 memos", [](auto& t) { t.memos.resize(256); }, 47},
-      {"unknown type", [](auto& t) { t.fields[2].type = static_cast<FieldType>(12); }, 79},
-      {"packed decimal alone", [](auto& t) { t.fields[1].type = FieldType::PDecimal; }, 79},
-      {"packed decimal overlay",
-       [](auto& t) {
-         t.fields[1].type = FieldType::PDecimal;
-         t.fields[1].overlay = true;
-       },
-       0},
-      {"100 nested groups", [&](auto& t) { nestGroups(t, 100); }, 0},
-      {"101 nested groups", [&](auto& t) { nestGroups(t, 101); }, 75},
-      {"field beyond the record", [](auto& t) { t.fields[2].size = 3; }, 47},
-      {"component names no field", [](auto& t) { t.keys[0].components[0].field = 3; }, 47},
+    {"as declared", [](auto&) {}, 0},
+    {"record of 15000", [](auto& t) { t.recordLength = 15000; }, 0},
+    {"record of 15001", [](auto& t) { t.recordLength = 15001; }, 47},
+    {"240 keys", [](auto& t) { t.keys.resize(240, t.keys[0]); }, 0},
+    {"241 keys", [](auto& t) { t.keys.resize(241, t.keys[0]); }, 47},
+    {"255 memos", [](auto& t) { t.memos.resize(255); }, 0},
+    {"256 memos", [](auto& t) { t.memos.resize(256); }, 47},
+    {"unknown type", [](auto& t) { t.fields[2].type = static_cast<FieldType>(12); }, 79},
+    {"packed decimal alone", [](auto& t) { t.fields[1].type = FieldType::PDecimal; }, 79},
+    {"packed decimal overlay",
+     [](auto& t) {
+       t.fields[1].type = FieldType::PDecimal;
+       t.fields[1].overlay = true;
+     },
+     0},
+    {"100 nested groups", [&](auto& t) { nestGroups(t, 100); }, 0},
+    {"101 nested groups", [&](auto& t) { nestGroups(t, 101); }, 75},
+    {"field beyond the record", [](auto& t) { t.fields[2].size = 3; }, 47},
+    {"component names no field", [](auto& t) { t.keys[0].components[0].field = 3; }, 47},
   };
   for (const auto& c : cases) {
     TableDescription t = smallTable();

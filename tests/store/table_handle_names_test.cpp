@@ -13,16 +13,26 @@ namespace {
 
 TEST(ErrorTable, EngineNumbersHaveTheirTexts) {
   const std::pair<int, const char*> cases[] = {
-      {2, "File Not Found"},          {3, "Path Not Found"},
-      {5, "Access Denied"},           {32, "File Is Already Locked"},
-      {33, "Record Not Available"},   {35, "Record Not Found"},
-      {36, "Invalid Data File"},      {40, "Creates Duplicate Key"},
-      {45, "Invalid Filename"},       {46, "Key File Must Be Rebuilt"},
-      {47, "Invalid Record Declaration"}, {48, "Unable To Log Transaction"},
-      {52, "File Already Open"},      {54, "No Create Attribute"},
-      {56, "LOGOUT Already Active"},  {75, "Invalid Field Type Descriptor"},
-      {79, "Unsupported Data Type In File"}, {80, "Unsupported File Driver Function"},
-      {90, "File System Error"},      {91, "LOGOUT Not Active"},
+    {2, "File Not Found"},
+    {3, "Path Not Found"},
+    {5, "Access Denied"},
+    {32, "File Is Already Locked"},
+    {33, "Record Not Available"},
+    {35, "Record Not Found"},
+    {36, "Invalid Data File"},
+    {40, "Creates Duplicate Key"},
+    {45, "Invalid Filename"},
+    {46, "Key File Must Be Rebuilt"},
+    {47, "Invalid Record Declaration"},
+    {48, "Unable To Log Transaction"},
+    {52, "File Already Open"},
+    {54, "No Create Attribute"},
+    {56, "LOGOUT Already Active"},
+    {75, "Invalid Field Type Descriptor"},
+    {79, "Unsupported Data Type In File"},
+    {80, "Unsupported File Driver Function"},
+    {90, "File System Error"},
+    {91, "LOGOUT Not Active"},
   };
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(errorText(code), text) << code;
@@ -58,26 +68,26 @@ struct NameCase {
 
 TEST(TableFileNames, SplitCompleteAndRefuse) {
   const NameCase cases[] = {
-      {"films.flm", 0, "/home/ann/films.flm", "UNNAMED", false},
-      {"films.flm      ", 0, "/home/ann/films.flm", "UNNAMED", false},  // padded variable
-      {"films", 0, "/home/ann/films.QLT", "UNNAMED", false},
-      {"Star.tmp", 0, "/home/ann/Star.tmp", "UNNAMED", false},
-      {"/data/My Films.FLM", 0, "/data/My Films.FLM", "UNNAMED", false},  // spaces kept
-      {"sub/../other/./x.flm", 0, "/home/ann/other/x.flm", "UNNAMED", false},
-      {"dir.d/films", 0, "/home/ann/dir.d/films.QLT", "UNNAMED", false},
-      {".hidden", 0, "/home/ann/.hidden.QLT", "UNNAMED", false},
-      {"films.flm\\!archive", 0, "/home/ann/films.flm", "ARCHIVE", true},
-      {"films\\!Old", 0, "/home/ann/films.QLT", "OLD", true},
-      {"films.flm\\!", 0, "/home/ann/films.flm", "UNNAMED", false},
-      {"", 45, "", "", false},
-      {"     ", 45, "", "", false},
-      {"dir/", 45, "", "", false},
-      {"\\!TABLE", 45, "", "", false},
+    {"films.flm", 0, "/home/ann/films.flm", "UNNAMED", false},
+    {"films.flm      ", 0, "/home/ann/films.flm", "UNNAMED", false},  // padded variable
+    {"films", 0, "/home/ann/films.QLT", "UNNAMED", false},
+    {"Star.tmp", 0, "/home/ann/Star.tmp", "UNNAMED", false},
+    {"/data/My Films.FLM", 0, "/data/My Films.FLM", "UNNAMED", false},  // spaces kept
+    {"sub/../other/./x.flm", 0, "/home/ann/other/x.flm", "UNNAMED", false},
+    {"dir.d/films", 0, "/home/ann/dir.d/films.QLT", "UNNAMED", false},
+    {".hidden", 0, "/home/ann/.hidden.QLT", "UNNAMED", false},
+    {"films.flm\\!archive", 0, "/home/ann/films.flm", "ARCHIVE", true},
+    {"films\\!Old", 0, "/home/ann/films.QLT", "OLD", true},
+    {"films.flm\\!", 0, "/home/ann/films.flm", "UNNAMED", false},
+    {"", 45, "", "", false},
+    {"     ", 45, "", "", false},
+    {"dir/", 45, "", "", false},
+    {"\\!TABLE", 45, "", "", false},
   };
   for (const auto& c : cases) {
     TableFileName out;
     ASSERT_EQ(resolveTableFileName(c.given, out, kDefaultExtension, "/home/ann"), c.error)
-        << c.given;
+      << c.given;
     if (c.error != 0) continue;
     EXPECT_EQ(out.path, c.path) << c.given;
     EXPECT_EQ(out.table, c.table) << c.given;
@@ -128,23 +138,23 @@ TEST(SendOptions, ReadInTheirOrder) {
     const char* table;
   };
   const Case cases[] = {
-      {"QUICKSCAN=on", K::NoEffect, false, false, 0, ""},
-      {"QUICKSCAN=off", K::NoEffect, false, false, 0, ""},
-      {"Recover=10", K::NoEffect, false, false, 0, ""},
-      {"", K::NoEffect, false, false, 0, ""},
-      {"FULLBUILD", K::FullBuild, false, false, 0, ""},
-      {"fullbuild=ON", K::FullBuild, true, true, 0, ""},
-      {"FullBuild=off", K::FullBuild, true, false, 0, ""},
-      {"FULLBUILD=YES", K::FullBuild, true, false, 0, ""},
-      {"FULLBUILD ON", K::FullBuild, false, false, 0, ""},
-      {"FLAGS", K::Flags, false, false, 0, ""},
-      {"flags=1234", K::Flags, true, false, 1234, ""},
-      {"FLAGS=12x", K::Flags, true, false, 12, ""},
-      {"FLAGS=99999999999", K::Flags, true, false, 0xFFFFFFFFu, ""},
-      {"PNM=ARC", K::NextTableName, false, false, 0, "ARC"},
-      {"X PNM=", K::NextTableName, false, false, 0, ""},
-      {"FLAGS PNM=A", K::Flags, false, false, 0, ""},  // FLAGS is read before PNM= here
-      {"FULLBUILD TCF", K::TransactionLog, false, false, 0, ""},
+    {"QUICKSCAN=on", K::NoEffect, false, false, 0, ""},
+    {"QUICKSCAN=off", K::NoEffect, false, false, 0, ""},
+    {"Recover=10", K::NoEffect, false, false, 0, ""},
+    {"", K::NoEffect, false, false, 0, ""},
+    {"FULLBUILD", K::FullBuild, false, false, 0, ""},
+    {"fullbuild=ON", K::FullBuild, true, true, 0, ""},
+    {"FullBuild=off", K::FullBuild, true, false, 0, ""},
+    {"FULLBUILD=YES", K::FullBuild, true, false, 0, ""},
+    {"FULLBUILD ON", K::FullBuild, false, false, 0, ""},
+    {"FLAGS", K::Flags, false, false, 0, ""},
+    {"flags=1234", K::Flags, true, false, 1234, ""},
+    {"FLAGS=12x", K::Flags, true, false, 12, ""},
+    {"FLAGS=99999999999", K::Flags, true, false, 0xFFFFFFFFu, ""},
+    {"PNM=ARC", K::NextTableName, false, false, 0, "ARC"},
+    {"X PNM=", K::NextTableName, false, false, 0, ""},
+    {"FLAGS PNM=A", K::Flags, false, false, 0, ""},  // FLAGS is read before PNM= here
+    {"FULLBUILD TCF", K::TransactionLog, false, false, 0, ""},
   };
   for (const auto& c : cases) {
     const SendOption o = parseSendOption(c.text);

@@ -88,7 +88,7 @@ std::string fileBytes(const std::string& path) {
 }
 
 class TableHandleTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     char pattern[] = "/tmp/table_handle_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -118,7 +118,10 @@ class TableHandleTest : public ::testing::Test {
 
   std::vector<std::string> walk(TableHandle& h, Row& row, int key, bool forward = true) {
     std::vector<std::string> out;
-    if (key < 0) h.set(); else h.setKey(key);
+    if (key < 0)
+      h.set();
+    else
+      h.setKey(key);
     while ((forward ? h.next() : h.previous()) == 0) out.push_back(nameOf(row));
     EXPECT_EQ(h.errorCode(), 33);
     return out;
@@ -140,12 +143,12 @@ TEST_F(TableHandleTest, MissingFileCreateAndOpen) {
   EXPECT_FALSE(h.isOpen());  // create leaves the table closed
   ASSERT_EQ(h.open(), 0);
   EXPECT_EQ(h.records(), 0u);
-  EXPECT_EQ(h.open(), 52);   // already open: stays open
+  EXPECT_EQ(h.open(), 52);  // already open: stays open
   EXPECT_TRUE(h.isOpen());
   h.set();
   EXPECT_EQ(h.next(), 33);
   EXPECT_EQ(h.close(), 0);
-  EXPECT_EQ(h.close(), 0);   // closing a closed table does nothing
+  EXPECT_EQ(h.close(), 0);  // closing a closed table does nothing
 
   // Without an extension the default one is added.
   TableHandle plain(rows(), &row, path("plain"));
@@ -798,7 +801,7 @@ TEST_F(TableHandleTest, AZeroLengthFileIsNoTableUntilCreated) {
   EXPECT_EQ(h.open(), 90);  // the first look into the empty tree needs write access
   EXPECT_FALSE(h.isOpen());
   EXPECT_EQ(fs::file_size(path("empty.dat")), 0u);  // and nothing was written
-  ASSERT_EQ(h.create(), 0);  // a failed open leaves no state behind
+  ASSERT_EQ(h.create(), 0);                         // a failed open leaves no state behind
   ASSERT_EQ(h.open(), 0);
   EXPECT_EQ(h.records(), 0u);
 }

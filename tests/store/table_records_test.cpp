@@ -10,8 +10,8 @@
 
 #include "store/keys.h"
 #include "store/table.h"
-#include "store/table_definition.h"
 #include "store/table_catalogue_fixture.h"
+#include "store/table_definition.h"
 
 namespace store {
 namespace {
@@ -34,7 +34,8 @@ TableDescription smallTable() {
   };
   t.fields = {field(FieldType::String, 0, 10, "S:NAME"), field(FieldType::Long, 10, 4, "S:NUM"),
               field(FieldType::String, 14, 6, "S:TAG")};
-  KeyDescription name{"S:NAMEKEY", std::nullopt, KeyDuplicates | KeyOptional | KeyNoCase, {{0, false}}};
+  KeyDescription name{
+    "S:NAMEKEY", std::nullopt, KeyDuplicates | KeyOptional | KeyNoCase, {{0, false}}};
   KeyDescription num{"S:NUMKEY", std::nullopt, 0, {{1, false}}};
   KeyDescription tag{"S:TAGKEY", std::nullopt, KeyDuplicates, {{2, true}}};
   t.keys = {name, num, tag};
@@ -165,8 +166,10 @@ TEST_F(TableRecords, CreateReplacesATableOfTheSameNameAndKeepsOthers) {
   // The other table's records are untouched.
   const std::string secondPrefix = tablePrefix(second->tableNumber());
   Records secondBefore, secondAfter;
-  for (const auto& r : before) if (startsWith(r.first, secondPrefix)) secondBefore.push_back(r);
-  for (const auto& r : allRecords(*store_)) if (startsWith(r.first, secondPrefix)) secondAfter.push_back(r);
+  for (const auto& r : before)
+    if (startsWith(r.first, secondPrefix)) secondBefore.push_back(r);
+  for (const auto& r : allRecords(*store_))
+    if (startsWith(r.first, secondPrefix)) secondAfter.push_back(r);
   EXPECT_EQ(secondAfter, secondBefore);
 
   std::string next;
@@ -404,7 +407,8 @@ TEST_F(TableRecords, OemTablesStoreTextInTheOemCodePage) {
   ASSERT_EQ(store_->findExact(dataKey(1, 2), &found, &stored, &kl).code, 0);
   ASSERT_TRUE(found);
   EXPECT_EQ(stored.substr(kl, 4), "Caf\x82");
-  EXPECT_EQ(stored.substr(kl + 10, 4), std::string(reinterpret_cast<const char*>(rec.data()) + 10, 4));
+  EXPECT_EQ(stored.substr(kl + 10, 4),
+            std::string(reinterpret_cast<const char*>(rec.data()) + 10, 4));
   std::vector<std::uint8_t> buffer(20);
   ASSERT_EQ(table_->get(2, buffer).code, 0);
   EXPECT_EQ(buffer, rec);

@@ -38,7 +38,7 @@ std::string readAll(const fs::path& p) {
 }
 
 class Reelcab : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     // REEL_BUILD_DIR names the build directory; without it, the test program's own folder
     // (tests/ of the build directory) tells it.
@@ -159,7 +159,7 @@ TEST_F(Reelcab, CreateMakesTheProgramsNewFileWithItsHeaderRecord) {
   const auto& keys = catalogue().keys;
   for (std::size_t k = 0; k < keys.size(); ++k)
     EXPECT_EQ(handle.records(static_cast<int>(k)), keys[k].label == "MOV:CREATEDKEY" ? 1u : 0u)
-        << keys[k].label;
+      << keys[k].label;
   handle.close();
 
   // Create on an existing catalogue empties it.
@@ -172,8 +172,8 @@ TEST_F(Reelcab, CreateMakesTheProgramsNewFileWithItsHeaderRecord) {
 TEST_F(Reelcab, AddBuildsTheEntryAsASaveDoes) {
   const std::string file = created();
   const std::uint32_t recno =
-      add(file, {"title=Vertigo", "star1=James Stewart", "category=Thriller", "value=12.50",
-                 "datelent=72000", "contents=A review."});
+    add(file, {"title=Vertigo", "star1=James Stewart", "category=Thriller", "value=12.50",
+               "datelent=72000", "contents=A review."});
   ASSERT_GT(recno, 0u);
   const Result r = run({"show", file, std::to_string(recno), "--json"});
   ASSERT_EQ(r.exit, 0) << r.err;
@@ -203,21 +203,23 @@ TEST_F(Reelcab, ValuesAreRefusedRatherThanCut) {
     std::string says;
   };
   const Case cases[] = {
-      {"title=" + std::string(101, 'x'), "holds 100"},
-      {"title=\xC5\x81\xC3\xB3" "d\xC5\xBA", "code page"},  // "Łódź": Ł is not in Windows-1252
-      {"title=\xE6\x97\xA5", "code page"},                 // a CJK character
-      {"title=\xC3", "UTF-8"},                             // a broken sequence
-      {"value=12.505", "after it"},
-      {"value=123456.00", "digits"},
-      {"value=twelve", "number"},
-      {"deleted=256", "range"},
-      {"deleted=-1", "range"},
-      {"createddate=x", "whole number"},
-      {"nosuchfield=1", "no field"},
-      {"titlekey=abc", "display key"},
-      {"title", "field=value"},
-      {"category=Drama", "needs a title"},
-      {"title=   ", "needs a title"},
+    {"title=" + std::string(101, 'x'), "holds 100"},
+    {"title=\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
+     "code page"},                        // "Łódź": Ł is not in Windows-1252
+    {"title=\xE6\x97\xA5", "code page"},  // a CJK character
+    {"title=\xC3", "UTF-8"},              // a broken sequence
+    {"value=12.505", "after it"},
+    {"value=123456.00", "digits"},
+    {"value=twelve", "number"},
+    {"deleted=256", "range"},
+    {"deleted=-1", "range"},
+    {"createddate=x", "whole number"},
+    {"nosuchfield=1", "no field"},
+    {"titlekey=abc", "display key"},
+    {"title", "field=value"},
+    {"category=Drama", "needs a title"},
+    {"title=   ", "needs a title"},
   };
   for (const auto& c : cases) {
     const Result r = run({"add", file, c.assignment});
@@ -235,12 +237,16 @@ TEST_F(Reelcab, TextsConvertBetweenUtf8AndTheCodePage) {
   std::string title;
   for (int i = 0; i < 100; ++i) title += "\xC3\xA9";  // é
   const std::uint32_t a = add(file, {"title=" + title});
-  const std::uint32_t b = add(file, {"title=Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC" "5",  // Café — €5
+  const std::uint32_t b = add(file, {"title=Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"
+                                     "5",  // Café — €5
                                      "value=-3"});
   Result r = run({"show", file, std::to_string(a), "--json"});
   EXPECT_TRUE(contains(r.out, "\"title\":\"" + title + "\"")) << r.out;
   r = run({"show", file, std::to_string(b), "--json"});
-  EXPECT_TRUE(contains(r.out, "\"title\":\"Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC" "5\"")) << r.out;
+  EXPECT_TRUE(contains(r.out,
+                       "\"title\":\"Caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"
+                       "5\""))
+    << r.out;
   EXPECT_TRUE(contains(r.out, "\"value\":\"-3.00\"")) << r.out;
 
   // In the record the text is one byte per character, in the code page.
@@ -248,7 +254,9 @@ TEST_F(Reelcab, TextsConvertBetweenUtf8AndTheCodePage) {
   store::TableHandle handle(catalogue(), &rec, file);
   ASSERT_EQ(handle.open(), 0);
   ASSERT_EQ(handle.get(b), 0);
-  EXPECT_EQ(rec.TITLE.trimmed(), "Caf\xE9 \x97 \x80" "5");
+  EXPECT_EQ(rec.TITLE.trimmed(),
+            "Caf\xE9 \x97 \x80"
+            "5");
   handle.close();
 }
 
@@ -258,7 +266,9 @@ TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
   store::TableHandle handle(catalogue(), &rec, file);
   ASSERT_EQ(handle.open(), 0);
   rec.clear();
-  rec.TITLE = std::string_view("A\x81\x8D\x8F\x90\x9D" "B\"\x01");
+  rec.TITLE = std::string_view(
+    "A\x81\x8D\x8F\x90\x9D"
+    "B\"\x01");
   const std::uint8_t value[4] = {0x00, 0x0A, 0x12, 0x50};  // a half-byte that is no digit
   std::memcpy(&rec.VALUE, value, 4);
   ASSERT_EQ(handle.add(), 0);
@@ -268,7 +278,7 @@ TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
   Result r = run({"show", file, std::to_string(recno), "--json"});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "\"title\":\"A\\u0081\\u008d\\u008f\\u0090\\u009dB\\\"\\u0001\""))
-      << r.out;
+    << r.out;
   EXPECT_TRUE(contains(r.out, "\"value\":\"?12.50\"")) << r.out;
   r = run({"show", file, std::to_string(recno)});
   ASSERT_EQ(r.exit, 0) << r.err;
@@ -313,7 +323,8 @@ TEST_F(Reelcab, TheHeaderRecordIsNeverListedAsAnEntryWhateverItHolds) {
   };
   const std::string h = "{\"recno\":" + header, e = "{\"recno\":" + std::to_string(entry);
   EXPECT_EQ(recnos({"list", file, "--json"}), (std::vector<std::string>{e}));
-  EXPECT_EQ(recnos({"list", file, "--key", "MOV:TITLEKEYKEY", "--json"}), (std::vector<std::string>{e}));
+  EXPECT_EQ(recnos({"list", file, "--key", "MOV:TITLEKEYKEY", "--json"}),
+            (std::vector<std::string>{e}));
   EXPECT_EQ(recnos({"list", file, "--reverse", "--json"}), (std::vector<std::string>{e}));
   EXPECT_EQ(recnos({"list", file, "--all", "--json"}), (std::vector<std::string>{h, e}));
   r = run({"list", file});
@@ -336,7 +347,8 @@ TEST_F(Reelcab, ListsInKeyOrderForwardAndBackward) {
             (std::vector<std::string>{j(a), j(b), j(c)}));  // case is ignored
   EXPECT_EQ(recnos({"list", file, "--key=mov:titlekeykey", "--reverse", "--json"}),
             (std::vector<std::string>{j(c), j(b), j(a)}));
-  EXPECT_EQ(recnos({"list", file, "--reverse", "--json"}), (std::vector<std::string>{j(b), j(a), j(c)}));
+  EXPECT_EQ(recnos({"list", file, "--reverse", "--json"}),
+            (std::vector<std::string>{j(b), j(a), j(c)}));
   const Result r = run({"list", file, "--key", "MOV:NOSUCHKEY"});
   EXPECT_NE(r.exit, 0);
   EXPECT_TRUE(contains(r.err, "MOV:TITLEKEYKEY")) << r.err;  // names the keys there are
@@ -448,9 +460,11 @@ TEST_F(Reelcab, CheckPassesAGoodFileAndNamesFaults) {
   EXPECT_TRUE(contains(r.out, "fault: page store: ")) << r.out;
   EXPECT_TRUE(contains(r.out, "(check ")) << r.out;
   // The other commands fail on it with the engine's corruption error, never a crash.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"list", file}, {"list", file, "--key", "MOV:TITLEKEYKEY"},
-        {"show", file, "20"}, {"add", file, "title=x"}, {"info", file}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", file},
+                                               {"list", file, "--key", "MOV:TITLEKEYKEY"},
+                                               {"show", file, "20"},
+                                               {"add", file, "title=x"},
+                                               {"info", file}}) {
     r = run(args);
     EXPECT_EQ(r.exit, 1) << args[0] << r.out << r.err;
     EXPECT_TRUE(contains(r.err, "(90)") || contains(r.err, "(36)")) << args[0] << ": " << r.err;
@@ -472,9 +486,10 @@ TEST_F(Reelcab, CheckComparesEveryKeyWithTheData) {
     store::PageStore& ps = *handle.pageStore();
     ASSERT_EQ(handle.get(a), 0);
     const int titleKey = handle.keyNumber("MOV:TITLEKEYKEY");
-    const auto entry = store::buildEntry(catalogue(), static_cast<std::uint8_t>(titleKey),
-                                         std::span(reinterpret_cast<const std::uint8_t*>(&rec), sizeof rec),
-                                         a, table.tableNumber(), table.collation());
+    const auto entry =
+      store::buildEntry(catalogue(), static_cast<std::uint8_t>(titleKey),
+                        std::span(reinterpret_cast<const std::uint8_t*>(&rec), sizeof rec), a,
+                        table.tableNumber(), table.collation());
     ASSERT_TRUE(entry.has_value());
     ASSERT_TRUE(ps.remove(entry->key).ok());
     ASSERT_EQ(handle.get(b), 0);
@@ -487,11 +502,15 @@ TEST_F(Reelcab, CheckComparesEveryKeyWithTheData) {
   }
   const Result r = run({"check", file});
   EXPECT_EQ(r.exit, 3);
-  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY: no entry for record " + std::to_string(a))) << r.out;
-  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY: the counter says 2 entries; the key holds 1")) << r.out;
+  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY: no entry for record " + std::to_string(a)))
+    << r.out;
+  EXPECT_TRUE(contains(r.out, "MOV:TITLEKEYKEY: the counter says 2 entries; the key holds 1"))
+    << r.out;
   EXPECT_TRUE(contains(r.out, "MOV:DIRECTORKEY: an entry points to record " + std::to_string(b) +
-                                  ", but does not match")) << r.out;
-  EXPECT_TRUE(contains(r.out, "MOV:DIRECTORKEY: no entry for record " + std::to_string(b))) << r.out;
+                                ", but does not match"))
+    << r.out;
+  EXPECT_TRUE(contains(r.out, "MOV:DIRECTORKEY: no entry for record " + std::to_string(b)))
+    << r.out;
   EXPECT_TRUE(contains(r.err, "faults")) << r.err;
   // A full build rebuilds every key from the data.
   ASSERT_EQ(run({"build", file, "--full"}).exit, 0);

@@ -17,12 +17,11 @@ const std::vector<Field>& catalogueFields() {
 }
 
 Catalogue::Catalogue(std::string path)
-    : handle(catalogueDescription(), &record, std::move(path), /*allowCreate=*/true) {}
+  : handle(catalogueDescription(), &record, std::move(path), /*allowCreate=*/true) {}
 
 int engineFailure(Io& io, const std::string& action, const store::EngineError& error) {
   io.err << "reelcab: " << action << ": " << error.text() << " (" << error.code << ")";
-  if (error.code == 90)
-    io.err << ": " << error.extendedText << " (" << error.extendedCode << ")";
+  if (error.code == 90) io.err << ": " << error.extendedText << " (" << error.extendedCode << ")";
   io.err << '\n';
   return kExitFailure;
 }
@@ -34,7 +33,8 @@ int usageFailure(Io& io, const std::string& command, const std::string& message)
 }
 
 bool Words::has(const std::string& name) const {
-  return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+  return std::any_of(options.begin(), options.end(),
+                     [&](const auto& o) { return o.first == name; });
 }
 
 std::optional<std::string> Words::value(const std::string& name) const {
@@ -95,12 +95,10 @@ std::string applyAssignments(const std::vector<std::string>& assignments, Bytes 
   std::vector<std::uint8_t> copy(record.begin(), record.end());
   for (const auto& a : assignments) {
     const auto eq = a.find('=');
-    if (eq == std::string::npos || eq == 0)
-      return "\"" + a + "\" is not of the form field=value";
+    if (eq == std::string::npos || eq == 0) return "\"" + a + "\" is not of the form field=value";
     const std::string name = a.substr(0, eq);
     for (const char* d : derived)
-      if (name == d)
-        return "\"" + name + "\" is a display key, built from the title and the stars";
+      if (name == d) return "\"" + name + "\" is a display key, built from the title and the stars";
     const Field* field = findField(catalogueFields(), name);
     if (!field) return "there is no field \"" + name + "\" (\"reelcab fields\" lists them)";
     const std::string why = storeValue(*field, std::string_view(a).substr(eq + 1), copy);

@@ -41,8 +41,8 @@ bool registerCommand(Command command, int order);
 }  // namespace reelcab
 
 #define REELCAB_CONCAT_(a, b) a##b
-#define REELCAB_CONCAT(a, b) REELCAB_CONCAT_(a, b)
+#define REELCAB_CONCAT(a, b)  REELCAB_CONCAT_(a, b)
 // REELCAB_COMMAND(order, Command{...}); registers a command at program start.
-#define REELCAB_COMMAND(order, ...) \
+#define REELCAB_COMMAND(order, ...)                                \
   static const bool REELCAB_CONCAT(reelcabRegistered_, __LINE__) = \
-      ::reelcab::registerCommand(__VA_ARGS__, order)
+    ::reelcab::registerCommand(__VA_ARGS__, order)

@@ -33,7 +33,8 @@ int openAtRecord(Catalogue& cat, std::uint32_t recno, Io& io,
 
 std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
   std::string out = "{\"recno\":" + std::to_string(recno);
-  for (const auto& f : catalogueFields()) out += "," + jsonString(f.name) + ":" + jsonValue(f, bytes);
+  for (const auto& f : catalogueFields())
+    out += "," + jsonString(f.name) + ":" + jsonValue(f, bytes);
   return out + "}";
 }
 
@@ -146,7 +147,8 @@ int runList(const Arguments& args, Io& io) {
       io.out << jsonRecord(recno, cat.bytes()) << '\n';
     } else {
       Row row{recno, {}};
-      for (const char* c : kListColumns) row.cells.push_back(showValue(*findField(catalogueFields(), c), cat.bytes()));
+      for (const char* c : kListColumns)
+        row.cells.push_back(showValue(*findField(catalogueFields(), c), cat.bytes()));
       rows.push_back(std::move(row));
     }
   }
@@ -188,8 +190,9 @@ int runAdd(const Arguments& args, Io& io) {
   if (const auto why = applyAssignments(assignments, cat.bytes()); !why.empty())
     return usageFailure(io, "add", why);
   if (cat.record.TITLE.blank())
-    return usageFailure(io, "add", "an entry needs a title (one without is empty, and the program "
-                                   "removes it when it next opens the file)");
+    return usageFailure(io, "add",
+                        "an entry needs a title (one without is empty, and the program "
+                        "removes it when it next opens the file)");
   frame::buildKeys(cat.record);
   if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
   if (cat.handle.add() != 0) return engineFailure(io, "add", cat.handle.error());
@@ -202,7 +205,8 @@ int runAdd(const Arguments& args, Io& io) {
 int runSet(const Arguments& args, Io& io) {
   const Words w = splitWords(args, {}, {});
   if (!w.unknown.empty()) return usageFailure(io, "set", w.unknown);
-  if (w.positional.size() < 2) return usageFailure(io, "set", "give FILE, RECNO and field=value ...");
+  if (w.positional.size() < 2)
+    return usageFailure(io, "set", "give FILE, RECNO and field=value ...");
   const auto recno = parseRecordNumber(w.positional[1]);
   if (!recno) return usageFailure(io, "set", "\"" + w.positional[1] + "\" is not a record number");
   Catalogue cat(w.positional[0]);
@@ -223,7 +227,8 @@ int runDelete(const Arguments& args, Io& io) {
   if (!w.unknown.empty()) return usageFailure(io, "delete", w.unknown);
   if (w.positional.size() != 2) return usageFailure(io, "delete", "give FILE and RECNO");
   const auto recno = parseRecordNumber(w.positional[1]);
-  if (!recno) return usageFailure(io, "delete", "\"" + w.positional[1] + "\" is not a record number");
+  if (!recno)
+    return usageFailure(io, "delete", "\"" + w.positional[1] + "\" is not a record number");
   Catalogue cat(w.positional[0]);
   if (const int rc = openAtRecord(cat, *recno, io); rc != kExitOk) return rc;
   if (cat.handle.deleteRecord() != 0)
@@ -239,25 +244,26 @@ int runFields(const Arguments& args, Io& io) {
   for (const auto& f : catalogueFields()) {
     std::string kind;
     switch (f.type) {
-      case store::FieldType::String: kind = "text of " + std::to_string(f.size); break;
-      case store::FieldType::Decimal:
-        kind = "decimal, " + std::to_string(f.digits - f.places) + "." + std::to_string(f.places);
-        break;
-      case store::FieldType::Byte: kind = "number 0 to 255"; break;
-      case store::FieldType::Long: kind = "whole number"; break;
-      default: kind = "other"; break;
+    case store::FieldType::String: kind = "text of " + std::to_string(f.size); break;
+    case store::FieldType::Decimal:
+      kind = "decimal, " + std::to_string(f.digits - f.places) + "." + std::to_string(f.places);
+      break;
+    case store::FieldType::Byte: kind = "number 0 to 255"; break;
+    case store::FieldType::Long: kind = "whole number"; break;
+    default: kind = "other"; break;
     }
-    io.out << f.name << std::string(f.name.size() < 14 ? 14 - f.name.size() : 1, ' ') << kind << '\n';
+    io.out << f.name << std::string(f.name.size() < 14 ? 14 - f.name.size() : 1, ' ') << kind
+           << '\n';
   }
   return kExitOk;
 }
 
 const char* const kFieldHelp =
-    "Fields are named as in the catalogue record, in lower case: title=, category=, star1=,\n"
-    "value=12.50, datelent=, contents=, deleted=1, ... (\"reelcab fields\" lists them).\n"
-    "Texts are UTF-8 and must fit the catalogue's code page (Windows-1252) and the field's\n"
-    "width; a longer value is refused, never cut. The display keys titlekey, starkey,\n"
-    "star2key and star3key are built from the title and the stars.\n";
+  "Fields are named as in the catalogue record, in lower case: title=, category=, star1=,\n"
+  "value=12.50, datelent=, contents=, deleted=1, ... (\"reelcab fields\" lists them).\n"
+  "Texts are UTF-8 and must fit the catalogue's code page (Windows-1252) and the field's\n"
+  "width; a longer value is refused, never cut. The display keys titlekey, starkey,\n"
+  "star2key and star3key are built from the title and the stars.\n";
 
 }  // namespace
 
@@ -277,19 +283,23 @@ REELCAB_COMMAND(20, Command{"list", "list FILE [--key LABEL] [--reverse] [--all]
                             runList});
 REELCAB_COMMAND(30, Command{"show", "show FILE RECNO [--json]", "show one record",
                             "Shows every field of record RECNO, dead or alive.\n", runShow});
-REELCAB_COMMAND(40, Command{"add", "add FILE field=value ...", "add an entry",
-                            std::string("Adds a live entry as a save in the program does: deleted 0,\n"
-                                        "created and changed stamps now, display keys built.\n"
-                                        "Prints the new record number.\n\n") + kFieldHelp,
-                            runAdd});
-REELCAB_COMMAND(50, Command{"set", "set FILE RECNO field=value ...", "change fields of a record",
-                            std::string("Changes fields of record RECNO in place; the display keys\n"
-                                        "are rebuilt and the changed stamps renewed.\n\n") + kFieldHelp,
-                            runSet});
+REELCAB_COMMAND(40,
+                Command{"add", "add FILE field=value ...", "add an entry",
+                        std::string("Adds a live entry as a save in the program does: deleted 0,\n"
+                                    "created and changed stamps now, display keys built.\n"
+                                    "Prints the new record number.\n\n") +
+                          kFieldHelp,
+                        runAdd});
+REELCAB_COMMAND(50,
+                Command{"set", "set FILE RECNO field=value ...", "change fields of a record",
+                        std::string("Changes fields of record RECNO in place; the display keys\n"
+                                    "are rebuilt and the changed stamps renewed.\n\n") +
+                          kFieldHelp,
+                        runSet});
 REELCAB_COMMAND(60, Command{"delete", "delete FILE RECNO", "delete a record",
                             "Deletes record RECNO from the file for good.\n", runDelete});
-REELCAB_COMMAND(65, Command{"fields", "fields", "list the field names",
-                            "Lists the fields of the catalogue record with their kinds.\n",
-                            runFields});
+REELCAB_COMMAND(65,
+                Command{"fields", "fields", "list the field names",
+                        "Lists the fields of the catalogue record with their kinds.\n", runFields});
 
 }  // namespace reelcab

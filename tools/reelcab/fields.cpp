@@ -25,27 +25,27 @@ std::string_view textOf(const Field& field, ConstBytes record) {
 std::int64_t readInteger(const Field& field, ConstBytes record) {
   const std::uint8_t* p = record.data() + field.offset;
   switch (field.type) {
-    case store::FieldType::Byte: return p[0];
-    case store::FieldType::Short: {
-      std::int16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case store::FieldType::UShort: {
-      std::uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case store::FieldType::Long: {
-      std::int32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-    default: {  // ULONG, DATE, TIME
-      std::uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
+  case store::FieldType::Byte: return p[0];
+  case store::FieldType::Short: {
+    std::int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  case store::FieldType::UShort: {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  case store::FieldType::Long: {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  default: {  // ULONG, DATE, TIME
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
   }
 }
 
@@ -58,12 +58,26 @@ bool isInteger(store::FieldType type) {
 void integerRange(store::FieldType type, std::int64_t& low, std::int64_t& high) {
   using T = store::FieldType;
   switch (type) {
-    case T::Byte: low = 0; high = 255; return;
-    case T::Short: low = -32768; high = 32767; return;
-    case T::UShort: low = 0; high = 65535; return;
-    case T::Long: low = std::numeric_limits<std::int32_t>::min();
-                  high = std::numeric_limits<std::int32_t>::max(); return;
-    default: low = 0; high = std::numeric_limits<std::uint32_t>::max(); return;
+  case T::Byte:
+    low = 0;
+    high = 255;
+    return;
+  case T::Short:
+    low = -32768;
+    high = 32767;
+    return;
+  case T::UShort:
+    low = 0;
+    high = 65535;
+    return;
+  case T::Long:
+    low = std::numeric_limits<std::int32_t>::min();
+    high = std::numeric_limits<std::int32_t>::max();
+    return;
+  default:
+    low = 0;
+    high = std::numeric_limits<std::uint32_t>::max();
+    return;
   }
 }
 
@@ -90,7 +104,9 @@ std::string decimalText(ConstBytes packed, int places) {
   std::string digits;
   // The low half of the first byte, then two digits per byte.
   // A half-byte above 9 is no digit: it is shown as "?" rather than refused.
-  auto put = [&digits](unsigned nibble) { digits += nibble > 9 ? '?' : static_cast<char>('0' + nibble); };
+  auto put = [&digits](unsigned nibble) {
+    digits += nibble > 9 ? '?' : static_cast<char>('0' + nibble);
+  };
   put(packed[0] & 0x0F);
   for (std::size_t i = 1; i < packed.size(); ++i) {
     put(packed[i] >> 4);
@@ -174,11 +190,12 @@ std::string storeValue(const Field& field, std::string_view text, Bytes record) 
     const auto bytes = fromUtf8(text, &bad);
     if (!bytes) {
       if (bad.empty()) return "the value is not valid UTF-8";
-      return "the character \"" + bad + "\" has no place in the catalogue's code page (Windows-1252)";
+      return "the character \"" + bad +
+             "\" has no place in the catalogue's code page (Windows-1252)";
     }
     if (bytes->size() > field.size)
-      return "the value is " + std::to_string(bytes->size()) + " characters long; the field holds " +
-             std::to_string(field.size);
+      return "the value is " + std::to_string(bytes->size()) +
+             " characters long; the field holds " + std::to_string(field.size);
     std::memset(p, ' ', field.size);
     std::memcpy(p, bytes->data(), bytes->size());
     return {};
@@ -201,9 +218,21 @@ std::string storeValue(const Field& field, std::string_view text, Bytes record) 
     if (value < low || value > high)
       return "out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
     switch (field.size) {
-      case 1: { const auto v = static_cast<std::uint8_t>(value); std::memcpy(p, &v, 1); break; }
-      case 2: { const auto v = static_cast<std::uint16_t>(value); std::memcpy(p, &v, 2); break; }
-      default: { const auto v = static_cast<std::uint32_t>(value); std::memcpy(p, &v, 4); break; }
+    case 1: {
+      const auto v = static_cast<std::uint8_t>(value);
+      std::memcpy(p, &v, 1);
+      break;
+    }
+    case 2: {
+      const auto v = static_cast<std::uint16_t>(value);
+      std::memcpy(p, &v, 2);
+      break;
+    }
+    default: {
+      const auto v = static_cast<std::uint32_t>(value);
+      std::memcpy(p, &v, 4);
+      break;
+    }
     }
     return {};
   }
@@ -214,20 +243,20 @@ std::string jsonString(std::string_view utf8) {
   std::string out = "\"";
   for (unsigned char c : utf8) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      if (c < 0x20 || c == 0x7F) {
+        static const char* hex = "0123456789abcdef";
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
     }
   }
   // C1 control characters (U+0080 to U+009F, the code page's undefined bytes) are escaped too,

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "catalogue.h"
-#include "table_check.h"
 #include "store/page_store.h"
-#include "store/verify.h"
 #include "store/table.h"
+#include "store/verify.h"
+#include "table_check.h"
 
 namespace reelcab {
 namespace {
@@ -45,7 +45,8 @@ int runInfo(const Arguments& args, Io& io) {
   const auto& keys = catalogueDescription().keys;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     entries = cat.handle.records(static_cast<int>(k));
-    io.out << "  " << keys[k].label << std::string(keys[k].label.size() < 20 ? 20 - keys[k].label.size() : 1, ' ');
+    io.out << "  " << keys[k].label
+           << std::string(keys[k].label.size() < 20 ? 20 - keys[k].label.size() : 1, ' ');
     if (keys[k].flags & store::KeyDynamic) {
       io.out << "built on demand, not stored\n";
       continue;
@@ -70,7 +71,8 @@ int runCheck(const Arguments& args, Io& io) {
   // First the page store: tree, regions, slots, and (for a file at rest) its length.
   store::VerifyOptions options;
   options.atRest = !w.has("live");
-  const store::VerifyReport report = store::verifyPath(store::posixFileSystem(), name.path, options);
+  const store::VerifyReport report =
+    store::verifyPath(store::posixFileSystem(), name.path, options);
   if (!report.status.ok()) {
     if (report.status.code != 90)
       return engineFailure(io, "check", store::EngineError{report.status.code, 0, {}});

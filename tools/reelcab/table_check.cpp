@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kFaultsPerKind = 10;
 
 std::string describe(const store::Status& st) {
-  const store::EngineError e = st.code == 90 ? store::corruptionError(st.check)
-                                             : store::EngineError{st.code, 0, {}};
+  const store::EngineError e =
+    st.code == 90 ? store::corruptionError(st.check) : store::EngineError{st.code, 0, {}};
   std::string text = e.text() + " (" + std::to_string(e.code) + ")";
   if (e.code == 90) text += ": " + e.extendedText + " (" + std::to_string(e.extendedCode) + ")";
   return text;
@@ -73,8 +73,8 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
   if (!st.ok())
     faults.push_back("reading the data counter: " + describe(st));
   else if (count != numbers.size())
-    faults.push_back("the data counter says " + std::to_string(count) + " records; the table holds " +
-                     std::to_string(numbers.size()));
+    faults.push_back("the data counter says " + std::to_string(count) +
+                     " records; the table holds " + std::to_string(numbers.size()));
   std::uint32_t last = 0;
   if (ps->lastNumber(&last).ok() && !numbers.empty() && numbers.back() > last)
     faults.push_back("record number " + std::to_string(numbers.back()) +
@@ -99,7 +99,8 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
       bool found = false;
       st = ps->findExact(store::dataKey(t, r), &found, &rec);
       if (!st.ok() || !found) {
-        faults.push_back(key.label + ": data record " + std::to_string(r) + " could not be read again");
+        faults.push_back(key.label + ": data record " + std::to_string(r) +
+                         " could not be read again");
         break;
       }
       const std::string_view data = std::string_view(rec).substr(store::dataKey(t, r).size());
@@ -122,9 +123,9 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
       if (index) return;  // an index is not kept in step: stale entries wait for a build
       if (reported++ < kFaultsPerKind) {
         const bool exists = std::binary_search(numbers.begin(), numbers.end(), r);
-        faults.push_back(key.label + ": an entry points to record " + std::to_string(r) +
-                         (exists ? ", but does not match that record's fields"
-                                 : ", which does not exist"));
+        faults.push_back(
+          key.label + ": an entry points to record " + std::to_string(r) +
+          (exists ? ", but does not match that record's fields" : ", which does not exist"));
       }
     });
     if (!st.ok()) {

@@ -27,10 +27,10 @@
 
 namespace {
 
-using Drawing = std::function<void(QPainter &)>;
+using Drawing = std::function<void(QPainter&)>;
 
 // One picture drawn on the 100 x 100 design grid, rendered at width x height pixels.
-QImage render(int width, int height, const Drawing &draw, QColor background = Qt::transparent) {
+QImage render(int width, int height, const Drawing& draw, QColor background = Qt::transparent) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(background);
   QPainter p(&image);
@@ -42,7 +42,7 @@ QImage render(int width, int height, const Drawing &draw, QColor background = Qt
   return image;
 }
 
-QPen outline(const QColor &color, double width) {
+QPen outline(const QColor& color, double width) {
   QPen pen(color, width);
   pen.setJoinStyle(Qt::RoundJoin);
   pen.setCapStyle(Qt::RoundCap);
@@ -51,7 +51,7 @@ QPen outline(const QColor &color, double width) {
 
 // ---- the film reel, shared by the film picture and the window icon ----------------------------
 
-void drawReel(QPainter &p, QPointF centre, double radius) {
+void drawReel(QPainter& p, QPointF centre, double radius) {
   QRadialGradient metal(centre - QPointF(radius * 0.35, radius * 0.35), radius * 1.4);
   metal.setColorAt(0.0, QColor("#f4f6f9"));
   metal.setColorAt(0.6, QColor("#b9c3ce"));
@@ -77,7 +77,7 @@ void drawReel(QPainter &p, QPointF centre, double radius) {
 }
 
 // A strip of film running from the foot of the reel to the right, with its sprocket holes.
-void drawStrip(QPainter &p, QPointF from, QPointF to, double width) {
+void drawStrip(QPainter& p, QPointF from, QPointF to, double width) {
   const QLineF line(from, to);
   const double length = line.length();
   p.save();
@@ -100,13 +100,13 @@ void drawStrip(QPainter &p, QPointF from, QPointF to, double width) {
   p.restore();
 }
 
-void drawFilmEmblem(QPainter &p) {
+void drawFilmEmblem(QPainter& p) {
   drawStrip(p, QPointF(44, 80), QPointF(98, 90), 22);
   drawReel(p, QPointF(42, 42), 36);
 }
 
 // The film picture: the emblem on a square of evening blue (a bitmap has no transparency).
-void drawFilmPicture(QPainter &p) {
+void drawFilmPicture(QPainter& p) {
   QLinearGradient sky(0, 0, 0, 100);
   sky.setColorAt(0.0, QColor("#3a6db3"));
   sky.setColorAt(1.0, QColor("#173a6b"));
@@ -122,7 +122,7 @@ void drawFilmPicture(QPainter &p) {
 
 // ---- the picture shown when an entry names none -----------------------------------------------
 
-void drawNoImage(QPainter &p) {
+void drawNoImage(QPainter& p) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor("#eef1f4"));
   p.drawRect(QRectF(0, 0, 100, 100));
@@ -158,7 +158,7 @@ void drawNoImage(QPainter &p) {
 
 // ---- command button icons ---------------------------------------------------------------------
 
-void drawVideotape(QPainter &p) {
+void drawVideotape(QPainter& p) {
   p.setPen(outline(QColor("#111111"), 3));
   p.setBrush(QColor("#2b2b2e"));
   p.drawRoundedRect(QRectF(6, 20, 88, 60), 6, 6);
@@ -179,7 +179,7 @@ void drawVideotape(QPainter &p) {
   p.drawEllipse(QPointF(67, 57), 3, 3);
 }
 
-void drawFrameStrip(QPainter &p, QRectF r) {
+void drawFrameStrip(QPainter& p, QRectF r) {
   p.setPen(outline(QColor("#1a120c"), 3));
   p.setBrush(QColor("#4a3326"));
   p.drawRect(r);
@@ -194,7 +194,7 @@ void drawFrameStrip(QPainter &p, QRectF r) {
   p.drawRect(QRectF(r.left() + 13, r.center().y() + 3, r.width() - 26, r.height() / 2 - 9));
 }
 
-void drawAdd(QPainter &p) {
+void drawAdd(QPainter& p) {
   drawFrameStrip(p, QRectF(10, 6, 50, 88));
   p.setPen(outline(QColor("#1d6b2a"), 3));
   p.setBrush(QColor("#3cb054"));
@@ -204,7 +204,7 @@ void drawAdd(QPainter &p) {
   p.drawLine(QPointF(53, 68), QPointF(83, 68));
 }
 
-void drawDelete(QPainter &p) {
+void drawDelete(QPainter& p) {
   p.setPen(outline(QColor("#3d4750"), 3.5));
   QLinearGradient can(20, 0, 80, 0);
   can.setColorAt(0.0, QColor("#aeb8c2"));
@@ -227,7 +227,7 @@ void drawDelete(QPainter &p) {
   p.drawLine(QPointF(90, 58), QPointF(60, 88));
 }
 
-void drawSave(QPainter &p) {
+void drawSave(QPainter& p) {
   p.setPen(outline(QColor("#102a4c"), 3.5));
   p.setBrush(QColor("#2f64b0"));
   QPainterPath disk;
@@ -250,7 +250,7 @@ void drawSave(QPainter &p) {
   p.drawLine(QPointF(26, 74), QPointF(74, 74));
 }
 
-void drawUndo(QPainter &p) {
+void drawUndo(QPainter& p) {
   QPainterPath arc;
   arc.moveTo(30, 40);
   arc.cubicTo(60, 18, 96, 36, 88, 66);
@@ -270,7 +270,7 @@ void drawUndo(QPainter &p) {
   p.drawPath(head);
 }
 
-void drawFind(QPainter &p) {
+void drawFind(QPainter& p) {
   p.setPen(outline(QColor("#3b2412"), 16));
   p.drawLine(QPointF(62, 62), QPointF(88, 88));
   p.setPen(outline(QColor("#8a5a2b"), 9));
@@ -286,7 +286,7 @@ void drawFind(QPainter &p) {
   p.drawArc(QRectF(24, 24, 32, 32), 100 * 16, 70 * 16);
 }
 
-void drawReview(QPainter &p) {
+void drawReview(QPainter& p) {
   p.setPen(outline(QColor("#4b5560"), 3));
   p.setBrush(QColor("#fffdf2"));
   p.drawRect(QRectF(12, 8, 60, 84));
@@ -313,7 +313,7 @@ void drawReview(QPainter &p) {
   p.restore();
 }
 
-void drawPerson(QPainter &p, QPointF head, double size, const QColor &fill, const QColor &edge) {
+void drawPerson(QPainter& p, QPointF head, double size, const QColor& fill, const QColor& edge) {
   p.setPen(outline(edge, 3));
   p.setBrush(fill);
   QPainterPath shoulders;
@@ -325,7 +325,7 @@ void drawPerson(QPainter &p, QPointF head, double size, const QColor &fill, cons
   p.drawEllipse(head, size * 0.85, size * 0.85);
 }
 
-void drawCast(QPainter &p) {
+void drawCast(QPainter& p) {
   drawPerson(p, QPointF(64, 30), 16, QColor("#9aa6b2"), QColor("#4a545e"));
   drawPerson(p, QPointF(38, 42), 17, QColor("#d9822b"), QColor("#6e3b0c"));
 }
@@ -333,7 +333,7 @@ void drawCast(QPainter &p) {
 // ---- letter icons -----------------------------------------------------------------------------
 
 Drawing letterIcon(char letter) {
-  return [letter](QPainter &p) {
+  return [letter](QPainter& p) {
     QLinearGradient tile(0, 0, 0, 100);
     tile.setColorAt(0.0, QColor("#5b8fd6"));
     tile.setColorAt(1.0, QColor("#244d88"));
@@ -353,11 +353,11 @@ Drawing letterIcon(char letter) {
 
 // A GIF has one transparent colour and no partial transparency: edge pixels are laid on the light
 // grey of a button face, and what is mostly transparent becomes the transparent colour.
-QImage forGif(const QImage &source) {
+QImage forGif(const QImage& source) {
   QImage image = source.convertToFormat(QImage::Format_ARGB32);
   const QColor face("#efefef");
   for (int y = 0; y < image.height(); ++y) {
-    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       const QRgb c = line[x];
       const int a = qAlpha(c);
@@ -365,48 +365,48 @@ QImage forGif(const QImage &source) {
         line[x] = qRgba(0, 0, 0, 0);
       } else if (a < 255) {
         auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a)) / 255; };
-        line[x] = qRgb(mix(qRed(c), face.red()), mix(qGreen(c), face.green()),
-                       mix(qBlue(c), face.blue()));
+        line[x] =
+          qRgb(mix(qRed(c), face.red()), mix(qGreen(c), face.green()), mix(qBlue(c), face.blue()));
       }
     }
   }
   return image;
 }
 
-Magick::Image toMagick(const QImage &source) {
+Magick::Image toMagick(const QImage& source) {
   const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
   Magick::Image out(image.width(), image.height(), "RGBA", Magick::CharPixel, image.constBits());
   return out;
 }
 
-bool writeGif(const QString &path, const QImage &image) {
+bool writeGif(const QString& path, const QImage& image) {
   try {
     Magick::Image out = toMagick(forGif(image));
     out.magick("GIF");
     out.write(path.toStdString());
     return true;
-  } catch (const Magick::Exception &e) {
+  } catch (const Magick::Exception& e) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(path), e.what());
     return false;
   }
 }
 
-bool writeIco(const QString &path, const std::vector<QImage> &sizes) {
+bool writeIco(const QString& path, const std::vector<QImage>& sizes) {
   try {
     std::vector<Magick::Image> frames;
-    for (const QImage &image : sizes) {
+    for (const QImage& image : sizes) {
       frames.push_back(toMagick(image));
       frames.back().magick("ICO");
     }
     Magick::writeImages(frames.begin(), frames.end(), path.toStdString());
     return true;
-  } catch (const Magick::Exception &e) {
+  } catch (const Magick::Exception& e) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(path), e.what());
     return false;
   }
 }
 
-bool writeBmp(const QString &path, const QImage &image) {
+bool writeBmp(const QString& path, const QImage& image) {
   if (image.convertToFormat(QImage::Format_RGB32).save(path, "BMP")) return true;
   std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
   return false;
@@ -414,7 +414,7 @@ bool writeBmp(const QString &path, const QImage &image) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
     return 2;
@@ -427,7 +427,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot make %s\n", argv[1]);
     return 1;
   }
-  auto at = [&out](const char *name) { return out.filePath(QString::fromLatin1(name)); };
+  auto at = [&out](const char* name) { return out.filePath(QString::fromLatin1(name)); };
 
   bool ok = true;
   ok &= writeBmp(at("film.bmp"), render(32, 32, drawFilmPicture));
@@ -436,14 +436,14 @@ int main(int argc, char **argv) {
   ok &= writeGif(at("noimage.gif"), render(96, 128, drawNoImage));
 
   struct Icon {
-    const char *name;
-    void (*draw)(QPainter &);
+    const char* name;
+    void (*draw)(QPainter&);
   };
   const Icon icons[] = {{"add.gif", drawAdd},       {"vtapec.gif", drawVideotape},
                         {"delete.gif", drawDelete}, {"save.gif", drawSave},
                         {"undo.gif", drawUndo},     {"find.gif", drawFind},
                         {"review.gif", drawReview}, {"cast.gif", drawCast}};
-  for (const Icon &icon : icons) ok &= writeGif(at(icon.name), render(24, 24, icon.draw));
+  for (const Icon& icon : icons) ok &= writeGif(at(icon.name), render(24, 24, icon.draw));
 
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string name = std::string("letter_") + char(letter - 'A' + 'a') + ".gif";
