@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run test bench fuzz deps release clean
+.PHONY: run test bench fuzz deps release install clean
 
 deps:
 	@scripts/deps.sh
@@ -10,6 +10,18 @@ deps:
 release: deps
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
+
+# make install [PREFIX=/usr/local] [DESTDIR=staging folder]: the program, reelcab, the help, the
+# desktop entry, icons, metainfo and the catalogue file type. Installed for real (no DESTDIR), the
+# desktop's caches are refreshed so the program and the file type are known at once.
+PREFIX ?= /usr/local
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)/release --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+	  command -v update-mime-database >/dev/null && update-mime-database "$(PREFIX)/share/mime" || true; \
+	  command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications" || true; \
+	  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; \
+	fi
 
 run: release
 	scripts/run.sh $(BUILD)/release/ReelCabinet $(BUILD)/screenshot.png

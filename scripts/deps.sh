@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils poppler-utils
   clang libclang-rt-14-dev
   python3
+  desktop-file-utils appstream shared-mime-info
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -435,6 +435,15 @@ int main(int argc, char** argv) {
                                    render(48, 48, drawFilmEmblem)});
   ok &= writeGif(at("noimage.gif"), render(96, 128, drawNoImage));
 
+  // The program's icon for the desktop's icon theme, one picture per size of the hicolor theme.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString name = QStringLiteral("icon_%1.png").arg(size);
+    if (!render(size, size, drawFilmEmblem).save(out.filePath(name), "PNG")) {
+      std::fprintf(stderr, "%s: cannot write\n", qPrintable(name));
+      ok = false;
+    }
+  }
+
   struct Icon {
     const char* name;
     void (*draw)(QPainter&);
