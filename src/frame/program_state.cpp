@@ -3,6 +3,7 @@
 #include <new>
 
 #include "frame/error_state.h"
+#include "frame/files.h"
 
 namespace frame {
 namespace {
@@ -93,7 +94,9 @@ StringRef ProgramState::FC(int n) {
 
 void resetProgramState() {
   // Rebuilt in place, so that every alias (a reference into the object) stays valid. The lists'
-  // observers (item models of open windows) are dropped with the lists.
+  // observers (item models of open windows) are dropped with the lists. The declared files are
+  // closed first: their next opening takes the name variables as they are after the reset.
+  closeFiles();
   theProgramState.~ProgramState();
   new (&theProgramState) ProgramState();
   clearError();

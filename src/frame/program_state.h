@@ -116,7 +116,8 @@ struct ProgramState {
 extern ProgramState theProgramState;
 inline ProgramState& programState() { return theProgramState; }
 // Rebuilds the program state in place: every variable back to its start value, every list
-// empty, the active list on ALLQUEUE. Also clears the error state.
+// empty, the active list on ALLQUEUE. Also closes the declared files (files.h) and clears the
+// error state.
 void resetProgramState();
 // Sets DEF1 to DEF18 to the default captions ("Title", "Category", "Star1", ... "Custom2").
 void setDefaultCaptions();
