@@ -55,6 +55,7 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::LABELNOTECARD,  0,             Event::Accepted,    nullptr},  // NOTECARD5315
         {W::LABELRETURNADDRESS, 0,         Event::Accepted,    nullptr},  // RETURNADDRESS5167
         {W::LABELFILEFOLDER, 0,            Event::Accepted,    nullptr},  // FILEFOLDER5066
+        {W::LABELPOSITIONITEM, 0,          Event::Accepted,    nullptr},  // LABELSHEETPOSITION
         {W::CUSTOMREPORT,   0,             Event::Accepted,    nullptr},  // CUSTOMOPTIONS
         {W::REPORTTITLELIST, 0,            Event::Accepted,    nullptr},  // PRINTTITLELIST
         {W::REPORTBYTITLE,  0,             Event::Accepted,    nullptr},  // JUSTTITLEREPORT

@@ -167,6 +167,8 @@ void addMenus(std::vector<Control>& c) {
   item(C::LABELSMENU, C::LABELNOTECARD, "Print Note Cards (3.75\" x 5\")");
   item(C::LABELSMENU, C::LABELRETURNADDRESS, "Print Return Address Labels (.5\" x 1.75\")");
   item(C::LABELSMENU, C::LABELFILEFOLDER, "Print File Folder Labels (.5\" x 3\")");
+  separator(C::LABELSMENU);
+  item(C::LABELSMENU, C::LABELPOSITIONITEM, "Label Sheet Position...");
 
   menu(C::REPORTSMENU, "REPORTSMENU", "&Reports");
   item(C::REPORTSMENU, C::CUSTOMREPORT, "Custom Report");

@@ -77,6 +77,7 @@ struct CatalogControls {
   static constexpr int CUSTOMFIELDSMENU = 1004;
   static constexpr int HELPCONTENTS = 1005;
   static constexpr int HELPSEARCH = 1006;
+  static constexpr int LABELPOSITIONITEM = 1007;  // "Label Sheet Position..."
 
   // --- sheet and letter buttons ----------------------------------------------------------------
   static constexpr int SHEET = 48;

@@ -143,7 +143,8 @@ TEST_F(CatalogWindowTest, MenusShowEveryItemWithItsTextAndAcceleratorAfterStartU
      {"Print Video Face (1.83\" x 3.06\")", "Print Video Spine (.67\" x 5.81\")", "-",
       "Print Address Labels (1\" x 2.63\")", "Print Business Cards (2\" x 3.5\")",
       "Print Diskette Labels (2.75\" x 2.75\")", "Print Note Cards (3.75\" x 5\")",
-      "Print Return Address Labels (.5\" x 1.75\")", "Print File Folder Labels (.5\" x 3\")"}},
+      "Print Return Address Labels (.5\" x 1.75\")", "Print File Folder Labels (.5\" x 3\")", "-",
+      "Label Sheet Position..."}},
     // With the default captions: the report texts rebuilt from them.
     {"&Reports",
      {"Custom Report", "-", "Print Title List", "Print Sorted by Title - Short Report",
