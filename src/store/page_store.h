@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/file_header.h"
 #include "store/file_io.h"
 #include "store/page_image.h"
 #include "store/store_error.h"
@@ -38,51 +39,6 @@
 namespace store {
 
 inline constexpr std::size_t kMaxRecordLength = 15093;
-inline constexpr std::uint32_t kHeaderSize = 0x200;
-inline constexpr std::uint32_t kUnit = 256;
-inline constexpr int kClasses = 59;
-
-// The file header, 512 bytes at offset 0 (all little-endian except the number counter).
-//
-//   Offset  Width       Meaning
-//   0x000   u32         own position: 0
-//   0x004   u16         own size: 0x200
-//   0x006   u32         journal start (= data end when no commit is pending)
-//   0x00A   u32         journal end (= journal start when no journal is pending)
-//   0x00E   4 bytes     magic "qUiL"
-//   0x012   2 bytes     reserved, written 0
-//   0x014   u32 BE      last issued number (tables and records share it)
-//   0x018   u32         change counter (grows with every commit)
-//   0x01C   u32         page number of the root
-//   0x020   60 x u32    region start per size class (entry 0 unused, 0)
-//   0x110   60 x u32    region end per size class (entry 0 unused, 0)
-//
-// Page P lies at offset P * 256 + 0x200; region c holds pages of c * 256 bytes at page numbers
-// start[c], start[c] + c, ... < end[c] (dense); regions follow in class order without overlap.
-struct FileHeader {
-  std::uint32_t journalStart = kHeaderSize;
-  std::uint32_t journalEnd = kHeaderSize;
-  std::uint8_t lastNumber[4] = {0, 0, 0, 0};  // big-endian, as stored
-  std::uint32_t changeCounter = 0;
-  std::int64_t root = 0;  // in memory a temporary (negative) number until the first commit
-  std::uint32_t start[kClasses + 1] = {};
-  std::uint32_t end[kClasses + 1] = {};
-
-  static constexpr char kMagic[4] = {'q', 'U', 'i', 'L'};
-
-  // Offset of the first byte after the highest non-empty region (0x200 when all are empty).
-  std::uint64_t dataEnd() const;
-  // The class whose region holds page number p, or 0 when none does.
-  int classOf(std::uint32_t p) const;
-  bool journalPending() const { return journalStart != journalEnd; }
-  std::uint32_t lastIssued() const;
-
-  void encode(std::uint8_t out[kHeaderSize]) const;
-  // Decodes 512 bytes. InvalidDataFile (36) without the magic; 90 when the fields are impossible
-  // (own position or size, region tables, journal bounds).
-  static Status decode(const std::uint8_t in[kHeaderSize], FileHeader* out);
-};
-
 class StoreCursor;
 
 class PageStore {
@@ -168,7 +124,7 @@ public:
   // Sets the counter, so that the next issued number is number + 1 (write access).
   Status setLastNumber(std::uint32_t number);
 
-  // Makes every change durable: the two phases of the commit (see page_store.cpp). Nothing to
+  // Makes every change durable: the two phases of the commit (see page_commit.cpp). Nothing to
   // do without changes. A write failure in phase one abandons the changes and returns the
   // operating system's error (5 for a short write); the file keeps its old state.
   Status commit();
@@ -206,7 +162,7 @@ public:
   PageStore(const PageStore&) = delete;
   PageStore& operator=(const PageStore&) = delete;
 
-  struct Page;  // a page in memory (page_store.cpp)
+  struct Page;  // a page in memory (page_store_private.h)
 
 private:
   friend class StoreCursor;

@@ -23,15 +23,13 @@ public:
       report_.dataEnd = kHeaderSize;
       return;  // a new, empty store
     }
-    std::uint8_t buf[kHeaderSize];
-    std::size_t got = 0;
-    if (file_.read(0, buf, kHeaderSize, &got) != NoError)
-      return fail(Status::corrupt(CheckShortRead), "header");
-    if (got < kHeaderSize)
+    const DiskHeader disk = readDiskHeader(file_);
+    if (disk.readError != NoError) return fail(Status::corrupt(CheckShortRead), "header");
+    if (!disk.complete())
       return fail(Status::error(InvalidDataFile), "header shorter than 512 bytes");
-    FileHeader h;
-    Status st = FileHeader::decode(buf, &h);
+    const Status& st = disk.decoded;
     if (!st.ok()) return fail(st, st.code == InvalidDataFile ? "no magic" : "header fields");
+    FileHeader h = disk.header;
     if (h.journalPending()) {
       if (options_.atRest)
         return fail(Status::corrupt(CheckJournalAtRest), "journal pending at rest");

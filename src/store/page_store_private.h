@@ -1,0 +1,66 @@
+#pragma once
+// What the files of the page store share and nobody else sees: a page in memory, the lock bytes,
+// and the small helpers of the tree and the journal. Included only by src/store/page_*.cpp and
+// store_cursor.cpp.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/page_store.h"
+
+namespace store {
+
+struct PageStore::Page {
+  std::int64_t number = 0;
+  int level = 0;
+  std::vector<PageEntry> records;
+  std::size_t unabridged = kPageHeaderSize;
+  bool changed = false;
+  std::uint64_t created = 0;
+  std::uint64_t lastUse = 0;
+  std::uint64_t generation = 0;
+  bool inLru = false;
+  std::list<Page*>::iterator lru;
+  bool hasImage = false;
+  std::string image;
+  int sizeClass = 0;
+
+  bool index() const { return level > 0; }
+  void recompute() { unabridged = unabridgedSize(records, index()); }
+};
+
+namespace page_store_detail {
+
+inline constexpr std::uint64_t kWriterByte = kLockBase + 1023;
+inline constexpr std::uint64_t kRecordLockBase = kLockBase + 1025;
+inline constexpr int kReaderSlots = 1023;
+inline constexpr auto kLockPatience = std::chrono::seconds(60);
+
+inline std::uint64_t roundUp(std::uint64_t n) { return (n + 255) / 256 * 256; }
+inline std::uint64_t homeOffset(std::int64_t number) {
+  return std::uint64_t(number) * kUnit + kHeaderSize;
+}
+
+inline bool overLimits(std::size_t unabridged, std::size_t count) {
+  return unabridged > 15094 || (unabridged > 4096 && count > 20);
+}
+
+// Index of the last entry whose key is <= key (strict: < key), or -1.
+inline int lastNotGreater(const std::vector<PageEntry>& r, std::string_view key, bool strict) {
+  auto it =
+    strict ? std::lower_bound(
+               r.begin(), r.end(), key,
+               [](const PageEntry& e, std::string_view k) { return compareKeys(e.key(), k) < 0; })
+           : std::upper_bound(r.begin(), r.end(), key, [](std::string_view k, const PageEntry& e) {
+               return compareKeys(k, e.key()) < 0;
+             });
+  return int(it - r.begin()) - 1;
+}
+
+}  // namespace page_store_detail
+}  // namespace store

@@ -1,0 +1,311 @@
+#include "store/page_store_private.h"
+
+// The tree of the page store: descending, the three searches, insert, update, delete and the
+// split of a page over its limits (invariants 3 to 5 of page_store.cpp).
+
+namespace store {
+
+using namespace page_store_detail;
+
+Status PageStore::descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
+                          std::vector<int>* slots, bool* none) {
+  *none = false;
+  path->clear();
+  slots->clear();
+  Page* p;
+  Status st = rootPage(&p);
+  if (!st.ok()) return st;
+  if (p->level < level) return Status::corrupt(CheckChildLevel);
+  for (;;) {
+    path->push_back(p);
+    if (p->level == level) return Status::success();
+    int i = lastNotGreater(p->records, key, strict);
+    if (i < 0) {
+      if (strict) {
+        *none = true;
+        return Status::success();
+      }
+      return Status::corrupt(CheckTreeOrder);
+    }
+    slots->push_back(i);
+    st = childOf(p, i, &p);
+    if (!st.ok()) return st;
+  }
+}
+
+Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
+  std::vector<Page*> path;
+  std::vector<int> slots;
+  bool none;
+  *page = nullptr;
+  Status st = descend(key, 0, false, &path, &slots, &none);
+  if (!st.ok()) return st;
+  Page* leaf = path.back();
+  int i = lastNotGreater(leaf->records, key, false);
+  if (i >= 0 && compareKeys(leaf->records[std::size_t(i)].key(), key) == 0) {
+    *page = leaf;
+    *index = i;
+  }
+  return Status::success();
+}
+
+Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
+  std::vector<Page*> path;
+  std::vector<int> slots;
+  bool none;
+  *page = nullptr;
+  Status st = descend(key, 0, false, &path, &slots, &none);
+  if (!st.ok()) return st;
+  Page* leaf = path.back();
+  int i = lastNotGreater(leaf->records, key, false) + 1;
+  if (std::size_t(i) < leaf->records.size()) {
+    *page = leaf;
+    *index = i;
+    return Status::success();
+  }
+  // The rest of the subtree holds nothing greater: take the first record of the next subtree.
+  for (int k = int(path.size()) - 2; k >= 0; --k) {
+    std::size_t s = std::size_t(slots[std::size_t(k)]) + 1;
+    if (s >= path[std::size_t(k)]->records.size()) continue;
+    Page* p;
+    st = childOf(path[std::size_t(k)], int(s), &p);
+    while (st.ok() && p->level > 0) st = childOf(p, 0, &p);
+    if (!st.ok()) return st;
+    if (p->records.empty() || compareKeys(p->records[0].key(), key) <= 0)
+      return Status::corrupt(CheckTreeOrder);
+    *page = p;
+    *index = 0;
+    return Status::success();
+  }
+  return Status::success();
+}
+
+Status PageStore::searchPrevious(std::string_view key, Page** page, int* index) {
+  std::vector<Page*> path;
+  std::vector<int> slots;
+  bool none;
+  *page = nullptr;
+  Status st = descend(key, 0, true, &path, &slots, &none);
+  if (!st.ok() || none) return st;
+  Page* leaf = path.back();
+  int i = lastNotGreater(leaf->records, key, true);
+  if (i < 0) return path.size() > 1 ? Status::corrupt(CheckTreeOrder) : Status::success();
+  const PageEntry& e = leaf->records[std::size_t(i)];
+  if (e.bytes.empty()) return Status::success();  // the empty-key record counts as none
+  *page = leaf;
+  *index = i;
+  return Status::success();
+}
+
+Status PageStore::locate(Search search, std::string_view key, Page** page, int* index) {
+  *page = nullptr;
+  Status st = beginOperation(false);
+  if (st.ok()) st = (this->*search)(key, page, index);
+  return st;
+}
+
+Status PageStore::findWith(Search search, std::string_view key, bool* found, std::string* record,
+                           std::uint16_t* keyLength) {
+  *found = false;
+  Page* p;
+  int i;
+  Status st = locate(search, key, &p, &i);
+  if (st.ok() && p) {
+    *found = true;
+    const PageEntry& e = p->records[std::size_t(i)];
+    if (record) *record = e.bytes;
+    if (keyLength) *keyLength = e.keyLength;
+  }
+  return st;
+}
+
+Status PageStore::findExact(std::string_view key, bool* found, std::string* record,
+                            std::uint16_t* keyLength) {
+  return findWith(&PageStore::searchExact, key, found, record, keyLength);
+}
+
+Status PageStore::findNext(std::string_view key, bool* found, std::string* record,
+                           std::uint16_t* keyLength) {
+  return findWith(&PageStore::searchNext, key, found, record, keyLength);
+}
+
+Status PageStore::findPrevious(std::string_view key, bool* found, std::string* record,
+                               std::uint16_t* keyLength) {
+  return findWith(&PageStore::searchPrevious, key, found, record, keyLength);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insert, delete, split
+// ---------------------------------------------------------------------------------------------
+
+Status PageStore::insert(std::string_view record, std::uint16_t keyLength) {
+  if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
+  if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
+  if (!mode_.writes()) return Status::error(AccessDenied);
+  const std::uint64_t before = modifications_;
+  Status st = beginOperation(true);
+  if (st.ok()) st = insertAt(0, record, keyLength, 0);
+  return afterChange(before, st);
+}
+
+Status PageStore::update(std::string_view record, std::uint16_t keyLength) {
+  if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
+  if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
+  if (!mode_.writes()) return Status::error(AccessDenied);
+  const std::uint64_t before = modifications_;
+  Status st = beginOperation(true);
+  Page* p = nullptr;
+  int i = 0;
+  if (st.ok()) st = searchExact(record.substr(0, keyLength), &p, &i);
+  if (st.ok() && !p) st = Status::corrupt(CheckDeleteMissing);
+  if (st.ok()) {
+    PageEntry& e = p->records[std::size_t(i)];
+    p->unabridged = p->unabridged - e.bytes.size() + record.size();
+    e.bytes.assign(record);
+    markChanged(p);
+    st = splitIfNeeded(p);
+  }
+  return afterChange(before, st);
+}
+
+// A change that failed half way leaves pages that must never reach the file: forget every
+// uncommitted change (the store is in a corruption state for its caller anyway).
+Status PageStore::afterChange(std::uint64_t before, Status st) {
+  if (!st.ok() && modifications_ != before) abandon();
+  return st;
+}
+
+Status PageStore::remove(std::string_view key) {
+  if (!mode_.writes()) return Status::error(AccessDenied);
+  if (key.empty()) return Status::corrupt(CheckDeleteMissing);
+  const std::uint64_t before = modifications_;
+  Status st = beginOperation(true);
+  if (st.ok()) st = removeAt(0, key);
+  return afterChange(before, st);
+}
+
+Status PageStore::insertAt(int level, std::string_view record, std::uint16_t keyLength,
+                           std::int64_t child) {
+  if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
+  std::string_view key = record.substr(0, keyLength);
+  std::vector<Page*> path;
+  std::vector<int> slots;
+  bool none;
+  Status st = descend(key, level, false, &path, &slots, &none);
+  if (!st.ok()) return st;
+  Page* p = path.back();
+  int i = lastNotGreater(p->records, key, false);
+  if (i >= 0 && compareKeys(p->records[std::size_t(i)].key(), key) == 0)
+    return Status::corrupt(CheckDuplicateInsert);
+  PageEntry e;
+  e.bytes.assign(record);
+  e.keyLength = keyLength;
+  e.child = child;
+  p->records.insert(p->records.begin() + (i + 1), std::move(e));
+  p->unabridged += recordCost(record.size(), p->index());
+  markChanged(p);
+  return splitIfNeeded(p);
+}
+
+Status PageStore::splitIfNeeded(Page* p) {
+  if (p->records.size() >= 2 && overLimits(p->unabridged, p->records.size())) return split(p);
+  return Status::success();
+}
+
+Status PageStore::split(Page* p) {
+  if (p->number == header_.root) {
+    Page* q = newPage(p->level);
+    q->records = std::move(p->records);
+    q->recompute();
+    p->records.clear();
+    p->level += 1;
+    PageEntry e;
+    e.bytes.assign(q->records[0].key());
+    e.keyLength = std::uint16_t(e.bytes.size());
+    e.child = q->number;
+    p->records.push_back(std::move(e));
+    p->recompute();
+    markChanged(p);
+    p = q;
+  }
+  const std::size_t n = p->records.size();
+  const std::size_t middle = n / 2;
+  // The middle record goes to the half with fewer records, to the right one on a tie.
+  const std::size_t left = middle < n - middle - 1 ? middle + 1 : middle;
+  Page* r = newPage(p->level);
+  r->records.assign(std::make_move_iterator(p->records.begin() + std::ptrdiff_t(left)),
+                    std::make_move_iterator(p->records.end()));
+  p->records.resize(left);
+  p->recompute();
+  r->recompute();
+  markChanged(p);
+  std::string key(r->records[0].key());
+  Status st = insertAt(p->level + 1, key, std::uint16_t(key.size()), r->number);
+  if (!st.ok()) return st;
+  st = splitIfNeeded(p);
+  if (!st.ok()) return st;
+  return splitIfNeeded(r);
+}
+
+Status PageStore::removeAt(int level, std::string_view key) {
+  if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
+  std::vector<Page*> path;
+  std::vector<int> slots;
+  bool none;
+  Status st = descend(key, level, false, &path, &slots, &none);
+  if (!st.ok()) return st;
+  Page* p = path.back();
+  int i = lastNotGreater(p->records, key, false);
+  if (i < 0 || compareKeys(p->records[std::size_t(i)].key(), key) != 0)
+    return Status::corrupt(CheckDeleteMissing);
+  std::string oldFirst(p->records[0].key());
+  p->unabridged -= recordCost(p->records[std::size_t(i)].bytes.size(), p->index());
+  p->records.erase(p->records.begin() + i);
+  markChanged(p);
+  if (p->number == header_.root) return Status::success();
+  if (!p->records.empty() && i != 0) return Status::success();
+  const int parentLevel = p->level + 1;
+  if (!p->records.empty()) {
+    // The first key grew: the entries on the way up that named it take the new key, in place,
+    // up to the first level where the renewed entry is not its page's first.
+    std::vector<Page*> renewed;
+    for (std::size_t d = path.size() - 1; d > 0; --d) {
+      Page* child = path[d];
+      Page* parent = path[d - 1];
+      PageEntry& e = parent->records[std::size_t(slots[d - 1])];
+      std::string newKey(child->records[0].key());
+      parent->unabridged = parent->unabridged - e.bytes.size() + newKey.size();
+      e.bytes = std::move(newKey);
+      e.keyLength = std::uint16_t(e.bytes.size());
+      markChanged(parent);
+      renewed.push_back(parent);
+      if (slots[d - 1] != 0 || parent->number == header_.root) break;
+    }
+    for (Page* q : renewed) {
+      st = splitIfNeeded(q);
+      if (!st.ok()) return st;
+    }
+    return Status::success();
+  }
+  // The page is empty: it leaves its slot at once (under a temporary number, so that moves made
+  // while freeing never meet a page without records), then its entry goes, then the page.
+  if (p->number >= 0) {
+    const std::uint32_t old = std::uint32_t(p->number);
+    Page* parent = path[path.size() - 2];
+    const std::int64_t temp = newTemporary();
+    auto node = pages_.extract(p->number);
+    node.key() = temp;
+    pages_.insert(std::move(node));
+    p->number = temp;
+    parent->records[std::size_t(slots.back())].child = temp;
+    markChanged(parent, true);
+    st = freeSlot(old);
+    if (!st.ok()) return st;
+  }
+  st = removeAt(parentLevel, oldFirst);
+  if (!st.ok()) return st;
+  dropPage(p);
+  return Status::success();
+}
+
+}  // namespace store
