@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   libmagick++-dev imagemagick
-  fonts-liberation2
+  fonts-liberation2 fonts-liberation
   xvfb xdotool x11-utils poppler-utils
   clang libclang-rt-14-dev
   python3

@@ -2,6 +2,8 @@
 
 #include "runtime/window.h"
 
+#include <algorithm>
+
 namespace rt {
 
 namespace {
@@ -16,6 +18,10 @@ void Responder::answer(int button) { answers_.push_back(button); }
 void Responder::answerFile(const QString& path) { files_.emplace_back(path); }
 void Responder::cancelFile() { files_.emplace_back(std::nullopt); }
 void Responder::answerPopup(int item) { popups_.push_back(item); }
+void Responder::answerPrint(const QString& pdfFile, int from, int to) {
+  prints_.push_back({pdfFile, from, to});
+}
+void Responder::cancelPrint() { prints_.push_back({}); }
 
 void Responder::step(std::function<void(Window&)> action) { steps_.push_back(std::move(action)); }
 void Responder::press(int control) {
@@ -45,6 +51,7 @@ void Responder::clear() {
   answers_.clear();
   files_.clear();
   popups_.clear();
+  prints_.clear();
   steps_.clear();
   shown_.clear();
   idleCloses_.clear();
@@ -152,6 +159,28 @@ bool Responder::onWait(Window& window) {
 
 void Responder::onClose(const Window& window) {
   if (lastIdle_ == &window) lastIdle_ = nullptr;
+}
+
+bool Responder::onPrint(int pages, QString& pdfFile, int& from, int& to) {
+  Shown s;
+  s.what = Shown::What::Print;
+  s.text = QString::number(pages);
+  PrintAnswer a;
+  if (prints_.empty()) {
+    ++unanswered_;
+  } else {
+    a = prints_.front();
+    prints_.pop_front();
+  }
+  if (a.pdfFile) {
+    pdfFile = *a.pdfFile;
+    from = a.from > 0 ? std::min(a.from, pages) : 1;
+    to = a.to > 0 ? std::clamp(a.to, from, pages) : pages;
+    s.answer = 1;
+    s.path = pdfFile;
+  }
+  shown_.push_back(s);
+  return s.answer == 1;
 }
 
 }  // namespace rt

@@ -34,7 +34,7 @@
 namespace rt {
 
 struct Shown {
-  enum class What { Message, OpenFile, SaveFile, Popup, WebPage, Help, Beep };
+  enum class What { Message, OpenFile, SaveFile, Popup, WebPage, Help, Beep, Print };
   What what = What::Message;
   QString caption;  // message caption; file dialog title
   QString text;     // message text (bars as given); popup items; web address; help file
@@ -61,6 +61,10 @@ public:
   void answerFile(const QString& path);  // a path the dialog returns
   void cancelFile();
   void answerPopup(int item);  // 0: nothing chosen
+  // The print dialog: print into this PDF file (pages `from` to `to`, 0: all), or cancel it.
+  // A print dialog with no answer left is cancelled.
+  void answerPrint(const QString& pdfFile, int from = 0, int to = 0);
+  void cancelPrint();
 
   // Steps run one per wait of a window procedure, on the window that waits.
   void step(std::function<void(Window&)> action);
@@ -85,6 +89,8 @@ public:
   void onWebPage(const QString& address);
   void onHelp(const QString& file, int page);
   void onBeep();
+  // The print dialog for `pages` pages: false when cancelled; else the PDF file and the range.
+  bool onPrint(int pages, QString& pdfFile, int& from, int& to);
   // A window waits for input: runs the next step (true), or closes it / lets it wait for its timer.
   bool onWait(Window& window);
   // A window closed: a later window at the same address is a new one.
@@ -94,6 +100,11 @@ private:
   std::deque<int> answers_;
   std::deque<std::optional<QString>> files_;
   std::deque<int> popups_;
+  struct PrintAnswer {
+    std::optional<QString> pdfFile;
+    int from = 0, to = 0;
+  };
+  std::deque<PrintAnswer> prints_;
   std::deque<std::function<void(Window&)>> steps_;
   std::vector<Shown> shown_;
   QStringList idleCloses_;

@@ -1,0 +1,369 @@
+// The report layer: bands flowed onto pages, labels across and down, growing texts, page
+// retention, page image files, and the PDF they make (read back with poppler's pdftotext).
+
+#include "runtime/bind.h"
+#include "runtime/report.h"
+#include "runtime/responder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QPicture>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using rt::Band;
+using rt::BandKind;
+using rt::Inches;
+using rt::Kind;
+using rt::ReportControl;
+using rt::ReportLayout;
+
+// One word of `pdftotext -bbox`: its page (1-based) and box in points.
+struct Word {
+  int page = 0;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  QString text;
+};
+
+std::vector<Word> pdfWords(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  std::vector<Word> words;
+  int page = 0;
+  static const QRegularExpression token(
+    QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+  for (auto it = token.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                     m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+  }
+  return words;
+}
+
+int pdfPages(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  const QString info = QString::fromUtf8(p.readAllStandardOutput());
+  const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+const Word* find(const std::vector<Word>& words, const QString& text, int page = 0) {
+  for (const Word& w : words)
+    if (w.text == text && (page == 0 || w.page == page)) return &w;
+  return nullptr;
+}
+
+double points(int thousandths) { return thousandths * 72.0 / 1000.0; }
+
+// A report of numbered details, three to a page (2600 high in an area 8000 high), with a page
+// header and a footer that shows the page number.
+struct Numbered {
+  std::string item = "        ";
+  ReportLayout layout() {
+    ReportLayout l;
+    l.name = "NUMBERED";
+    l.detail = {1000, 2000, 6000, 8000};
+    l.bands = {
+      Band{.kind = BandKind::Header,
+           .at = {1000, 600, 6000, 800},
+           .controls = {ReportControl{.text = "Heading", .at = {100, 50}, .font = {"Arial", 10}}}},
+      Band{.kind = BandKind::Detail,
+           .number = 1,
+           .at = {0, 0, 6000, 2600},
+           .controls = {ReportControl{.kind = Kind::Line, .at = {10, 10, 5979, 0}, .lineWidth = 3},
+                        ReportControl{.at = {200, 100, 3000, 208},
+                                      .font = {"Arial", 10, true},
+                                      .use = rt::bind(item)}}},
+      Band{.kind = BandKind::Footer,
+           .at = {1000, 10005, 6000, 167},
+           .controls = {ReportControl{.text = "Page", .at = {5177, 21}, .font = {"Arial", 8}},
+                        ReportControl{.at = {5552, 10, 375, 208},
+                                      .font = {"Arial", 9},
+                                      .flags = rt::Flag::RightAligned,
+                                      .source = rt::Source::PageNumber}}}};
+    return l;
+  }
+};
+
+TEST(ReportPages, DetailsFlowDownTheAreaAndEachPageIsAFile) {
+  Numbered data;
+  rt::Report report(data.layout());
+  QStringList announced;
+  report.open();
+  report.previewTo([&](const QString& f) { announced << f; });
+  for (int i = 1; i <= 7; ++i) {
+    data.item = "Item" + std::to_string(i);
+    report.print(1);
+  }
+  EXPECT_EQ(report.pageNumber(), 3);
+  EXPECT_EQ(announced.size(), 2);  // the third page is still open
+  report.endPage();
+  ASSERT_EQ(announced.size(), 3);
+  EXPECT_EQ(report.pageFiles(), announced);
+  for (const QString& f : announced) {
+    QPicture picture;
+    ASSERT_TRUE(picture.load(f)) << f.toStdString();
+    EXPECT_EQ(picture.boundingRect(), QRect(0, 0, 816, 1056));
+  }
+  const QString folder = QFileInfo(announced[0]).absolutePath();
+  report.close();
+  EXPECT_FALSE(QDir(folder).exists());
+  EXPECT_TRUE(report.pageFiles().isEmpty());
+}
+
+TEST(ReportPages, PrintingOnAClosedReportDoesNothing) {
+  Numbered data;
+  rt::Report report(data.layout());
+  report.print(1);
+  report.endPage();
+  EXPECT_EQ(report.pageNumber(), 0);
+  EXPECT_TRUE(report.pageFiles().isEmpty());
+}
+
+struct RetainCase {
+  int first, last;
+  std::vector<int> kept;  // the footers' page numbers of the retained pages
+};
+
+class ReportRetain : public ::testing::TestWithParam<RetainCase> {};
+
+TEST_P(ReportRetain, KeepsThePagesOfTheRangeNumberedAsLaidOut) {
+  const RetainCase& c = GetParam();
+  Numbered data;
+  rt::Report report(data.layout());
+  report.open();
+  report.retain(c.first, c.last);
+  for (int i = 1; i <= 15; ++i) {  // five pages
+    data.item = "Item" + std::to_string(i);
+    report.print(1);
+  }
+  report.endPage();
+  EXPECT_EQ(report.pageNumber(), 5);
+  ASSERT_EQ(report.pageFiles().size(), static_cast<qsizetype>(c.kept.size()));
+  if (c.kept.empty()) return;
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("range.pdf");
+  ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+  EXPECT_EQ(pdfPages(pdf), static_cast<int>(c.kept.size()));
+  const auto words = pdfWords(pdf);
+  for (std::size_t k = 0; k < c.kept.size(); ++k) {
+    const int n = c.kept[k];
+    EXPECT_NE(find(words, QString::number(n), static_cast<int>(k) + 1), nullptr) << "page " << n;
+    // The details of laid-out page n are items 3n-2 .. 3n.
+    EXPECT_NE(find(words, QStringLiteral("Item%1").arg(3 * n - 2), static_cast<int>(k) + 1), nullptr);
+    EXPECT_NE(find(words, QStringLiteral("Item%1").arg(3 * n), static_cast<int>(k) + 1), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, ReportRetain,
+                         ::testing::Values(RetainCase{-1, -1, {1, 2, 3, 4, 5}},
+                                           RetainCase{2, 3, {2, 3}}, RetainCase{4, -1, {4, 5}},
+                                           RetainCase{-1, 1, {1}}, RetainCase{4, 0, {}},
+                                           RetainCase{6, 9, {}}, RetainCase{5, 5, {5}}));
+
+TEST(ReportPdf, TextsLandWhereTheLayoutPutsThem) {
+  Numbered data;
+  rt::Report report(data.layout());
+  report.open();
+  data.item = "First";
+  report.print(1);
+  data.item = "Second";
+  report.print(1);
+  report.endPage();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("places.pdf");
+  ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+  EXPECT_EQ(pdfPages(pdf), 1);
+  const auto words = pdfWords(pdf);
+  // Text order as read: heading, the two details, the footer.
+  QStringList order;
+  for (const Word& w : words) order << w.text;
+  EXPECT_EQ(order, (QStringList{"Heading", "First", "Second", "Page", "1"}));
+
+  // A text's box begins at its control's corner; the glyphs' box lies within the font's line.
+  struct Expect {
+    QString text;
+    int x, y;  // thousandths on the page
+    int size;  // points
+  };
+  const Expect expected[] = {
+    {"Heading", 1000 + 100, 600 + 50, 10},
+    {"First", 1000 + 200, 2000 + 100, 10},
+    {"Second", 1000 + 200, 2000 + 2600 + 100, 10},
+    {"Page", 1000 + 5177, 10005 + 21, 8},
+  };
+  for (const Expect& e : expected) {
+    const Word* w = find(words, e.text);
+    ASSERT_NE(w, nullptr) << e.text.toStdString();
+    EXPECT_NEAR(w->xMin, points(e.x), 1.0) << e.text.toStdString();
+    EXPECT_NEAR(w->yMin, points(e.y), 0.25 * e.size) << e.text.toStdString();
+    EXPECT_NEAR(w->yMax - w->yMin, e.size * 1.15, 0.25 * e.size) << e.text.toStdString();
+  }
+  // The page number is right-aligned in its box: it ends at the box's right edge.
+  const Word* number = find(words, "1");
+  ASSERT_NE(number, nullptr);
+  EXPECT_NEAR(number->xMax, points(1000 + 5552 + 375), 1.0);
+}
+
+TEST(ReportPdf, AlignmentAndClippingInAFixedBox) {
+  std::string text = "Centred";
+  ReportLayout l;
+  l.detail = {1000, 1000, 6000, 9000};
+  l.bands = {Band{.kind = BandKind::Detail,
+                  .number = 1,
+                  .at = {0, 0, 6000, 500},
+                  .controls = {ReportControl{.text = "Centred",
+                                             .at = {0, 0, 6000, 200},
+                                             .font = {"Arial", 10},
+                                             .flags = rt::Flag::Centered},
+                               ReportControl{.text = "Right",
+                                             .at = {0, 250, 6000, 200},
+                                             .font = {"Arial", 10},
+                                             .flags = rt::Flag::RightAligned}}}};
+  rt::Report report(l);
+  report.open();
+  report.print(1);
+  report.endPage();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("align.pdf");
+  ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+  const auto words = pdfWords(pdf);
+  const Word* centred = find(words, "Centred");
+  const Word* right = find(words, "Right");
+  ASSERT_TRUE(centred && right);
+  EXPECT_NEAR((centred->xMin + centred->xMax) / 2, points(1000 + 3000), 1.0);
+  EXPECT_NEAR(right->xMax, points(1000 + 6000), 1.0);
+}
+
+TEST(ReportLabels, LabelsGoAcrossThenDownAndOntoANewSheet) {
+  std::string title;
+  ReportLayout l;
+  l.labels = Inches{150, 500, 8500, 11000};
+  l.bands = {Band{.kind = BandKind::Detail,
+                  .number = 1,
+                  .at = {0, 0, 2802, 1000},
+                  .controls = {ReportControl{.at = {94, 250, 2552, 198},
+                                             .font = {"Arial", 9, true, true},
+                                             .characters = 45,
+                                             .use = rt::bind(title)}}}};
+  rt::Report report(l);
+  report.open();
+  // Three across; ten rows fit on the paper below the corner (500 + 10 * 1000 <= 11000).
+  for (int i = 1; i <= 32; ++i) {
+    title = "L" + std::to_string(i);
+    report.print(1);
+  }
+  report.endPage();
+  ASSERT_EQ(report.pageFiles().size(), 2);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("labels.pdf");
+  ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+  const auto words = pdfWords(pdf);
+  for (int i = 1; i <= 32; ++i) {
+    const int k = (i - 1) % 30;  // place on its sheet
+    const Word* w = find(words, QStringLiteral("L%1").arg(i), i <= 30 ? 1 : 2);
+    ASSERT_NE(w, nullptr) << i;
+    EXPECT_NEAR(w->xMin, points(150 + (k % 3) * 2802 + 94), 1.0) << i;
+    EXPECT_NEAR(w->yMin, points(500 + (k / 3) * 1000 + 250), 2.5) << i;
+  }
+}
+
+TEST(ReportGrow, AGrowingTextTakesItsLinesAndPushesWhatFollows) {
+  std::string review;
+  ReportLayout l;
+  l.detail = {1000, 1000, 6000, 9000};
+  l.bands = {Band{.kind = BandKind::Detail,
+                  .number = 1,
+                  .at = {0, 0, 6000, 600},
+                  .controls = {ReportControl{.at = {400, 100, 2000, 0},
+                                             .font = {"Arial", 8, false, true},
+                                             .flags = rt::ReportFlag::Grow,
+                                             .use = rt::bind(review)},
+                               ReportControl{.text = "After", .at = {400, 400}, .font = {"Arial", 8}}}}};
+  rt::Report report(l);
+  review = "short";
+  const int one = report.bandHeight(1);
+  EXPECT_EQ(one, 600);  // one line fits the declared band
+  review.clear();
+  for (int i = 0; i < 60; ++i) review += "word" + std::to_string(i) + " ";
+  review += "\r\nlast";
+  const int many = report.bandHeight(1);
+  EXPECT_GT(many, 1000);
+  report.open();
+  report.print(1);
+  report.endPage();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("grow.pdf");
+  ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+  const auto words = pdfWords(pdf);
+  const Word* w59 = find(words, "word59");
+  const Word* last = find(words, "last");
+  const Word* after = find(words, "After");
+  ASSERT_TRUE(w59 && last && after);
+  EXPECT_GT(last->yMin, w59->yMin);  // the line break starts a line of its own
+  EXPECT_GT(after->yMin, last->yMax);  // pushed below the grown text
+  for (const Word& w : words) EXPECT_LE(w.xMax, points(1000 + 400 + 2000) + 1.0) << w.text.toStdString();
+}
+
+struct MoneyCase {
+  std::int64_t hundredths;
+  const char* text;
+};
+class ReportMoney : public ::testing::TestWithParam<MoneyCase> {};
+TEST_P(ReportMoney, ValuePicture) {
+  EXPECT_EQ(rt::reportValueText(GetParam().hundredths), QString::fromLatin1(GetParam().text));
+}
+INSTANTIATE_TEST_SUITE_P(Amounts, ReportMoney,
+                         ::testing::Values(MoneyCase{0, ""}, MoneyCase{5, "$0.05"},
+                                           MoneyCase{1250, "$12.50"}, MoneyCase{123456, "$1,234.56"},
+                                           MoneyCase{99999999, "$999,999.99"},
+                                           MoneyCase{100000000, "$1,000,000.00"},
+                                           MoneyCase{-300, "-$3.00"}));
+
+TEST(ReportFonts, LayoutNamesMapToInstalledFaces) {
+  for (const char* face : {"Arial", "MS Sans Serif", "Impact"}) {
+    const QFont font = rt::reportFont({face, 10}, {});
+    EXPECT_EQ(QFontInfo(font).family(), rt::fontFamily(face)) << face;
+  }
+  EXPECT_EQ(rt::fontFamily("Arial"), "Liberation Sans");
+  EXPECT_TRUE(rt::reportFont({"Impact", 24}, {}).bold());
+}
+
+TEST(ReportPrint, TheDialogAnsweredWithAFileWritesThePagesChosen) {
+  Numbered data;
+  rt::Report report(data.layout());
+  report.open();
+  for (int i = 1; i <= 9; ++i) {
+    data.item = "Item" + std::to_string(i);
+    report.print(1);
+  }
+  report.endPage();
+  QTemporaryDir dir;
+  rt::Responder user;
+  user.answerPrint(dir.filePath("printed.pdf"), 2, 3);
+  user.cancelPrint();
+  EXPECT_TRUE(rt::printPages(report.pageFiles()));
+  EXPECT_EQ(pdfPages(dir.filePath("printed.pdf")), 2);
+  EXPECT_FALSE(rt::printPages(report.pageFiles()));
+  ASSERT_EQ(user.shown(rt::Shown::What::Print).size(), 2u);
+}
+
+}  // namespace
