@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run test bench fuzz deps release install clean
+.PHONY: run test bench fuzz monkey deps release install clean
 
 deps:
 	@scripts/deps.sh
@@ -35,6 +35,14 @@ bench: deps
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF -DREEL_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/reel_bench --benchmark_counters_tabular=true
+
+# make monkey MINUTES=10 [SEED=n]: the whole program under a random user on a virtual display,
+# in the sanitized build.
+MINUTES ?= 10
+monkey: deps
+	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DREEL_SANITIZE=ON
+	cmake --build $(BUILD)/test -j $(JOBS) --target reel_monkey reelcab
+	REEL_MONKEY_XVFB=1 tests/monkey/monkey.sh $(BUILD)/test $$(( $(MINUTES) * 60 )) $(SEED)
 
 # make fuzz SECONDS=60: libFuzzer (clang) on the engine's reader.
 SECONDS ?= 60

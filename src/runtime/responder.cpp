@@ -67,7 +67,9 @@ int Responder::onMessage(const QString& text, const QString& caption, Icon icon,
   s.icon = icon;
   s.buttons = buttons;
   s.defaultButton = defaultButton;
-  if (answers_.empty()) {
+  if (chooser_) {
+    s.answer = chooser_(s);
+  } else if (answers_.empty()) {
     ++unanswered_;
     s.answer = defaultButton;
   } else {
@@ -86,7 +88,9 @@ bool Responder::onFile(const QString& title, QString& path, const QString& filte
   s.buttons = static_cast<int>(flags);
   s.filter = filter;
   std::optional<QString> chosen;
-  if (files_.empty()) {
+  if (chooser_) {
+    if (chooser_(s)) chosen = s.path;
+  } else if (files_.empty()) {
     ++unanswered_;
   } else {
     chosen = files_.front();
@@ -105,7 +109,9 @@ int Responder::onPopup(const QString& items) {
   Shown s;
   s.what = Shown::What::Popup;
   s.text = items;
-  if (popups_.empty()) {
+  if (chooser_) {
+    s.answer = chooser_(s);
+  } else if (popups_.empty()) {
     ++unanswered_;
   } else {
     s.answer = popups_.front();

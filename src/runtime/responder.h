@@ -66,6 +66,12 @@ public:
   void answerPrint(const QString& pdfFile, int from = 0, int to = 0);
   void cancelPrint();
 
+  // A chooser answers everything in place of the queues (a random user, say): it is given what
+  // is shown and returns the answer: a button of the set offered; for a file dialog 1 with
+  // `path` set, or 0 to cancel; for a popup the item chosen, or 0.
+  using Chooser = std::function<int(Shown&)>;
+  void chooseWith(Chooser chooser) { chooser_ = std::move(chooser); }
+
   // Steps run one per wait of a window procedure, on the window that waits.
   void step(std::function<void(Window&)> action);
   void press(int control);                 // step: press a button or menu item
@@ -97,6 +103,7 @@ public:
   void onClose(const Window& window);
 
 private:
+  Chooser chooser_;
   std::deque<int> answers_;
   std::deque<std::optional<QString>> files_;
   std::deque<int> popups_;
