@@ -394,5 +394,4 @@ Status PageStore::truncateToDataEnd() {
   return e == NoError ? Status::success() : Status::error(e);
 }
 
-
 }  // namespace store
