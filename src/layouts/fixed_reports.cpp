@@ -356,7 +356,7 @@ rt::ReportLayout fullFieldLayout() {
           field(C::FIELD + 17, rt::bind(MOV.CUSTOM1), 20, {4385, 646, 1510, 208}, f, RIGHT),
           field(C::FIELD + 4, rt::bind(MOV.STAR2), 35, {281, 854, 2271, 208}, arial(8)),
           picture(C::FIELD + 8, rt::bind(MOV.VALUE), rt::ReportPicture::Value,
-                  {2802, 865, 1510, 167}, f),
+                  {2802, 865, 1510, 167}, f, rt::ReportFlag::Widen),
           field(C::FIELD + 18, rt::bind(MOV.CUSTOM2), 20, {4281, 844, 1615, 208}, f, RIGHT),
           field(C::FIELD + 5, rt::bind(MOV.STAR3), 35, {281, 1031, 2229, 208}, arial(8)),
           text(C::REVIEWHEADING, "Review & Cast:", {177, 1313, 1229, 208}, arialBoldItalic(10)),
@@ -515,18 +515,18 @@ rt::ReportLayout valueLayout(rt::Binding total) {
              {
                detailLine(),
                picture(C::FIELD + 8, rt::bind(MOV.VALUE), rt::ReportPicture::Value,
-                       {63, 52, 2719, 198}, arialBold(9)),
+                       {63, 52, 2719, 198}, arialBold(9), rt::ReportFlag::Widen),
                field(C::FIELD + 1, rt::bind(MOV.TITLE), 45, {63, 281, 3146, 208}, arial(9)),
              }),
       // Printed once after the last entry. The total is as wide as its digits need: its box
-      // keeps its right edge and widens to the left (the layer lets a right-aligned text of
-      // fixed size grow that way rather than cut it).
+      // keeps its right edge and widens to the left rather than cut the amount. The detail's
+      // value (at most $99,999.99) widens too, to the right, in its far wider box.
       detail(C::TOTALS, 6000, 365,
              {
                text(C::TOTALTEXT, "Total Value of Collection:", {1948, 94, 1469, 208},
                     arialBold(9)),
                picture(C::TOTAL, std::move(total), rt::ReportPicture::Value, {3448, 94, 615, 167},
-                       arialBold(9), RIGHT),
+                       arialBold(9), RIGHT | rt::ReportFlag::Widen),
              }),
       pageFooter(10000, 198),
     }};

@@ -179,6 +179,17 @@ BandLayout layOutBand(const Band& band, const ReportLayout& layout, int page) {
         if (c.at.width == 0) p.box.setWidth(metrics.horizontalAdvance(text));
         if (c.at.height == 0) p.box.setHeight(metrics.height());
         p.clip = c.at.width > 0 && c.at.height > 0;
+        if ((c.flags & ReportFlag::Widen) && c.at.width > 0) {
+          const double extra = metrics.horizontalAdvance(text) - c.at.width;
+          if (extra > 0) {
+            if (c.flags & Flag::RightAligned)
+              p.box.setLeft(p.box.left() - extra);
+            else if (c.flags & Flag::Centered)
+              p.box.adjust(-extra / 2, 0, extra / 2, 0);
+            else
+              p.box.setWidth(p.box.width() + extra);
+          }
+        }
       }
     } else if (c.kind == Kind::Image && (c.at.width == 0 || c.at.height == 0)) {
       const QImage image = readPicture(c.file);

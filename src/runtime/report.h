@@ -105,6 +105,9 @@ enum class ReportPicture {
 
 namespace ReportFlag {
 constexpr unsigned Grow = 1u << 20;  // a fixed-width text that wraps and grows downwards
+// A text wider than its fixed box widens the box instead of being cut: to the left when it is
+// right-aligned, to both sides when centred, to the right otherwise (an amount shown whole).
+constexpr unsigned Widen = 1u << 21;
 }
 
 struct ReportControl {

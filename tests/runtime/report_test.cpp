@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
@@ -251,6 +253,62 @@ TEST(ReportPdf, AlignmentAndClippingInAFixedBox) {
   ASSERT_TRUE(centred && right);
   EXPECT_NEAR((centred->xMin + centred->xMax) / 2, points(1000 + 3000), 1.0);
   EXPECT_NEAR(right->xMax, points(1000 + 6000), 1.0);
+}
+
+// A text wider than its box that may widen it keeps the box's aligned edge (or centre) and is
+// drawn whole: the page shows ink beyond the box's other side, where a cut text shows none.
+TEST(ReportPage, AWideningTextIsDrawnWholeFromItsAlignedEdge) {
+  const auto amount = [](int y, unsigned flags) {
+    return ReportControl{.text = "$1,234,567.89",
+                         .at = {3000, y, 300, 200},
+                         .font = {"Arial", 10},
+                         .flags = flags};
+  };
+  // Dark pixels of the page in a strip of thousandths (relative to the detail area's corner).
+  const auto inkIn = [](const QString& pageFile, int x0, int x1, int y0, int y1) {
+    QPicture picture;
+    EXPECT_TRUE(picture.load(pageFile));
+    const double scale = 4;  // 384 pixels to the inch
+    QImage image(QSize(8500, 11000) * (scale * rt::kPagePixelsPerInch / 1000.0),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    const double px = scale * rt::kPagePixelsPerInch / 1000.0;
+    int ink = 0;
+    for (int y = int((1000 + y0) * px); y < int((1000 + y1) * px); ++y)
+      for (int x = int((1000 + x0) * px); x < int((1000 + x1) * px); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++ink;
+    return ink;
+  };
+  for (const unsigned widen : {0u, rt::ReportFlag::Widen}) {
+    SCOPED_TRACE(widen ? "widening" : "fixed box");
+    ReportLayout l;
+    l.detail = {1000, 1000, 6000, 9000};
+    l.bands = {Band{.kind = BandKind::Detail,
+                    .number = 1,
+                    .at = {0, 0, 6000, 900},
+                    .controls = {amount(0, rt::Flag::RightAligned | widen),
+                                 amount(300, rt::Flag::Centered | widen), amount(600, widen)}}};
+    rt::Report report(l);
+    report.open();
+    report.print(1);
+    report.endPage();
+    ASSERT_EQ(report.pageFiles().size(), 1);
+    const QString page = report.pageFiles()[0];
+    // Right-aligned: ink left of the box; centred: on both sides; left-aligned: right of it.
+    // Nothing shows inside the box's own edges' other sides when the box stays fixed.
+    const bool whole = widen != 0;
+    EXPECT_EQ(inkIn(page, 2300, 3000, 0, 200) > 0, whole);
+    EXPECT_EQ(inkIn(page, 3300, 4000, 0, 200) > 0, false);
+    EXPECT_EQ(inkIn(page, 2700, 3000, 300, 500) > 0, whole);
+    EXPECT_EQ(inkIn(page, 3300, 3600, 300, 500) > 0, whole);
+    EXPECT_EQ(inkIn(page, 3300, 4000, 600, 800) > 0, whole);
+    EXPECT_EQ(inkIn(page, 2300, 3000, 600, 800) > 0, false);
+    EXPECT_GT(inkIn(page, 3000, 3300, 0, 200), 0);
+  }
 }
 
 TEST(ReportLabels, LabelsGoAcrossThenDownAndOntoANewSheet) {
