@@ -337,6 +337,7 @@ public:
       painter->setRenderHint(QPainter::TextAntialiasing);
       painter->scale(kPagePixelsPerInch / 1000.0, kPagePixelsPerInch / 1000.0);
       painter->fillRect(QRectF(0, 0, layout.page.width, layout.page.height), Qt::white);
+      painter->translate(layout.shiftX, layout.shiftY);
     }
     printFixed(BandKind::Header);
   }

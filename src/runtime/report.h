@@ -144,6 +144,9 @@ struct ReportLayout {
   ReportFont font{"Arial", 10};           // the report's font
   bool landscape = false;
   std::optional<Inches> labels;  // the label area: detail bands are labels across and down it
+  // Everything printed moves by this much across and down, the flow onto pages unchanged: for a
+  // printer that feeds its sheets a little off.
+  int shiftX = 0, shiftY = 0;
   std::vector<Band> bands;
 };
 

@@ -344,6 +344,42 @@ TEST(ReportLabels, LabelsGoAcrossThenDownAndOntoANewSheet) {
   }
 }
 
+TEST(ReportLabels, AShiftMovesEverythingPrintedButNotTheFlow) {
+  std::string title;
+  ReportLayout l;
+  l.labels = Inches{280, 500, 8500, 11000};
+  l.bands = {Band{.kind = BandKind::Detail,
+                  .number = 1,
+                  .at = {0, 0, 2063, 500},
+                  .controls = {ReportControl{.at = {104, 83, 1594, 177},
+                                             .font = {"Arial", 8, true, true},
+                                             .use = rt::bind(title)}}}};
+  QTemporaryDir dir;
+  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-250, 200}}) {
+    SCOPED_TRACE(dx);
+    l.shiftX = dx;
+    l.shiftY = dy;
+    rt::Report report(l);
+    report.open();
+    for (int i = 1; i <= 85; ++i) {  // four across, 21 rows: 84 on the first sheet
+      title = "R" + std::to_string(i);
+      report.print(1);
+    }
+    report.endPage();
+    ASSERT_EQ(report.pageFiles().size(), 2) << "the sheet holds as many labels as before";
+    const QString pdf = dir.filePath(QStringLiteral("shift%1.pdf").arg(dx));
+    ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+    const auto words = pdfWords(pdf);
+    for (int i : {1, 4, 5, 84, 85}) {
+      const int k = (i - 1) % 84;
+      const Word* w = find(words, QStringLiteral("R%1").arg(i), i <= 84 ? 1 : 2);
+      ASSERT_NE(w, nullptr) << i;
+      EXPECT_NEAR(w->xMin, points(280 + (k % 4) * 2063 + 104 + dx), 1.0) << i;
+      EXPECT_NEAR(w->yMin, points(500 + (k / 4) * 500 + 83 + dy), 2.5) << i;
+    }
+  }
+}
+
 TEST(ReportGrow, AGrowingTextTakesItsLinesAndPushesWhatFollows) {
   std::string review;
   ReportLayout l;
