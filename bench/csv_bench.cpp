@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/csv_convert.h"
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_convert.h"
+#include "exchange_core/csv_format.h"
 
 namespace {
 

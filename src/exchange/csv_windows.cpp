@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "exchange/csv_convert.h"
+#include "exchange_core/csv_convert.h"
 #include "exchange/standard_warning.h"
 #include "frame/codepage.h"
 #include "frame/error_state.h"

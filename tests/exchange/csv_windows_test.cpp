@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
 #include "exchange/csv_windows.h"
 #include "frame/error_state.h"
 #include "frame/program_state.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
 
 using namespace csvtest;
 namespace fs = std::filesystem;

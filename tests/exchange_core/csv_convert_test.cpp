@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
-#include "exchange/csv_convert.h"
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_convert.h"
+#include "exchange_core/csv_format.h"
 #include "file_bytes.h"
 #include "frame/records.h"
 #include "store/table_handle.h"

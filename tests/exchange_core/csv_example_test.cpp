@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "csv_test_record.h"
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
 
 using namespace csvtest;
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "csv_test_record.h"
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
 #include "file_bytes.h"
 
 using namespace csvtest;

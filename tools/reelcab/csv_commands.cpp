@@ -1,7 +1,7 @@
 // The comma-separated conversions of reelcab: export and import, by the same code as the
 // program's File menu (exchange/csv_convert.h).
 #include "catalogue.h"
-#include "exchange/csv_convert.h"
+#include "exchange_core/csv_convert.h"
 #include "store/errors.h"
 
 namespace reelcab {

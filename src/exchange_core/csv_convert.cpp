@@ -1,9 +1,9 @@
-#include "exchange/csv_convert.h"
+#include "exchange_core/csv_convert.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
 #include "frame/records.h"
 #include "store/table_handle.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
 
 #include <cerrno>
 #include <charconv>
