@@ -1,5 +1,7 @@
 #include "exchange_core/csv_format.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "store/packed_decimal.h"
 
 namespace exchange {
 
@@ -64,33 +68,21 @@ void clearCsvRecord(CsvRecordBytes record) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Packed decimal: byte 0 high half the sign (0xF negative), then seven digits, most significant
-// first, the last two hundredths. 12.50 is 00 00 12 50; -3.00 is F0 00 03 00.
+// The packed decimal VALUE (store/packed_decimal.h reads and writes it, damaged bytes included).
 
-std::int64_t unpackDecimal72(const std::byte* packed) {
-  const auto at = [&](int nibble) {
-    const auto b = std::to_integer<unsigned>(packed[nibble / 2]);
-    return nibble % 2 == 0 ? b >> 4 : b & 0x0F;
-  };
-  std::int64_t v = 0;
-  for (int n = 1; n < 8; ++n) {
-    v = v * 10 + std::min(at(n), 9u);  // a damaged half-byte above 9 reads as 9
-  }
-  return at(0) == 0x0F ? -v : v;
+namespace {
+
+std::int64_t decimalValue(const std::byte* p) {
+  return store::decodePackedDecimal({reinterpret_cast<const std::uint8_t*>(p), 4});
 }
 
-void packDecimal72(std::int64_t hundredths, std::byte* packed) {
-  const bool negative = hundredths < 0;
-  std::uint64_t v = negative ? std::uint64_t(-(hundredths + 1)) + 1 : std::uint64_t(hundredths);
-  if (v > std::uint64_t(kDecimalMax)) v = kDecimalMax;
-  unsigned nib[8] = {};
-  nib[0] = negative && v != 0 ? 0x0F : 0;
-  for (int n = 7; n >= 1; --n) {
-    nib[n] = unsigned(v % 10);
-    v /= 10;
-  }
-  for (int i = 0; i < 4; ++i) packed[i] = std::byte((nib[2 * i] << 4) | nib[2 * i + 1]);
+// Beyond the field's five integer digits a value is held at +-99999.99.
+void storeDecimal(std::int64_t hundredths, std::byte* p) {
+  hundredths = std::clamp(hundredths, -kDecimalMax, kDecimalMax);
+  store::encodePackedDecimal(hundredths, 7, {reinterpret_cast<std::uint8_t*>(p), 4});
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -124,7 +116,7 @@ void appendInteger(std::int64_t v, std::string& out) {
 }
 
 void appendDecimal(const std::byte* p, std::string& out) {
-  const std::int64_t v = unpackDecimal72(p);
+  const std::int64_t v = decimalValue(p);
   const std::int64_t a = v < 0 ? -v : v;
   if (v < 0) out.push_back('-');
   appendInteger(a / 100, out);
@@ -377,7 +369,7 @@ void readNumber(In& in, const CsvFieldLayout& f, std::byte* p) {
       h = -kDecimalMax;
     else
       h = std::int64_t(cents);
-    packDecimal72(h, p);
+    storeDecimal(h, p);
     break;
   }
   }

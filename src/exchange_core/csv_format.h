@@ -65,10 +65,6 @@ void clearCsvRecord(CsvRecordBytes record);
 // Appends one record line, with its closing 13 10, to out.
 void appendCsvLine(ConstCsvRecordBytes record, std::string& out);
 
-// The packed decimal VALUE as hundredths, and back (saturating at +-99999.99).
-std::int64_t unpackDecimal72(const std::byte* packed);
-void packDecimal72(std::int64_t hundredths, std::byte* packed);
-
 // The read side's memory buffer over any byte source. `source` fills up to n bytes and returns
 // how many (0 at the end, -1 on a read failure). The buffer never holds more than its capacity,
 // whatever the size of the file.

@@ -9,7 +9,8 @@
 //   Decimal<D, P>      packed decimal of D digits, P of them after the point, in D / 2 + 1 bytes:
 //                      the first half-byte is the sign (0 positive, 0xF negative), then the digits,
 //                      one per half-byte, most significant first. 12.5 as Decimal<7,2> is
-//                      00 00 12 50; -3 is F0 00 03 00.
+//                      00 00 12 50; -3 is F0 00 03 00. Coded in store/packed_decimal.h, with
+//                      the one rule for damaged bytes.
 //   BYTE, SHORT, LONG  unsigned 8-bit, signed 16-bit, signed 32-bit, little-endian in records.
 //   Packed<T>          a number of type T stored in its bytes with alignment 1, so that records
 //                      need no packing pragma and a reference to the field is always aligned.
@@ -21,9 +22,12 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "store/packed_decimal.h"
 
 namespace frame {
 
@@ -212,11 +216,22 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-// Reads a decimal number text ("12.50", "-3", " 7.5", ".25") as an integer scaled by 10^places
-// (cents for two places). Blanks around the number are allowed; more fractional digits than
-// `places` are rounded half away from zero. Returns nothing for an empty or malformed text, or
-// one whose magnitude needs more than `maxDigits` digits in all.
-std::optional<std::int64_t> parseScaledDecimal(std::string_view text, int places, int maxDigits);
+// The one reader of number texts for decimal values (the window's fields, the command-line tool).
+// Reads "12.50", "-3", " 7.5", ".25", "1,234.56" as an integer scaled by 10^places (cents for
+// two places): blanks around the number, an optional sign, digits, an optional point and
+// fraction. Commas are taken only between digit groups of the integer part: one to three digits,
+// then groups of exactly three ("1,234,567.5"); "12,5", ",5", "1,2345" and "1,,234" are refused.
+// More fractional digits than `places` are rounded half away from zero, or refused with
+// `DecimalRounding::Refuse`. Returns nothing for an empty or malformed text, or one whose
+// magnitude needs more than `maxDigits` digits in all.
+enum class DecimalRounding { HalfAwayFromZero, Refuse };
+std::optional<std::int64_t> parseScaledDecimal(
+  std::string_view text, int places, int maxDigits,
+  DecimalRounding rounding = DecimalRounding::HalfAwayFromZero);
+
+// An amount of money as typed into a value field: blank is 0; else an optional sign, an optional
+// "$", then a number as parseScaledDecimal reads it with two places ("-$1,234.50", "$ 2.5").
+std::optional<std::int64_t> parseValueText(std::string_view text, int maxDigits = 7);
 
 // The scaled integer as text with exactly `places` decimals: 1250 with 2 places -> "12.50",
 // -300 -> "-3.00".
@@ -247,39 +262,16 @@ struct Decimal {
   }
 
   // Sets the value from an integer scaled by 10^Places. Returns false, changing nothing, when the
-  // magnitude does not fit in Digits digits.
+  // magnitude does not fit in Digits digits. Zero is stored positive.
   bool setScaled(std::int64_t scaled) {
-    if (scaled <= -limit || scaled >= limit) return false;
-    const bool negative = scaled < 0;
-    std::uint64_t magnitude =
-      negative ? static_cast<std::uint64_t>(-scaled) : static_cast<std::uint64_t>(scaled);
-    std::uint8_t out[byteCount] = {};
-    for (int i = nibbleCount - 1; i >= 0; --i) {  // nibble i counts from the first digit
-      const std::uint8_t digit = static_cast<std::uint8_t>(magnitude % 10);
-      magnitude /= 10;
-      const int position = i + 1;  // half-byte position in the whole field; 0 is the sign
-      if (position % 2 == 0)
-        out[position / 2] |= static_cast<std::uint8_t>(digit << 4);
-      else
-        out[position / 2] |= digit;
-    }
-    // Zero is stored positive.
-    if (negative && scaled != 0) out[0] |= 0xF0;
-    std::memcpy(bytes, out, byteCount);
-    return true;
+    return store::encodePackedDecimal(scaled, Digits, std::span<std::uint8_t>(bytes));
   }
 
-  // The value as an integer scaled by 10^Places (cents for two places). A sign half-byte of 0xF
-  // is negative, any other positive; a digit half-byte above 9 counts with its value (only a
-  // damaged record holds one).
+  // The value as an integer scaled by 10^Places (cents for two places). Damaged bytes read by
+  // the engine's one rule (store/packed_decimal.h): a sign half of 0xF is negative, any other
+  // positive; a digit half above 9 reads as 9.
   std::int64_t scaled() const {
-    std::int64_t value = 0;
-    for (int i = 0; i < nibbleCount; ++i) {
-      const int position = i + 1;
-      const std::uint8_t b = bytes[position / 2];
-      value = value * 10 + (position % 2 == 0 ? (b >> 4) : (b & 0x0F));
-    }
-    return (bytes[0] >> 4) == 0xF ? -value : value;
+    return store::decodePackedDecimal(std::span<const std::uint8_t>(bytes));
   }
 
   bool isZero() const { return scaled() == 0; }

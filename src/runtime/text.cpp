@@ -37,22 +37,9 @@ QString valueText(std::int64_t hundredths) {
 }
 
 std::optional<std::int64_t> parseValueText(const QString& text, int maxDigits) {
-  QString t = text.trimmed();
-  if (t.isEmpty()) return 0;
-  bool negative = false;
-  if (t.startsWith(u'-')) {
-    negative = true;
-    t = t.mid(1).trimmed();
-  }
-  if (t.startsWith(u'$')) t = t.mid(1).trimmed();
-  if (t.isEmpty() || t.startsWith(u'-') || t.startsWith(u'+')) return std::nullopt;
-  // Thousands separators are accepted between digit groups ("1,234.50").
-  t.remove(u',');
-  const QByteArray latin = t.toLatin1();
-  const auto value = frame::parseScaledDecimal(
-    std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())), 2, maxDigits);
-  if (!value) return std::nullopt;
-  return negative ? -*value : *value;
+  const QByteArray latin = text.toLatin1();  // a character beyond Latin-1 becomes "?": refused
+  return frame::parseValueText(
+    std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())), maxDigits);
 }
 
 // --- bindings ------------------------------------------------------------------------------------

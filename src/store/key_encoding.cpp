@@ -1,5 +1,7 @@
 #include "store/key_encoding.h"
 
+#include "store/packed_decimal.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -98,6 +100,10 @@ bool encodeNumber(FieldType type, std::uint8_t* p, std::size_t n) {
     return false;
   case FieldType::Decimal: {
     if (n == 0) return false;
+    // Damaged bytes sort where their value reads (packed_decimal.h): the value's own bytes are
+    // encoded, which are the field's bytes for every intact value.
+    if (n <= 9 && !packedDecimalIntact({p, n}))
+      encodePackedDecimal(decodePackedDecimal({p, n}), int(n * 2 - 1), {p, n});
     bool negative = p[0] > 0x0F;
     if (negative) p[0] &= 0x0F;
     p[0] ^= 0x80;

@@ -8,8 +8,10 @@
 //   SHORT, LONG                 bytes reversed (most significant first), top bit flipped
 //   USHORT, DATE, TIME, ULONG   bytes reversed
 //   SREAL, REAL                 bytes reversed; negative: inverted, else top bit set
-//   DECIMAL                     bytes copied; negative (first byte above 0x0F): sign half cleared
-//                               and inverted; then the top bit of the first byte flipped
+//   DECIMAL                     bytes copied (damaged bytes as the bytes of the value they read
+//                               as, packed_decimal.h); negative (first byte above 0x0F): sign
+//                               half cleared and inverted; then the top bit of the first byte
+//                               flipped
 //   STRING, GROUP               bytes copied, then the text steps
 //   CSTRING                     text up to its zero, zero filled, then the text steps
 //   PSTRING                     text without its length byte, zero filled, then the text steps

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "csv_test_record.h"
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
+#include "support/packed_decimal_cases.h"
 
 using namespace csvtest;
 using exchange::CsvReadBuffer;
@@ -99,19 +102,17 @@ TEST(CsvWrite, DecimalForms) {
   }
 }
 
-TEST(CsvWrite, PackedDecimalBytes) {
-  std::byte b[4];
-  exchange::packDecimal72(1250, b);
-  EXPECT_EQ(
-    std::vector<std::byte>(b, b + 4),
-    (std::vector<std::byte>{std::byte{0x00}, std::byte{0x00}, std::byte{0x12}, std::byte{0x50}}));
-  exchange::packDecimal72(-300, b);
-  EXPECT_EQ(
-    std::vector<std::byte>(b, b + 4),
-    (std::vector<std::byte>{std::byte{0xF0}, std::byte{0x00}, std::byte{0x03}, std::byte{0x00}}));
-  EXPECT_EQ(exchange::unpackDecimal72(b), -300);
-  exchange::packDecimal72(123456789, b);  // beyond five integer digits: held at the limit
-  EXPECT_EQ(exchange::unpackDecimal72(b), 9999999);
+// The VALUE's bytes as they stand in a record, damaged ones included, are written as the value
+// the window shows for them (one reading of packed decimals, store/packed_decimal.h).
+TEST(CsvWrite, ValueBytesAsTheWindowReadsThem) {
+  for (const auto& c : test_support::kPackedDecimalCases) {
+    Record r;
+    std::memcpy(&r.bytes[460], c.bytes.data(), 4);
+    const std::string line = lineOf(r);
+    std::size_t pos = 0;
+    for (int commas = 0; commas < 7; ++commas) pos = line.find(',', pos) + 1;
+    EXPECT_EQ(line.substr(pos, line.find(',', pos) - pos), c.text) << c.text;
+  }
 }
 
 TEST(CsvReadWrite, TitleWithCommaAndQuotes) {
@@ -388,7 +389,8 @@ TEST(CsvReadWrite, RandomRecordsSurviveAnyBufferBoundary) {
         break;
       }
       case exchange::CsvValueKind::Decimal:
-        exchange::packDecimal72(std::int64_t(rng() % 19999999) - 9999999, p);
+        store::encodePackedDecimal(std::int64_t(rng() % 19999999) - 9999999, 7,
+                                   {reinterpret_cast<std::uint8_t*>(p), 4});
         break;
       }
     }

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/csv_format.h"
+#include "exchange_core/csv_format.h"
+#include "store/packed_decimal.h"
 
 namespace csvtest {
 
@@ -49,9 +50,11 @@ struct Record {
   void setByte(int no, std::uint8_t v) { bytes[field(no).offset] = std::byte(v); }
   int getByte(int no) const { return std::to_integer<int>(bytes[field(no).offset]); }
   void setValue(std::int64_t hundredths) {
-    exchange::packDecimal72(hundredths, bytes.data() + 460);
+    store::encodePackedDecimal(hundredths, 7, {reinterpret_cast<std::uint8_t*>(&bytes[460]), 4});
   }
-  std::int64_t value() const { return exchange::unpackDecimal72(bytes.data() + 460); }
+  std::int64_t value() const {
+    return store::decodePackedDecimal({reinterpret_cast<const std::uint8_t*>(&bytes[460]), 4});
+  }
 
   bool operator==(const Record& o) const { return bytes == o.bytes; }
 };

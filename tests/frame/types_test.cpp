@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "support/packed_decimal_cases.h"
+
 namespace frame {
 namespace {
 
@@ -160,6 +162,60 @@ TEST(PackedDecimal, TextRoundTrips) {
   }
   EXPECT_EQ(formatScaledDecimal(-5, 0), "-5");
   EXPECT_EQ(formatScaledDecimal(5, 3), "0.005");
+}
+
+// The window's field reads every byte pattern, damaged ones included, as the engine's codec does.
+TEST(PackedDecimal, ReadsDamagedBytesByTheOneRule) {
+  for (const auto& c : test_support::kPackedDecimalCases) {
+    Decimal<7, 2> d;
+    std::memcpy(d.bytes, c.bytes.data(), 4);
+    EXPECT_EQ(d.scaled(), c.hundredths) << c.text;
+    EXPECT_EQ(d.text(), c.text);
+  }
+}
+
+// Commas are taken only between digit groups of three; every other comma refuses the text.
+TEST(ValueText, DigitGroupsSignAndPointOnly) {
+  struct Case {
+    const char* in;
+    std::optional<std::int64_t> cents;
+  };
+  const Case cases[] = {
+    {"1,234.56", 123456},
+    {"1234.56", 123456},
+    {"-1,234", -123400},
+    {"12,345.5", 1234550},
+    {" 99,999.99 ", 9999999},
+    {"0,001", 100},
+    {"12,5", std::nullopt},
+    {",5", std::nullopt},
+    {"5,", std::nullopt},
+    {"1,2345", std::nullopt},
+    {"1234,567", std::nullopt},
+    {"1,,234", std::nullopt},
+    {"1,23", std::nullopt},
+    {"1.234,5", std::nullopt},
+    {"1,234,5", std::nullopt},
+    {"100,000.00", std::nullopt},
+    {"1e3", std::nullopt},
+    {"12.5x", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseScaledDecimal(c.in, 2, 7), c.cents) << c.in;
+  EXPECT_EQ(parseScaledDecimal("12.505", 2, 7, DecimalRounding::Refuse), std::nullopt);
+  EXPECT_EQ(parseScaledDecimal("12.50", 2, 7, DecimalRounding::Refuse), 1250);
+}
+
+TEST(ValueText, MoneyTakesASignBeforeTheDollar) {
+  struct Case {
+    const char* in;
+    std::optional<std::int64_t> cents;
+  };
+  const Case cases[] = {
+    {"", 0},           {"  ", 0},         {"$7", 700},       {"-$1,234.50", -123450},
+    {"$ 2.5", 250},    {"+3", 300},       {"$-1", std::nullopt}, {"--1", std::nullopt},
+    {"$", std::nullopt}, {"12,5", std::nullopt}, {"$,5", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseValueText(c.in), c.cents) << c.in;
 }
 
 TEST(PackedDecimal, OrdersByValue) {

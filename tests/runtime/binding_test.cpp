@@ -160,6 +160,8 @@ TEST_F(Bindings, ValuePictureTakesTypedAmounts) {
     {"abc", false, 0, nullptr},
     {"100000", false, 0, nullptr},
     {"12.345", true, 1235, "$12.35"},
+    {"12,5", false, 0, nullptr},  // a comma only between groups of three digits
+    {",5", false, 0, nullptr},
   };
   for (const Case& c : cases) {
     v.value.setScaled(4200);

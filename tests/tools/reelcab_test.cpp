@@ -19,6 +19,7 @@
 #include "store/page_store.h"
 #include "store/table.h"
 #include "store/table_handle.h"
+#include "support/packed_decimal_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +232,48 @@ TEST_F(Reelcab, ValuesAreRefusedRatherThanCut) {
   EXPECT_EQ(lines(all.out).size(), 1u) << all.out;
 }
 
+// The value is read as the window reads a typed amount: digit groups with commas, a point, a
+// sign; any other comma is refused.
+TEST_F(Reelcab, ValuesTakeDigitGroupsAsTheWindowDoes) {
+  const std::string file = created();
+  const std::uint32_t recno = add(file, {"title=Vertigo"});
+  struct Case {
+    std::string value;
+    int exit;
+    std::string shown;  // the value afterwards
+  };
+  const Case cases[] = {
+    {"1,234.56", 0, "1234.56"}, {"-12,345", 0, "-12345.00"}, {"12,5", 2, "-12345.00"},
+    {",5", 2, "-12345.00"},     {"1,2345", 2, "-12345.00"},  {"7", 0, "7.00"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run({"set", file, std::to_string(recno), "value=" + c.value});
+    EXPECT_EQ(r.exit == 0, c.exit == 0) << c.value << ": " << r.err;
+    const Result shown = run({"show", file, std::to_string(recno), "--json"});
+    EXPECT_TRUE(contains(shown.out, "\"value\":\"" + c.shown + "\"")) << c.value << shown.out;
+  }
+}
+
+// A damaged value is shown as the window and the comma-separated file show it.
+TEST_F(Reelcab, DamagedValueBytesReadByTheOneRule) {
+  const std::string file = created();
+  const std::uint32_t recno = add(file, {"title=Vertigo"});
+  for (const auto& c : test_support::kPackedDecimalCases) {
+    {
+      frame::MovRecord rec;
+      store::TableHandle handle(catalogue(), &rec, file);
+      ASSERT_EQ(handle.open(), 0);
+      ASSERT_EQ(handle.get(recno), 0);
+      std::memcpy(rec.VALUE.bytes, c.bytes.data(), 4);
+      ASSERT_EQ(handle.put(), 0);
+      handle.close();
+    }
+    const Result shown = run({"show", file, std::to_string(recno), "--json"});
+    EXPECT_TRUE(contains(shown.out, "\"value\":\"" + std::string(c.text) + "\""))
+      << c.text << ": " << shown.out;
+  }
+}
+
 TEST_F(Reelcab, TextsConvertBetweenUtf8AndTheCodePage) {
   const std::string file = created();
   // 100 characters that take 200 bytes of UTF-8 fit the 100-byte title: it holds one byte each.
@@ -279,7 +322,8 @@ TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "\"title\":\"A\\u0081\\u008d\\u008f\\u0090\\u009dB\\\"\\u0001\""))
     << r.out;
-  EXPECT_TRUE(contains(r.out, "\"value\":\"?12.50\"")) << r.out;
+  // The damaged half-byte reads as 9, as in the window and the comma-separated file.
+  EXPECT_TRUE(contains(r.out, "\"value\":\"912.50\"")) << r.out;
   r = run({"show", file, std::to_string(recno)});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "A\xC2\x81")) << r.out;

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "frame/codepage.h"
+#include "frame/types.h"
+#include "store/packed_decimal.h"
 
 namespace reelcab {
 namespace {
@@ -99,61 +101,16 @@ const Field* findField(const std::vector<Field>& fields, std::string_view name) 
 }
 
 std::string decimalText(ConstBytes packed, int places) {
-  if (packed.empty()) return "0";
-  const bool negative = (packed[0] >> 4) != 0;
-  std::string digits;
-  // The low half of the first byte, then two digits per byte.
-  // A half-byte above 9 is no digit: it is shown as "?" rather than refused.
-  auto put = [&digits](unsigned nibble) {
-    digits += nibble > 9 ? '?' : static_cast<char>('0' + nibble);
-  };
-  put(packed[0] & 0x0F);
-  for (std::size_t i = 1; i < packed.size(); ++i) {
-    put(packed[i] >> 4);
-    put(packed[i] & 0x0F);
-  }
-  std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(places));
-  const std::string fraction = digits.substr(digits.size() - static_cast<std::size_t>(places));
-  const auto first = whole.find_first_not_of('0');
-  whole = first == std::string::npos ? "0" : whole.substr(first);
-  std::string out = whole;
-  if (places > 0) out += "." + fraction;
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  return negative && !zero ? "-" + out : out;
+  if (packed.empty() || packed.size() > 9) return "0";
+  return frame::formatScaledDecimal(store::decodePackedDecimal(packed), places);
 }
 
 bool parseDecimal(std::string_view text, int digits, int places, Bytes packed) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  std::string_view whole = text, fraction;
-  if (const auto dot = text.find('.'); dot != std::string_view::npos) {
-    whole = text.substr(0, dot);
-    fraction = text.substr(dot + 1);
-  }
-  if (whole.empty() && fraction.empty()) return false;
-  for (char c : whole)
-    if (c < '0' || c > '9') return false;
-  for (char c : fraction)
-    if (c < '0' || c > '9') return false;
-  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
-  if (whole == "0") whole = {};
-  if (static_cast<int>(fraction.size()) > places) return false;
-  if (static_cast<int>(whole.size()) > digits - places) return false;
-  // All declared digits, most significant first; a DECIMAL of even digit count has one more
-  // half-byte than digits, which stays zero.
-  const int slots = static_cast<int>(packed.size()) * 2 - 1;
-  std::string all(static_cast<std::size_t>(slots), '0');
-  const std::string frac = std::string(fraction) + std::string(places - fraction.size(), '0');
-  const std::string number = std::string(whole) + frac;
-  all.replace(all.size() - number.size(), number.size(), number);
-  const bool zero = all.find_first_not_of('0') == std::string::npos;
-  packed[0] = static_cast<std::uint8_t>(((negative && !zero) ? 0xF0 : 0x00) | (all[0] - '0'));
-  for (std::size_t i = 1; i < packed.size(); ++i)
-    packed[i] = static_cast<std::uint8_t>(((all[2 * i - 1] - '0') << 4) | (all[2 * i] - '0'));
-  return true;
+  // The window's reading of a number ("1,234.56", "-3"), except that a value with more decimals
+  // than the field holds is refused rather than rounded: a script gets what it wrote, or a no.
+  const auto scaled =
+    frame::parseScaledDecimal(text, places, digits, frame::DecimalRounding::Refuse);
+  return scaled && packed.size() <= 9 && store::encodePackedDecimal(*scaled, digits, packed);
 }
 
 std::string showValue(const Field& field, ConstBytes record) {

@@ -45,10 +45,12 @@ std::string storeValue(const Field& field, std::string_view text, Bytes record);
 // JSON string literal of UTF-8 text (quotes included).
 std::string jsonString(std::string_view utf8);
 
-// Decimal packing, as in the records: sign half-byte (0 or 0xF) then the digits.
+// A packed decimal field as text ("12.50"), read by the engine's one rule (damaged bytes
+// included, store/packed_decimal.h).
 std::string decimalText(ConstBytes packed, int places);
-// Parses "[-]digits[.digits]" into `packed` (digits / 2 + 1 bytes). Refuses more places than
-// declared, more integer digits than fit, and anything that is not such a number.
+// Reads a number as the window does ("-3", "1,234.56", frame::parseScaledDecimal) into `packed`
+// (digits / 2 + 1 bytes). Refuses more places than declared, more integer digits than fit, and
+// anything that is not such a number.
 bool parseDecimal(std::string_view text, int digits, int places, Bytes packed);
 
 // The record's code page <-> UTF-8, byte for byte and lossless for every defined character.
