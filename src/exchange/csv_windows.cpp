@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "exchange_core/csv_convert.h"
 #include "exchange/standard_warning.h"
+#include "exchange_core/csv_convert.h"
 #include "frame/codepage.h"
 #include "frame/error_state.h"
 #include "frame/program_state.h"

@@ -19,8 +19,8 @@
 
 #include <unistd.h>
 
-#include "exchange_core/csv_format.h"
 #include "exchange/csv_windows.h"
+#include "exchange_core/csv_format.h"
 #include "frame/error_state.h"
 #include "frame/program_state.h"
 #include "frame/records.h"

@@ -181,24 +181,12 @@ TEST(ValueText, DigitGroupsSignAndPointOnly) {
     std::optional<std::int64_t> cents;
   };
   const Case cases[] = {
-    {"1,234.56", 123456},
-    {"1234.56", 123456},
-    {"-1,234", -123400},
-    {"12,345.5", 1234550},
-    {" 99,999.99 ", 9999999},
-    {"0,001", 100},
-    {"12,5", std::nullopt},
-    {",5", std::nullopt},
-    {"5,", std::nullopt},
-    {"1,2345", std::nullopt},
-    {"1234,567", std::nullopt},
-    {"1,,234", std::nullopt},
-    {"1,23", std::nullopt},
-    {"1.234,5", std::nullopt},
-    {"1,234,5", std::nullopt},
-    {"100,000.00", std::nullopt},
-    {"1e3", std::nullopt},
-    {"12.5x", std::nullopt},
+    {"1,234.56", 123456},         {"1234.56", 123456},        {"-1,234", -123400},
+    {"12,345.5", 1234550},        {" 99,999.99 ", 9999999},   {"0,001", 100},
+    {"12,5", std::nullopt},       {",5", std::nullopt},       {"5,", std::nullopt},
+    {"1,2345", std::nullopt},     {"1234,567", std::nullopt}, {"1,,234", std::nullopt},
+    {"1,23", std::nullopt},       {"1.234,5", std::nullopt},  {"1,234,5", std::nullopt},
+    {"100,000.00", std::nullopt}, {"1e3", std::nullopt},      {"12.5x", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseScaledDecimal(c.in, 2, 7), c.cents) << c.in;
   EXPECT_EQ(parseScaledDecimal("12.505", 2, 7, DecimalRounding::Refuse), std::nullopt);
@@ -211,9 +199,17 @@ TEST(ValueText, MoneyTakesASignBeforeTheDollar) {
     std::optional<std::int64_t> cents;
   };
   const Case cases[] = {
-    {"", 0},           {"  ", 0},         {"$7", 700},       {"-$1,234.50", -123450},
-    {"$ 2.5", 250},    {"+3", 300},       {"$-1", std::nullopt}, {"--1", std::nullopt},
-    {"$", std::nullopt}, {"12,5", std::nullopt}, {"$,5", std::nullopt},
+    {"", 0},
+    {"  ", 0},
+    {"$7", 700},
+    {"-$1,234.50", -123450},
+    {"$ 2.5", 250},
+    {"+3", 300},
+    {"$-1", std::nullopt},
+    {"--1", std::nullopt},
+    {"$", std::nullopt},
+    {"12,5", std::nullopt},
+    {"$,5", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseValueText(c.in), c.cents) << c.in;
 }
