@@ -4,6 +4,7 @@
 #include "catalogue/small_windows.h"
 #include "exchange/csv_windows.h"
 
+#include "frame/files.h"
 #include "frame/program_state.h"
 #include "frame/settings.h"
 #include "runtime/message.h"
@@ -33,9 +34,9 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
   // clang-format off
     static const Route ROUTES[] = {
         // control          also           event               routine
-        {W::FILENEW,        0,             Event::Accepted,    nullptr},  // New catalogue file
-        {W::FILEOPEN,       0,             Event::Accepted,    nullptr},  // Open another catalogue file
-        {W::FILESAVEAS,     0,             Event::Accepted,    nullptr},  // Save the catalogue file as
+        {W::FILENEW,        0,             Event::Accepted,    &W::NEWREELCABINET},
+        {W::FILEOPEN,       0,             Event::Accepted,    &W::OPENOTHERREELCABINET},
+        {W::FILESAVEAS,     0,             Event::Accepted,    &W::SAVEREELCABINETAS},
         {W::FILEEXIT,       0,             Event::Accepted,    &W::LEAVE},
         {W::FILETOCSV,      0,             Event::Accepted,    &W::RUNTOCSV},
         {W::FILEFROMCSV,    0,             Event::Accepted,    &W::RUNFROMCSV},
@@ -82,11 +83,11 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::ABOUT,          0,             Event::None,        &W::RUNABOUT},
         {W::COMMENT,        0,             Event::Accepted,    nullptr},  // review page, then save
         {W::SONGS,          0,             Event::Accepted,    nullptr},  // cast page, then save
-        {W::SHEET,          0,             Event::NewSelection, nullptr}, // change of tab
-        {W::LETTER,         0,             Event::Accepted,    nullptr},  // jump to a letter
-        {W::FILMLIST,       0,             Event::NewSelection, nullptr}, // show the clicked entry
+        {W::SHEET,          0,             Event::NewSelection, &W::CHANGETAB},
+        {W::LETTER,         0,             Event::Accepted,    &W::JUMPTOLETTER},
+        {W::FILMLIST,       0,             Event::NewSelection, &W::CLICKROW},
         {W::FILMLIST,       0,             Event::AlertKey,    &W::LISTKEY},
-        {W::LISTBYSTARS,    0,             Event::Accepted,    nullptr},  // rebuild in the new order
+        {W::LISTBYSTARS,    0,             Event::Accepted,    &W::CHANGEORDER},
         {W::MOV_TITLE,      0,             Event::Selected,    nullptr, W::LASTFIELD},  // start editing
         {0,                 0,             Event::Resized,     &W::WINDOWRESIZED},
     };
@@ -109,34 +110,47 @@ void CatalogWindow::run() {
 }
 
 void CatalogWindow::STARTUP() {
-  // The window from its layout, its controls bound to the program-wide variables.
+  // 1. The window from its layout, its controls bound to the program-wide variables.
   rt::setProgramIcon(layouts::programPicture("film.bmp"));
   rt::setMissingPicture(layouts::programPicture("noimage.gif"));
   window.open();
   DISABLEMISSINGCOMMANDS();
 
+  // 2. The help file.
   rt::setHelpFile("Film.hlp");
 
-  // The captions: defaults, the ones in use from the settings file, the sorted caption list and
-  // the window's captions.
+  // 3. The captions: defaults, the ones in use from the settings file, the sorted caption list
+  // and the window's captions.
   frame::setDefaultCaptions();
   frame::loadFieldCaptions();
   BUILDFIELDQUEUE();
   FIELDCOMMA();
   window.display(FIRSTFIELD, LASTFIELD);  // on the window already while the splash window is up
+  NAMEFIELDS();
 
+  // 4. and 5. The icon, and the layout the window's size takes.
   window.setIcon(0, layouts::programPicture("film.bmp"));
   CHOOSELAYOUT();
 
+  // 6. No undo yet, the report texts from the captions, the "ALL" tab.
   window.disable(UNDO);
   window.disable(FILMUNDO);
   setReportMenuTexts(window);
   window.select(ALL);
 
+  // 7. The splash window.
   FILMSPLASH();
 
+  // 8. The stars work file, made afresh.
+  CREATESTARFILE();
+
+  // 9. The catalogue file, and the window filled from it.
+  const bool madeNewFile = CHOOSEREELCABINET();
+
+  // 10. The focus on the add button, every control shown, and the notice of a new file.
   window.select(NEW);
   window.display();
+  if (madeNewFile) NEWFILEOPENED();
 }
 
 void CatalogWindow::TAKEEVENTS() {
@@ -144,7 +158,11 @@ void CatalogWindow::TAKEEVENTS() {
   while (!LEAVING && window.accept()) DISPATCH();
 }
 
-void CatalogWindow::CLOSEDOWN() { window.close(); }
+// The catalogue file closes with the window; the stars file stays on disk.
+void CatalogWindow::CLOSEDOWN() {
+  frame::REELCABINET.close();
+  window.close();
+}
 
 void CatalogWindow::DISPATCH() {
   if (const Routine routine = routeOf(window.control(), window.event())) (this->*routine)();
@@ -161,6 +179,47 @@ void CatalogWindow::DISABLEMISSINGCOMMANDS() {
   }
 }
 
+void CatalogWindow::ENABLECOMMAND(int control, int also) {
+  if (routeOf(control, Event::Accepted) == nullptr) return;
+  window.enable(control);
+  if (also != 0) window.enable(also);
+}
+
+void CatalogWindow::ENABLEADDING(bool on) {
+  if (on) {
+    ENABLECOMMAND(FILMNEW, NEW);
+    ENABLECOMMAND(FILMDUPLICATE, DUPLICATE);
+  } else {
+    for (const int control : {FILMNEW, NEW, FILMDUPLICATE, DUPLICATE}) window.disable(control);
+  }
+}
+
+void CatalogWindow::ENABLEUNDO() {
+  if (frame::UNDOQUEUE.records() > 0 && frame::PENDINGFIND == 0) {
+    ENABLECOMMAND(FILMUNDO, UNDO);
+  } else {
+    window.disable(FILMUNDO);
+    window.disable(UNDO);
+  }
+}
+
+// Screen readers and desktop automation find every control by its name: a caption or a tool tip
+// names most of them (the window layer takes those); the entry fields are named by the captions
+// beside them, which the user may rename, and the controls without either by what they show.
+void CatalogWindow::NAMEFIELDS() {
+  for (int prompt = FIRSTFIELD; prompt < LASTFIELD; prompt += 2) {
+    QString caption = window.text(prompt);
+    if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+    window.setAccessibleName(prompt + 1, caption);
+  }
+  window.setAccessibleName(SHEET, QStringLiteral("Categories"));
+  window.setAccessibleName(FILMLIST, QStringLiteral("Films"));
+  window.setAccessibleName(LETTER, QStringLiteral("Jump to letter"));
+  window.setAccessibleName(IMAGE, QStringLiteral("Picture of the film"));
+  window.setAccessibleName(TOTALENTRIES, QStringLiteral("Total Movies"));
+  window.setAccessibleName(PANELUSE, QStringLiteral("Film entry"));
+}
+
 namespace {
 
 // Wider than 429 units, and with room for the whole large layout: on a screen whose font makes the
@@ -174,17 +233,16 @@ bool takesLargeLayout(const rt::Rect& client) {
 }  // namespace
 
 void CatalogWindow::CHOOSELAYOUT() {
-  if (takesLargeLayout(window.geometry())) {
+  const bool large = takesLargeLayout(window.geometry());
+  if (large == LARGESHOWN) return;
+  if (large)
     LARGELAYOUT();
-    LAYOUTCHOSEN = true;
-  }
+  else
+    DESIGNEDLAYOUT();
 }
 
-void CatalogWindow::WINDOWRESIZED() {
-  if (LAYOUTCHOSEN) return;
-  LAYOUTCHOSEN = true;
-  if (takesLargeLayout(window.geometry())) LARGELAYOUT();
-}
+// Every resize, the maximising or restoring of the window among them, chooses the layout anew.
+void CatalogWindow::WINDOWRESIZED() { CHOOSELAYOUT(); }
 
 void CatalogWindow::LARGELAYOUT() {
   frame::K = frame::Decimal<7, 3>::fromScaled(layouts::LARGELAYOUTFACTOR * 10);  // 1.55
@@ -196,6 +254,18 @@ void CatalogWindow::LARGELAYOUT() {
     }
     window.setPosition(p.control, at);  // a size of 0 keeps the control's own
   }
+  LARGESHOWN = true;
+}
+
+void CatalogWindow::DESIGNEDLAYOUT() {
+  for (const layouts::LargePlacement& p : layouts::catalogLargePlacements()) {
+    for (const rt::Control& c : window.layout().controls) {
+      if (c.number != p.control) continue;
+      window.setPosition(p.control, p.sized ? c.at : rt::Rect{c.at.x, c.at.y, 0, 0});
+      break;
+    }
+  }
+  LARGESHOWN = false;
 }
 
 void CatalogWindow::LEAVE() { LEAVING = true; }
@@ -223,6 +293,7 @@ void CatalogWindow::RUNVIEWGRAPHIC() { VIEWGRAPHIC(); }
 void CatalogWindow::RUNCUSTOMNAMES() {
   CUSTOMNAMES();
   renewFieldNames(window);
+  NAMEFIELDS();
 }
 
 void CatalogWindow::RUNABOUT() { ABOUTREELCABINET(); }

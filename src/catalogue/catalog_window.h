@@ -13,13 +13,19 @@
 
 #include "layouts/catalog_layout.h"
 #include "runtime/layout.h"
+#include "frame/types.h"
 #include "runtime/window.h"
 
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace catalogue {
 
 void CATALOGWINDOW();
+
+// A tab's text for a category (the program's bytes): an ampersand shows as itself.
+QString tabCaption(std::string_view category);
 
 class CatalogWindow : public layouts::CatalogControls {
 public:
@@ -45,11 +51,15 @@ public:
 
   // Gives the controls named by the large layout their design values times 1.55.
   void LARGELAYOUT();
-  // The window as shown decides the layout: wider than 429 dialog units and with room for the
-  // whole large layout (layouts::catalogLargeExtent()), the large layout. A window system that
-  // maximises the window only after showing it reports the new size by the first resize, which
-  // decides instead; after that the layout stays as it is.
+  // Puts those controls back at their designed places and sizes.
+  void DESIGNEDLAYOUT();
+  // The window's size decides the layout, at start-up and at every resize: wider than 429
+  // dialog units and with room for the whole large layout (layouts::catalogLargeExtent()), the
+  // large layout; otherwise the designed one. The designed size is the window's minimum.
   void CHOOSELAYOUT();
+  // Names the entry fields for screen readers by their captions, and the controls that have no
+  // caption or tip by what they show.
+  void NAMEFIELDS();
 
   // One route of the event dispatch: `event` on `control` or `also` (or, with `through`, on any
   // control from `control` to `through`) goes to `routine`; rt::Event::None stands for every
@@ -74,6 +84,52 @@ public:
 
   rt::Window window;
 
+  // ---- Catalogue files (catalog_files.cpp) ----------------------------------------------------
+  // Start-up step 8: the stars work file made afresh with one blank record.
+  void CREATESTARFILE();
+  // Start-up step 9: the file saved in the settings, else "Example.FLM", else a new
+  // "Newfile.FLM"; then OPENREELCABINET. Tells whether "Newfile.FLM" had to be made.
+  bool CHOOSEREELCABINET();
+  // The File menu's New, Open and Save As, each after its file dialog.
+  void NEWREELCABINET();
+  void OPENOTHERREELCABINET();
+  void SAVEREELCABINETAS();
+  // Reopens the catalogue file REELCABINETFILE names, purges its dead records, refills every
+  // list, tab and field from it, and saves its name as the current file.
+  void OPENREELCABINET();
+
+  // ---- Browsing: lists, tabs, letters, order (catalog_browse.cpp) ---------------------------
+  void INSERTQUEUE();         // the rows of the entry in MOV into ALLQUEUE, at their places
+  void BUILDTABQUEUE();       // TABQUEUE: the ALLQUEUE rows of the category CURRENTTEXT
+  void DELETEQUEUE();         // every row of the record last read or written out of the lists
+  void DISPLAYSELECTION();    // shows the entry under the list's selected row
+  void SELECTCURRENTENTRY();  // puts the selection back on the shown entry's row
+  void SHOWPICTURE();         // the shown entry's picture, sized to it within 80 by 100 units
+  void BINDALL();             // the list shows ALLQUEUE ("ALL")
+  void BINDCATEGORY();        // the list shows the category tab CURRENTTAB (TABQUEUE)
+  void LEAVEFINDRESULTS();    // removes an open find-results tab; undo is offered again
+  // ---- Stars and categories (catalog_browse.cpp) ----------------------------------------------
+  void INSERTCATEGORY();    // MOV's category into CATEGORYQUEUE and onto a tab of its own
+  void RENAMECATEGORIES();  // tab 49 + k shows row k of CATEGORYQUEUE
+  void DELETECATEGORY();    // the category of tab CURRENTTAB leaves the list and the sheet
+  void INSERTSTAR();        // MOV's three stars into STARQUEUE
+  void DELETESTAR();        // no star leaves the list (it is exact again at the next opening)
+  // The text a tab shows, as the program's bytes ("ALL", a category, a find caption).
+  std::string TABTEXT(int tab) const;
+
+  // ---- Editing (catalog_editing.cpp) ----------------------------------------------------------
+  void SAVERECORD();        // writes the shown entry as a new version
+  void DELETEPENDINGADD();  // abandons a pending new entry
+  // ---- Find (catalog_find.cpp) ----------------------------------------------------------------
+  void MARKFINDTEXT();  // marks the find text in the shown entry's fields
+
+  // Add and duplicate (buttons and menu items) on or off; on only for commands the program has.
+  void ENABLEADDING(bool on);
+  // Undo is offered while the undo list has steps and no find results are shown.
+  void ENABLEUNDO();
+  // Enables `control` (and `also`) when the dispatch has a routine for its accepted event.
+  void ENABLECOMMAND(int control, int also = 0);
+
 private:
   // Routines of the dispatch.
   void LEAVE();
@@ -88,12 +144,24 @@ private:
   void RUNCUSTOMNAMES();
   void RUNABOUT();
   void WINDOWRESIZED();
+  void CHANGETAB();     // another tab of the sheet chosen
+  void CLICKROW();      // another row of the list chosen
+  void JUMPTOLETTER();  // a letter button chosen
+  void CHANGEORDER();   // the sort box changed
+  // Fills ALLQUEUE from the file in physical order, purging dead records in one transaction;
+  // `buildKeys`: the display keys are rebuilt from the fields instead of taken as stored. With
+  // `fillLists` the category and star lists are filled too.
+  void SCANREELCABINET(bool buildKeys, bool fillLists);
+  void SELECTEDROW();  // DISPLAYSELECTION steps 3 and 4: the row's pointer and letter
+  void READSHOWN();    // steps 6 to 8: the entry read, shown and remembered
 
   void DISPATCH();
   void DISABLEMISSINGCOMMANDS();
 
   bool LEAVING = false;
-  bool LAYOUTCHOSEN = false;
+  bool LARGESHOWN = false;     // the large layout is in place
+  bool BULKINSERT = false;     // INSERTQUEUE appends; the scan sorts once at its end
+  frame::LONG NEWPOINTER = 0;  // the record of the row just clicked, while a save runs
 };
 
 }  // namespace catalogue

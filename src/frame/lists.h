@@ -226,6 +226,50 @@ public:
     return index + 1;
   }
 
+  // The first row (from 1) whose `field` equals `value` in a list sorted by `field`, found by
+  // halving; 0 when none. Leaves the buffer, the current row and the error state alone.
+  // REQUIRES: the list is in ascending order of `field` (as addSorted and sortBy keep it).
+  template <typename Field, typename Value>
+  std::size_t findSorted(Field Row::*field, const Value& value) const {
+    std::size_t start = 0;
+    for (const auto& block : blocks_) {
+      if (block.back()->*field < value) {
+        start += block.size();
+        continue;
+      }
+      const auto it = std::partition_point(block.begin(), block.end(),
+                                           [&](const Row* r) { return r->*field < value; });
+      return it != block.end() && (*it)->*field == value
+               ? start + static_cast<std::size_t>(it - block.begin()) + 1
+               : 0;
+    }
+    return 0;
+  }
+
+  // Puts the rows in ascending order of `field`, rows of equal value keeping their order: the
+  // order that adding each row in turn with addSorted would have given, in one sort instead of
+  // one insertion per row. Observers are told of it as of a reset; no row is current afterwards.
+  template <typename Field>
+  void sortBy(Field Row::*field) {
+    notify([](ListObserver& o) { o.beforeReset(); });
+    std::vector<Row*> rows;
+    rows.reserve(size_);
+    for (auto& block : blocks_) rows.insert(rows.end(), block.begin(), block.end());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [field](const Row* a, const Row* b) { return a->*field < b->*field; });
+    blocks_.clear();
+    for (std::size_t i = 0; i < rows.size(); i += kBlockMax) {
+      const auto from = rows.begin() + static_cast<std::ptrdiff_t>(i);
+      const auto to = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), i + kBlockMax));
+      blocks_.emplace_back(from, to);
+      blocks_.back().reserve(kBlockMax);
+    }
+    current_ = 0;
+    resetCache();
+    clearError();
+    notify([](ListObserver& o) { o.afterReset(); });
+  }
+
   // Row `row` (from 1) without touching the buffer or the current row.
   // REQUIRES: 1 <= row <= records().
   const Row& at(std::size_t row) const { return const_cast<WorkingList*>(this)->slot(row - 1); }

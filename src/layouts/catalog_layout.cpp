@@ -352,7 +352,7 @@ rt::Layout catalogLayout() {
   rt::Layout layout{.caption = "Reel Cabinet",
                     .at = {-1, -1, CATALOGDESIGNWIDTH, CATALOGDESIGNHEIGHT},
                     .icon = programPicture("afilm.ico"),
-                    .flags = rt::Flag::Resizable | rt::Flag::Maximized};
+                    .flags = rt::Flag::Resizable | rt::Flag::Maximized | rt::Flag::DesignedMinimum};
   std::vector<Control>& c = layout.controls;
   addMenus(c);
   addBrowsing(c);

@@ -95,6 +95,7 @@ constexpr unsigned Flat = 1u << 11;         // button drawn flat (icon buttons, 
 constexpr unsigned Resizable = 1u << 16;  // the user may resize the window
 constexpr unsigned NoFrame = 1u << 17;    // no title bar or border (the splash window)
 constexpr unsigned Maximized = 1u << 18;  // opens maximised
+constexpr unsigned DesignedMinimum = 1u << 19;  // cannot be made smaller than its designed size
 }  // namespace Flag
 
 struct Font {

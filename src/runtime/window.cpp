@@ -322,6 +322,16 @@ void Window::setTip(int control, const QString& tip) {
   }
 }
 
+void Window::setAccessibleName(int control, const QString& name) {
+  ControlState* c = impl_->find(control);
+  if (c && c->widget) c->widget->setAccessibleName(name);
+}
+
+QString Window::accessibleName(int control) const {
+  const ControlState* c = impl_->find(control);
+  return c && c->widget ? c->widget->accessibleName() : QString();
+}
+
 void Window::setTimer(int hundredths) {
   impl_->interval_ = std::max(0, hundredths);
   layout_.timer = impl_->interval_;

@@ -151,6 +151,10 @@ public:
   void setSize(int width, int height);  // the client area in dialog units
   void setIcon(int control, const QString& file);  // control 0: the window's icon
   void setTip(int control, const QString& tip);
+  // The name screen readers and desktop automation know a control by. A control takes its
+  // caption (without the mnemonic) or, without one, its tool tip when it is built.
+  void setAccessibleName(int control, const QString& name);
+  QString accessibleName(int control) const;
   void setTimer(int hundredths);  // 0 stops it
   int timer() const;
   void fireTimer();                                     // queues a Timer event now (tests)

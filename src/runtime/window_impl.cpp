@@ -25,6 +25,17 @@ QString objectNameOf(const Control& c) {
   return c.number ? QStringLiteral("c%1").arg(c.number) : QString();
 }
 
+// The name screen readers and desktop automation know a control by: its caption without the
+// mnemonic's ampersand, else its tool tip (an icon button's, a letter button's letter).
+QString accessibleNameOf(const Control& decl) {
+  QString name;
+  for (qsizetype i = 0; i < decl.text.size(); ++i) {
+    if (decl.text[i] == u'&' && i + 1 < decl.text.size()) ++i;
+    name += decl.text[i];
+  }
+  return name.isEmpty() ? decl.tip : name;
+}
+
 }  // namespace
 
 QString toEditorText(QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -99,7 +110,7 @@ void WindowImpl::open() {
   const QSize clientSize(units_.toPixelsX(layout.at.width), units_.toPixelsY(layout.at.height));
   client_->setMinimumSize(clientSize);
   top_->resize(top_->sizeHint());
-  client_->setMinimumSize(0, 0);
+  if (!(layout.flags & Flag::DesignedMinimum)) client_->setMinimumSize(0, 0);
   if (!(layout.flags & Flag::Resizable)) top_->setFixedSize(top_->size());
   if (layout.at.x < 0 || layout.at.y < 0) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -196,6 +207,8 @@ ControlState* WindowImpl::build(const Control& decl) {
     c.widget->setProperty(kControlProperty, b.number);
     if (ownFont) c.widget->setFont(font);
     if (!decl.tip.isEmpty()) c.widget->setToolTip(decl.tip);
+    if (const QString name = accessibleNameOf(decl); !name.isEmpty())
+      c.widget->setAccessibleName(name);
     if (kind.isPlaced()) place(c);
   }
   ControlState* raw = state.get();

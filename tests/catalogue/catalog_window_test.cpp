@@ -4,6 +4,7 @@
 
 #include "catalogue/catalog_window.h"
 #include "catalogue/small_windows.h"
+#include "exchange/csv_windows.h"
 #include "frame/dates.h"
 #include "frame/program_state.h"
 #include "layouts/catalog_layout.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,10 +54,17 @@ protected:
                                  : std::nullopt);
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
+    // The program works in its data folder: the stars file and the catalogue files go there.
+    ASSERT_TRUE(QDir().mkpath(QDir(home.path()).filePath("data")));
+    previousDirectory = QDir::currentPath();
+    QDir::setCurrent(QDir(home.path()).filePath("data"));
+    // As at a first start of the program: the example catalogue is there.
+    ASSERT_TRUE(exchange::installExampleCatalogue(QDir::currentPath()));
     frame::resetProgramState();
   }
   void TearDown() override {
     frame::resetProgramState();
+    QDir::setCurrent(previousDirectory);
     for (const auto& [name, value] : saved) {
       if (value)
         qputenv(name, *value);
@@ -86,6 +95,7 @@ protected:
   }
 
   QTemporaryDir home;
+  QString previousDirectory;
   std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };
 
@@ -340,20 +350,25 @@ TEST_F(CatalogWindowTest, EntryFieldsEditTheRecordBufferThroughTheirPictures) {
 }
 
 TEST_F(CatalogWindowTest, ListAndDropDownsShowTheWorkingListsAndTheCountItsVariable) {
-  for (const char* key : {"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)"}) {
-    frame::ALL.TITLEKEY = key;
-    frame::ALLQUEUE.addSorted(&frame::AllRow::TITLEKEY);
-  }
-  for (const char* category : {"Drama", "Science Fiction"}) {
-    frame::CAT.CATEGORY = category;
-    frame::CATEGORYQUEUE.addSorted(&frame::CategoryRow::CATEGORY);
-  }
-  for (const char* star : {"Ian Holm", "Jonathan Pryce", "Sigourney Weaver"}) {
-    frame::STARQ.STAR = star;
-    frame::STARQUEUE.addSorted(&frame::StarRow::STAR);
-  }
-  frame::TOTALENTRIES = 2;
   afterStartup([](CatalogWindow& w) {
+    frame::ALLQUEUE.free();  // instead of the example catalogue's
+    frame::CATEGORYQUEUE.free();
+    frame::STARQUEUE.free();
+    for (const char* key : {"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)"}) {
+      frame::ALL.TITLEKEY = key;
+      frame::ALLQUEUE.addSorted(&frame::AllRow::TITLEKEY);
+    }
+    for (const char* category : {"Drama", "Science Fiction"}) {
+      frame::CAT.CATEGORY = category;
+      frame::CATEGORYQUEUE.addSorted(&frame::CategoryRow::CATEGORY);
+    }
+    for (const char* star : {"Ian Holm", "Jonathan Pryce", "Sigourney Weaver"}) {
+      frame::STARQ.STAR = star;
+      frame::STARQUEUE.addSorted(&frame::StarRow::STAR);
+    }
+    frame::TOTALENTRIES = 2;
+    w.window.display();
+    QCoreApplication::processEvents();  // the drop-downs follow their lists from the event loop
     auto* list = qobject_cast<QAbstractItemView*>(w.window.widget(W::FILMLIST));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->model()->rowCount(), 2);
@@ -372,11 +387,7 @@ TEST_F(CatalogWindowTest, ListAndDropDownsShowTheWorkingListsAndTheCountItsVaria
       EXPECT_EQ(items(star), QStringList({"Ian Holm", "Jonathan Pryce", "Sigourney Weaver"}))
         << star;
 
-    // The letter buttons and the sort box set their variables (once enabled).
-    w.window.choose(W::LETTER, 3);
-    EXPECT_EQ(frame::LETTER, 0);
-    w.window.enable(W::LETTER, W::Z);
-    w.window.enable(W::LISTBYSTARS);
+    // The letter buttons and the sort box set their variables.
     w.window.choose(W::LETTER, 3);
     EXPECT_EQ(frame::LETTER, 3);
     w.window.choose(W::LISTBYSTARS, 1);
@@ -495,10 +506,10 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
       if (route.also != 0) { EXPECT_FALSE(w.window.isEnabled(route.also)); }
       ++disabled;
     }
-    EXPECT_GE(disabled, 40);
-    for (int letter = W::A; letter <= W::Z; ++letter) EXPECT_FALSE(w.window.isEnabled(letter));
+    EXPECT_GE(disabled, 30);  // the labels, the reports and the editing commands at least
+    for (int letter = W::A; letter <= W::Z; ++letter) EXPECT_TRUE(w.window.isEnabled(letter));
     // What the program can do already stays enabled.
-    for (int live : {W::FILEEXIT, W::HELPCONTENTS, W::HELPSEARCH, W::HOMEPAGE, W::MAKERPAGE,
+    for (int live : {W::FILENEW, W::FILEOPEN, W::FILESAVEAS, W::LETTER, W::LISTBYSTARS, W::FILEEXIT, W::HELPCONTENTS, W::HELPSEARCH, W::HOMEPAGE, W::MAKERPAGE,
                      W::ABOUT, W::CUSTOMNAMESITEM, W::VIEWGRAPHICITEM, W::IMAGEBUTTON, W::FILETOCSV,
                      W::FILEFROMCSV, W::FILMLIST, W::SHEET, W::MOV_TITLE, W::MOV_DATELENT})
       EXPECT_TRUE(w.window.isEnabled(live)) << live;
@@ -614,7 +625,13 @@ TEST_F(CatalogWindowTest, AtMostFourHundredTwentyNineUnitsWideTheDesignedLayoutS
               c.kind == rt::Kind::Tab || c.kind == rt::Kind::Separator)
             continue;
           SCOPED_TRACE(c.number);
-          EXPECT_EQ(w.window.position(c.number), c.at);
+          const rt::Rect at = w.window.position(c.number);
+          if (c.number == W::IMAGE) {  // sized to the shown entry's picture
+            EXPECT_EQ(at.x, c.at.x);
+            EXPECT_EQ(at.y, c.at.y);
+          } else {
+            EXPECT_EQ(at, c.at);
+          }
           ++compared;
         }
         EXPECT_GT(compared, 80);
@@ -670,9 +687,15 @@ TEST_F(CatalogWindowTest, WiderThanFourHundredTwentyNineUnitsTheLargeLayoutTakes
         SCOPED_TRACE(e.control);
         rt::Rect want = e.at;
         const rt::Rect designed = find(e.control);
+        const rt::Rect at = w.window.position(e.control);
+        if (e.control == W::IMAGE) {  // its size follows the shown entry's picture
+          EXPECT_EQ(at.x, want.x);
+          EXPECT_EQ(at.y, want.y);
+          continue;
+        }
         if (want.width == 0) want.width = designed.width;
         if (want.height == 0) want.height = designed.height;
-        EXPECT_EQ(w.window.position(e.control), want);
+        EXPECT_EQ(at, want);
       }
       EXPECT_EQ(frame::K.scaled(), 1550);
     },
@@ -706,19 +729,19 @@ TEST_F(CatalogWindowTest, AWindowWithoutRoomForTheLargeLayoutKeepsTheDesignedOne
   }
 }
 
-// A window system that maximises the window after showing it tells the new size by a resize: the
-// first one decides the layout, later ones change nothing.
-TEST_F(CatalogWindowTest, TheFirstResizeAfterStartUpDecidesTheLayout) {
+// The layout follows the window's size at every resize: maximised after start-up, restored, made
+// smaller again. The window cannot be made smaller than its designed size.
+TEST_F(CatalogWindowTest, EveryResizeChoosesTheLayoutAgain) {
   const rt::Layout layout = layoutOfWidth(layouts::CATALOGDESIGNWIDTH);
-  rt::Rect designedSheet;
-  for (const rt::Control& c : layout.controls)
-    if (c.number == W::SHEET) designedSheet = c.at;
+  std::map<int, rt::Rect> designed;
+  for (const rt::Control& c : layout.controls) designed[c.number] = c.at;
   struct Case {
     std::vector<int> widths;  // the resizes, in order
     bool large;
   };
-  for (const Case& c : {Case{{700}, true}, Case{{429, 700}, false}, Case{{700, 420}, true}}) {
-    SCOPED_TRACE(c.widths.front());
+  for (const Case& c : {Case{{700}, true}, Case{{429, 700}, true}, Case{{700, 420}, false},
+                        Case{{700, 650, 700}, true}, Case{{700, 650}, false}}) {
+    SCOPED_TRACE(testing::Message() << c.widths.size() << " resizes to " << c.widths.back());
     rt::Responder user;
     user.timer();
     for (int width : c.widths)
@@ -726,17 +749,39 @@ TEST_F(CatalogWindowTest, TheFirstResizeAfterStartUpDecidesTheLayout) {
         w.setSize(width, 420);
         w.post(rt::Event::Resized);
       });
-    std::optional<rt::Rect> sheet;
-    user.step([&sheet](rt::Window& w) {
-      sheet = w.position(W::SHEET);
+    std::map<int, rt::Rect> shown;
+    user.step([&shown](rt::Window& w) {
+      for (int control : {W::SHEET, W::FILMLIST, W::PANELUSE, W::MOV_TITLE, W::A, W::NEW})
+        shown[control] = w.position(control);
       w.post(rt::Event::CloseWindow);
     });
     CatalogWindow window(layout);
     window.run();
-    ASSERT_TRUE(sheet.has_value());
-    const rt::Rect expected = c.large ? rt::Rect{5, 5, 646, 386} : designedSheet;
-    EXPECT_EQ(*sheet, expected);
+    ASSERT_EQ(shown.size(), 6u);
+    if (c.large) {
+      EXPECT_EQ(shown[W::SHEET], (rt::Rect{5, 5, 646, 386}));
+      EXPECT_EQ(shown[W::MOV_TITLE], (rt::Rect{370, 98, 233, 19}));
+      EXPECT_EQ(shown[W::A].x, 29);
+    } else {
+      for (const auto& [control, at] : shown) {
+        SCOPED_TRACE(control);
+        EXPECT_EQ(at.x, designed[control].x);
+        EXPECT_EQ(at.y, designed[control].y);
+        if (control != W::A && control != W::NEW) { EXPECT_EQ(at, designed[control]); }
+      }
+    }
   }
+}
+
+TEST_F(CatalogWindowTest, TheDesignedSizeIsTheWindowsMinimum) {
+  afterStartup(
+    [](CatalogWindow& w) {
+      w.window.setSize(200, 100);
+      const rt::Rect client = w.window.geometry();
+      EXPECT_GE(client.width, layouts::CATALOGDESIGNWIDTH - 1);
+      EXPECT_GE(client.height, layouts::CATALOGDESIGNHEIGHT - 1);
+    },
+    layoutOfWidth(layouts::CATALOGDESIGNWIDTH + 100));
 }
 
 TEST_F(CatalogWindowTest, LargeValuesRoundToTheNearestUnit) {

@@ -143,6 +143,68 @@ TEST(WorkingList, LargeListMatchesASortedModel) {
   EXPECT_EQ(q.addSorted(&AllRow::TITLEKEY), 1u);
 }
 
+// Appending every row and sorting once gives the very order of one sorted insert per row, rows
+// of equal keys included (told apart by their pointers), also with trailing-blank differences
+// and across block boundaries.
+TEST(WorkingList, OneSortAfterAppendingGivesTheOrderOfSortedInserts) {
+  std::mt19937 random(777);
+  for (int rows : {0, 1, 2, 1023, 1024, 1025, 5000}) {
+    SCOPED_TRACE(rows);
+    AllQueue inserted;
+    AllQueue sorted;
+    for (LONG i = 1; i <= rows; ++i) {
+      const int key = static_cast<int>(random() % 300);
+      std::string text = "K" + std::to_string(key);
+      if (random() % 3 == 0) text += " ";  // equal to the same key without the blank
+      for (AllQueue* q : {&inserted, &sorted}) {
+        q->buffer.TITLEKEY = text;
+        q->buffer.POINTER = i;
+      }
+      inserted.addSorted(&AllRow::TITLEKEY);
+      sorted.add();
+    }
+    sorted.sortBy(&AllRow::TITLEKEY);
+    ASSERT_EQ(sorted.records(), inserted.records());
+    EXPECT_EQ(sorted.current(), 0u);
+    for (std::size_t r = 1; r <= inserted.records(); ++r)
+      ASSERT_EQ(sorted.at(r).POINTER, inserted.at(r).POINTER) << r;
+    // The sorted list goes on taking sorted inserts at the right place.
+    sorted.buffer.TITLEKEY = "K150";
+    inserted.buffer.TITLEKEY = "K150";
+    EXPECT_EQ(sorted.addSorted(&AllRow::TITLEKEY), inserted.addSorted(&AllRow::TITLEKEY));
+  }
+}
+
+TEST(WorkingList, FindSortedFindsTheFirstEqualRowByHalving) {
+  StarQueue q;
+  for (const char* star : {"Bergman", "Bogart", "Bogart", "Henreid", "Lorre", "Rains"}) {
+    q.buffer.STAR = star;
+    q.addSorted(&StarRow::STAR);
+  }
+  // value, row found (0: none)
+  const std::pair<const char*, std::size_t> cases[] = {
+    {"Bergman", 1}, {"Bogart", 2}, {"Rains", 6},     {"Rains  ", 6}, {"Aaron", 0},
+    {"Zorro", 0},   {"bogart", 0}, {"Bogart2", 0},   {"", 0},        {"Lorre", 5},
+  };
+  for (const auto& [value, row] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(q.findSorted(&StarRow::STAR, std::string_view(value)), row);
+    EXPECT_EQ(q.find(&StarRow::STAR, std::string_view(value)), row);  // the linear walk agrees
+  }
+  // Over many blocks.
+  CategoryQueue big;
+  for (int i = 0; i < 5000; ++i) {
+    big.buffer.CATEGORY = "C" + std::to_string(10000 + i);
+    big.add();
+  }
+  for (int i : {0, 1023, 1024, 1025, 4999}) {
+    EXPECT_EQ(big.findSorted(&CategoryRow::CATEGORY, "C" + std::to_string(10000 + i)),
+              static_cast<std::size_t>(i) + 1);
+  }
+  EXPECT_EQ(big.findSorted(&CategoryRow::CATEGORY, std::string("C20000")), 0u);
+  EXPECT_EQ(StarQueue().findSorted(&StarRow::STAR, std::string_view("x")), 0u);
+}
+
 TEST(WorkingList, HundredThousandSortedInserts) {
   AllQueue q;
   // Worst order for an array: every row goes to the front.
