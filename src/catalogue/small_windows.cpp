@@ -8,10 +8,6 @@
 #include "runtime/text.h"
 #include "runtime/window.h"
 
-#include <QFont>
-#include <QPalette>
-#include <QWidget>
-
 #include <algorithm>
 #include <string>
 
@@ -110,15 +106,7 @@ void ABOUTREELCABINET() {
   rt::Window window(layouts::aboutLayout(makerName(), address));
   window.open();
   // The maker's address shows as a link: underlined, in the link colour, with the pointing hand.
-  if (QWidget* link = window.widget(C::LINK)) {
-    QFont font = link->font();
-    font.setUnderline(true);
-    link->setFont(font);
-    QPalette palette = link->palette();
-    palette.setColor(link->foregroundRole(), palette.color(QPalette::Link));
-    link->setPalette(palette);
-    link->setCursor(Qt::PointingHandCursor);
-  }
+  window.showAsLink(C::LINK);
   while (window.accept()) {
     if (window.event() != rt::Event::Accepted) continue;
     if (window.control() == C::LINK) rt::openWebPage(address);

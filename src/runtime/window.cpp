@@ -475,6 +475,18 @@ QString Window::status(int zone) const {
   return {};
 }
 
+void Window::showAsLink(int control) {
+  QWidget* link = widget(control);
+  if (!link) return;
+  QFont font = link->font();
+  font.setUnderline(true);
+  link->setFont(font);
+  QPalette palette = link->palette();
+  palette.setColor(link->foregroundRole(), palette.color(QPalette::Link));
+  link->setPalette(palette);
+  link->setCursor(Qt::PointingHandCursor);
+}
+
 void Window::setChecked(int control, bool checked) {
   ControlState* c = impl_->find(control);
   if (!c) return;

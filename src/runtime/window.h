@@ -180,6 +180,8 @@ public:
   // The fill colour of a box or the background of an image, as "#rrggbb" or a colour name;
   // empty: the usual one.
   void setBackground(int control, const QString& colour);
+  // Shows a control's text as a link: underlined, in the link colour, with the pointing hand.
+  void showAsLink(int control);
   void setChecked(int control, bool checked);  // check menu items and check boxes, without event
   bool isChecked(int control) const;
   // Raise AlertKey for the key on a control (0: anywhere in the window) instead of handing the
@@ -189,7 +191,8 @@ public:
   DialogUnits units() const;
 
   // The widget of a control (a QAction's menu or toolbar button for menu items), or the window's
-  // own widget for 0. nullptr when the control does not exist. For tests and special needs.
+  // own widget for 0. nullptr when the control does not exist. For the layer's tests; the
+  // program's windows use the calls above.
   QWidget* widget(int control = 0) const;
   const Layout& layout() const { return layout_; }
 

@@ -514,6 +514,21 @@ TEST_F(Windows, MenusAndPropertiesAreFoundByNumberAndName) {
   EXPECT_EQ(window->geometry().height, 90);
 }
 
+TEST_F(Windows, ALinkIsUnderlinedInTheLinkColourUnderThePointingHand) {
+  QWidget* button = window->widget(OKBUTTON);
+  ASSERT_NE(button, nullptr);
+  const QColor before = button->palette().color(button->foregroundRole());
+  window->showAsLink(OKBUTTON);
+  EXPECT_TRUE(button->font().underline());
+  EXPECT_EQ(button->palette().color(button->foregroundRole()),
+            button->palette().color(QPalette::Link));
+  EXPECT_NE(button->palette().color(button->foregroundRole()), before);
+  EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+  // Other controls keep their looks; a control that does not exist is no fault.
+  EXPECT_FALSE(window->widget(CANCELBUTTON)->font().underline());
+  window->showAsLink(999);
+}
+
 TEST_F(Windows, NestedWindowsKeepTheirOwnQueues) {
   State inner;
   rt::Window dialog(rt::Layout{
