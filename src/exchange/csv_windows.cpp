@@ -1,10 +1,7 @@
 #include "exchange/csv_windows.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <memory>
 #include <optional>
@@ -161,17 +158,6 @@ void FROMCSV() {
   importCsvToCatalogue(frame::systemPath(CSVFILE.view()), frame::systemPath(FILM1FILE.view()),
                        progress);
   progress.finish();
-}
-
-bool installExampleCatalogue(const QString& folder) {
-  const QString target = QDir(folder).filePath("Example.FLM");
-  if (QFileInfo::exists(target)) return true;
-  if (!QDir().mkpath(folder)) return false;
-  const QString built = ":/data/Example.FLM";
-  if (!QFile::exists(built) || !QFile::copy(built, target)) return false;
-  // Files copied out of the resources are read-only.
-  return QFile::setPermissions(
-    target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 }  // namespace exchange

@@ -1,6 +1,6 @@
 #pragma once
 // The conversion procedures of the File menu, with their file dialogs, progress windows and
-// CHECKERROR() reports, and the example catalogue the program finds at its first start.
+// CHECKERROR() reports.
 //
 //   TOCSV()    "Convert To .CSV (comma-delimited) File...": a chosen catalogue file to a
 //              comma-separated file beside it with the extension CSV.
@@ -26,11 +26,5 @@ inline constexpr int PROGRESS_COUNTER = 1;
 
 // COUNT as the counter shows it: thousands separated by commas, right-aligned in 8 characters.
 QString progressCount(long count);
-
-// The example catalogue, Example.FLM, is built from data/example.csv and compiled into the
-// program. Copies it into `folder` (the program's data folder) when no file of that name is
-// there, and makes the copy writable. True when the folder holds Example.FLM afterwards;
-// an existing file is never replaced.
-bool installExampleCatalogue(const QString& folder);
 
 }  // namespace exchange

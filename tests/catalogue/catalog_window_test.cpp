@@ -8,6 +8,7 @@
 #include "frame/dates.h"
 #include "frame/program_state.h"
 #include "layouts/catalog_layout.h"
+#include "program/startup.h"
 #include "runtime/responder.h"
 #include "runtime/window.h"
 
@@ -59,7 +60,7 @@ protected:
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(QDir(home.path()).filePath("data"));
     // As at a first start of the program: the example catalogue is there.
-    ASSERT_TRUE(exchange::installExampleCatalogue(QDir::currentPath()));
+    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
     frame::resetProgramState();
   }
   void TearDown() override {

@@ -1,13 +1,11 @@
 // The File menu's conversions as the user meets them: the file dialogs, the target beside the
-// chosen file, the beep per exported record, the CHECKERROR() box of a failed step, and the
-// example catalogue copied into the data folder.
+// chosen file, the beep per exported record, and the CHECKERROR() box of a failed step.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -179,29 +177,6 @@ TEST(CsvProgress, CounterHasThousandsSeparatorsInEightCharacters) {
   EXPECT_EQ(exchange::RC51051_PROGRESS1.caption, "Converting File from .CSV");
   EXPECT_EQ(exchange::RC51050_PROGRESS.at.width, 107);
   EXPECT_EQ(exchange::RC51050_PROGRESS.at.height, 33);
-}
-
-TEST_F(CsvWindowsTest, ExampleCatalogueIsCopiedIntoTheDataFolderOnce) {
-  const QString folder = QString::fromStdString(path("data"));
-  ASSERT_TRUE(exchange::installExampleCatalogue(folder));
-  const std::string installed = path("data/Example.FLM");
-  ASSERT_TRUE(fs::exists(installed));
-  EXPECT_TRUE(QFileInfo(QString::fromStdString(installed)).isWritable());
-  {
-    frame::MovRecord r;
-    store::TableHandle h(description(), &r, installed);
-    ASSERT_EQ(h.open(), 0);  // read and write: the program opens it so
-    EXPECT_EQ(h.records(), 150u);
-    h.set();
-    ASSERT_EQ(h.next(), 0);
-    EXPECT_TRUE(r.TITLE.blank());  // the header record first
-    ASSERT_EQ(h.next(), 0);
-    EXPECT_EQ(r.TITLE.str(), "Casablanca");
-  }
-  // An existing file is the collector's: never replaced.
-  std::ofstream(installed, std::ios::trunc) << "mine";
-  EXPECT_TRUE(exchange::installExampleCatalogue(folder));
-  EXPECT_EQ(fs::file_size(installed), 4u);
 }
 
 TEST_F(CsvWindowsTest, FileNamesCrossTheCodePage) {

@@ -15,6 +15,7 @@
 
 #include "catalogue/catalog_window.h"
 #include "exchange/csv_windows.h"
+#include "program/startup.h"
 #include "frame/program_state.h"
 #include "frame/settings.h"
 #include "runtime/layout.h"
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
 
   frame::enterDataFolder();
   folder = QDir::currentPath();
-  exchange::installExampleCatalogue(folder);
+  program::installExampleCatalogue(folder);
   rt::setHelpFile(QStringLiteral("FILM.HLP"));
 
   rt::Responder user;

@@ -1,0 +1,34 @@
+#include "program/startup.h"
+
+#include "frame/settings.h"
+#include "runtime/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace program {
+
+bool installExampleCatalogue(const QString& folder) {
+  const QString target = QDir(folder).filePath("Example.FLM");
+  if (QFileInfo::exists(target)) return true;
+  if (!QDir().mkpath(folder)) return false;
+  const QString built = ":/data/Example.FLM";
+  if (!QFile::exists(built) || !QFile::copy(built, target)) return false;
+  // Files copied out of the resources are read-only.
+  return QFile::setPermissions(
+    target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+void startProgram() {
+  // Relative catalogue names ("Example.FLM", "Star.tmp") are taken in the data folder. Start-up
+  // never stops on an error: without it the program works in the directory it was started in.
+  if (const std::string problem = frame::enterDataFolder(); !problem.empty())
+    rt::message(QString::fromStdString(problem), QStringLiteral("Reel Cabinet"),
+                rt::Icon::Exclamation);
+  // At first start the example catalogue is put there (an existing one is never replaced).
+  installExampleCatalogue(QDir::currentPath());
+  rt::setHelpFile(QStringLiteral("FILM.HLP"));
+}
+
+}  // namespace program

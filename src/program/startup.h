@@ -1,0 +1,19 @@
+#pragma once
+// The program's start-up, before its first window: the data folder, the example catalogue at the
+// first start, the help file. src/main.cpp calls startProgram(); the whole-program tests do too.
+
+#include <QString>
+
+namespace program {
+
+// The example catalogue, Example.FLM, is built from data/example.csv and compiled into the
+// program. Copies it into `folder` (the program's data folder) when no file of that name is
+// there, and makes the copy writable. True when the folder holds Example.FLM afterwards;
+// an existing file is never replaced.
+bool installExampleCatalogue(const QString& folder);
+
+// Enters the data folder (a problem is shown, and the program works in the directory it was
+// started in), installs the example catalogue there and names the help file.
+void startProgram();
+
+}  // namespace program
