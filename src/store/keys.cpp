@@ -2,6 +2,7 @@
 // order, and building keys after bulk appends.
 
 #include "store/keys.h"
+#include "store/table_impl.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -85,108 +85,13 @@ std::size_t setKeyBuildBudget(std::size_t bytes);
 // be had. Returns the setting it replaces; tests build both ways.
 bool setKeyBuildScratch(bool use);
 
-inline bool startsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace store
-
-// ---- The state of an open table, shared by table.cpp and keys.cpp ---------------------------
-
-#include "store/page_store.h"
-#include "store/table.h"
-
-namespace store {
-
 // Check number of a table record whose length cannot be right (a name record without its four
 // bytes, a counter record without its eight, a data record of another length than the record):
 // the table layer's own structural check, numbered apart from the page store's checks.
 inline constexpr int CheckTableRecord = 101;
 
-struct Table::Impl {
-  // The sequence modes of a walk: settled ones, and the pending starts left by a set.
-  enum class Mode {
-    None,             // no set since the table was opened
-    Record,           // record order, after positionRecord (a data key)
-    Key,              // key order of seqKey, after positionRecord (an entry's key)
-    KeyThenRecord,    // walking seqKey's entries until a record is read, then record order
-    FirstLastRecord,  // pending: first or last data record
-    FromNumber,       // pending: data record pendingNumber
-    FromKey,          // pending: the record seqKey finds for pendingValue, then record order
-    FromValue,        // pending: seqKey's entry for pendingValue
-    FromValueNumber,  // pending: seqKey's entry for pendingValue and pendingNumber
-    FirstLastKey,     // pending: first or last entry of seqKey
-    FromNumberInKey,  // pending: record pendingNumber's entry in seqKey
-  };
-
-  // One change to the store, kept so that the changes of a refused add or change can be undone.
-  struct Change {
-    enum class Kind { Inserted, Removed, Updated } kind;
-    std::string key;     // Inserted: the key inserted
-    std::string record;  // Removed / Updated: the record as it was
-    std::uint16_t keyLength = 0;
-  };
-  using ChangeLog = std::vector<Change>;
-
-  Impl(PageStore& s, std::uint32_t number) : store(s), t(number), prefix(tablePrefix(number)) {}
-
-  PageStore& store;
-  std::uint32_t t;
-  std::string prefix;
-  TableDescription own;  // the description read back, when none was declared
-  const TableDescription* desc = &own;
-  Collation collation;
-
-  std::uint32_t current = 0;  // record last read, added or changed
-  std::string lastImage;      // record buffer form of the image last read
-
-  Mode mode = Mode::None;
-  int seqKey = -1;
-  std::string positionRecord;
-  std::string pendingValue;
-  std::uint32_t pendingNumber = 0;
-  std::optional<int> keyInUse;
-
-  bool validKey(int k) const { return k >= 0 && static_cast<std::size_t>(k) < desc->keys.size(); }
-  bool duplicates(int k) const { return desc->keys[k].flags & KeyDuplicates; }
-
-  // Store access that logs what it changes.
-  Status insert(const std::string& record, std::uint16_t keyLength, ChangeLog* log);
-  Status remove(const std::string& record, std::uint16_t keyLength, ChangeLog* log);
-  Status update(const std::string& record, std::uint16_t keyLength, const std::string& before,
-                ChangeLog* log);
-  void undo(ChangeLog& log);
-  // Deletes every store record of the table.
-  Status removeAll();
-
-  // Counter records: i = KindData for the data counter, else a key number.
-  Status readCounter(std::uint8_t i, bool* found, std::uint32_t* count, std::uint32_t* mark,
-                     std::string* record = nullptr);
-  Status writeCounter(std::uint8_t i, std::uint32_t count, std::uint32_t mark, ChangeLog* log);
-
-  // Data records in record buffer form (text converted back from the OEM code page when the
-  // table stores OEM text).
-  Status readData(std::uint32_t r, bool* found, std::string* image);
-  std::string storedImage(std::span<const std::uint8_t> buffer) const;
-  std::string bufferImage(std::string_view stored) const;
-
-  // Keys in step for record r going from oldImage to newImage (either may be null). With
-  // `append`, keys are not touched but their marks lowered. 40 when a unique key refuses the
-  // new value: then the caller undoes the log.
-  Status keysInStep(std::uint32_t r, const std::uint8_t* oldImage, const std::uint8_t* newImage,
-                    bool append, ChangeLog* log);
-
-  // Walking.
-  Status candidate(bool forward, bool* found, std::string* record, std::uint16_t* keyLength);
-  Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists);
-  Status findInKey(int k, bool forward, const std::string& from, bool* found, std::string* record,
-                   std::uint16_t* keyLength);
-  Status findData(bool forward, const std::string& from, bool* found, std::string* record,
-                  std::uint16_t* keyLength);
-  Status lastData(bool* found, std::string* record, std::uint16_t* keyLength);
-  Status readInto(std::uint32_t r, std::span<std::uint8_t> buffer);
-
-  Status buildKey(int k, bool fullBuild, bool* duplicate);
-};
+inline bool startsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace store

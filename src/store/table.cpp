@@ -6,6 +6,7 @@
 #include <map>
 
 #include "store/keys.h"
+#include "store/table_impl.h"
 #include "store/table_definition.h"
 
 namespace store {

@@ -6,8 +6,8 @@
 #include "catalogue.h"
 #include "store/page_store.h"
 #include "store/table.h"
+#include "store/table_check.h"
 #include "store/verify.h"
-#include "table_check.h"
 
 namespace reelcab {
 namespace {
@@ -85,7 +85,11 @@ int runCheck(const Arguments& args, Io& io) {
     // Then the table, its counters and every key, entry by entry.
     Catalogue cat(w.positional[0]);
     if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
-    checkFile(cat.handle, faults, notes);
+    if (store::Table* table = cat.handle.table()) {
+      store::checkTable(*table, faults, notes);
+    } else {
+      faults.push_back("the table is not open");
+    }
     cat.handle.close();
   }
   for (const auto& n : notes) io.out << "note: " << n << '\n';

@@ -1,21 +1,21 @@
-#include "table_check.h"
+#include "store/table_check.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
+#include "store/errors.h"
 #include "store/keys.h"
 #include "store/page_store.h"
 #include "store/table.h"
 
-namespace reelcab {
+namespace store {
 namespace {
 
 constexpr std::size_t kFaultsPerKind = 10;
 
-std::string describe(const store::Status& st) {
-  const store::EngineError e =
-    st.code == 90 ? store::corruptionError(st.check) : store::EngineError{st.code, 0, {}};
+std::string describe(const Status& st) {
+  const EngineError e = st.code == 90 ? corruptionError(st.check) : EngineError{st.code, 0, {}};
   std::string text = e.text() + " (" + std::to_string(e.code) + ")";
   if (e.code == 90) text += ": " + e.extendedText + " (" + std::to_string(e.extendedCode) + ")";
   return text;
@@ -24,14 +24,14 @@ std::string describe(const store::Status& st) {
 // Walks every store record whose key starts with `prefix`, in order. Stops at the first
 // failure, which it returns.
 template <typename Visit>
-store::Status walk(store::PageStore& ps, const std::string& prefix, Visit visit) {
-  store::StoreCursor cursor(ps);
+Status walk(PageStore& ps, const std::string& prefix, Visit visit) {
+  StoreCursor cursor(ps);
   bool found = false;
   // The first record at or after the prefix: the prefix itself is never a record's whole key
   // here, so find next of the prefix finds it.
-  store::Status st = cursor.findNext(prefix, &found);
+  Status st = cursor.findNext(prefix, &found);
   std::size_t guard = 0;
-  while (st.ok() && found && store::startsWith(cursor.key(), prefix)) {
+  while (st.ok() && found && startsWith(cursor.key(), prefix)) {
     visit(cursor);
     if (++guard > 100000000) break;
     st = cursor.next(&found);
@@ -41,29 +41,23 @@ store::Status walk(store::PageStore& ps, const std::string& prefix, Visit visit)
 
 }  // namespace
 
-void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
-               std::vector<std::string>& notes) {
-  store::Table* table = handle.table();
-  store::PageStore* ps = handle.pageStore();
-  if (!table || !ps) {
-    faults.push_back("the table is not open");
-    return;
-  }
-  const store::TableDescription& d = table->description();
+void checkTable(Table& checked, std::vector<std::string>& faults, std::vector<std::string>& notes) {
+  Table* table = &checked;
+  PageStore* ps = &checked.pageStore();
+  const TableDescription& d = table->description();
   const std::uint32_t t = table->tableNumber();
-  const store::Collation& collation = table->collation();
+  const Collation& collation = table->collation();
 
   // The data records.
   std::vector<std::uint32_t> numbers;
   std::size_t wrongLength = 0;
-  store::Status st = walk(*ps, store::tablePrefix(t) + static_cast<char>(store::KindData),
-                          [&](const store::StoreCursor& c) {
-                            numbers.push_back(store::getNumber(c.key(), 5));
-                            if (c.data().size() != d.recordLength && wrongLength++ < kFaultsPerKind)
-                              faults.push_back("data record " + std::to_string(numbers.back()) +
-                                               " holds " + std::to_string(c.data().size()) +
-                                               " bytes, not " + std::to_string(d.recordLength));
-                          });
+  Status st = walk(*ps, tablePrefix(t) + static_cast<char>(KindData), [&](const StoreCursor& c) {
+    numbers.push_back(getNumber(c.key(), 5));
+    if (c.data().size() != d.recordLength && wrongLength++ < kFaultsPerKind)
+      faults.push_back("data record " + std::to_string(numbers.back()) + " holds " +
+                       std::to_string(c.data().size()) + " bytes, not " +
+                       std::to_string(d.recordLength));
+  });
   if (!st.ok()) {
     faults.push_back("reading the data records: " + describe(st));
     return;
@@ -82,8 +76,8 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
 
   // Every stored key, entry by entry.
   for (std::size_t k = 0; k < d.keys.size(); ++k) {
-    const store::KeyDescription& key = d.keys[k];
-    if (key.flags & store::KeyDynamic) continue;  // lives in memory only
+    const KeyDescription& key = d.keys[k];
+    if (key.flags & KeyDynamic) continue;  // lives in memory only
     const std::uint8_t kn = static_cast<std::uint8_t>(k);
     std::uint32_t mark = 0;
     if (!(st = table->mark(static_cast<int>(k), mark)).ok()) {
@@ -97,16 +91,16 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
     for (std::uint32_t r : numbers) {
       std::string rec;
       bool found = false;
-      st = ps->findExact(store::dataKey(t, r), &found, &rec);
+      st = ps->findExact(dataKey(t, r), &found, &rec);
       if (!st.ok() || !found) {
         faults.push_back(key.label + ": data record " + std::to_string(r) +
                          " could not be read again");
         break;
       }
-      const std::string_view data = std::string_view(rec).substr(store::dataKey(t, r).size());
+      const std::string_view data = std::string_view(rec).substr(dataKey(t, r).size());
       if (data.size() != d.recordLength) continue;
       std::copy(data.begin(), data.end(), image.begin());
-      if (auto entry = store::buildEntry(d, kn, image, r, t, collation)) {
+      if (auto entry = buildEntry(d, kn, image, r, t, collation)) {
         const std::string whole = entry->record();
         expected.insert(whole);
         owner[whole] = r;
@@ -114,12 +108,12 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
     }
     // The entries stored.
     std::size_t stored = 0, reported = 0;
-    const bool index = (key.flags & store::KeyIndex) != 0;
-    st = walk(*ps, store::keyPrefix(t, kn), [&](const store::StoreCursor& c) {
+    const bool index = (key.flags & KeyIndex) != 0;
+    st = walk(*ps, keyPrefix(t, kn), [&](const StoreCursor& c) {
       ++stored;
       const std::string whole(c.record());
       if (expected.erase(whole) == 1) return;
-      const std::uint32_t r = store::entryRecordNumber(whole);
+      const std::uint32_t r = entryRecordNumber(whole);
       if (index) return;  // an index is not kept in step: stale entries wait for a build
       if (reported++ < kFaultsPerKind) {
         const bool exists = std::binary_search(numbers.begin(), numbers.end(), r);
@@ -154,4 +148,4 @@ void checkFile(store::TableHandle& handle, std::vector<std::string>& faults,
   ps->endAccess();
 }
 
-}  // namespace reelcab
+}  // namespace store
