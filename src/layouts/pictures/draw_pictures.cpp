@@ -286,6 +286,38 @@ void drawFind(QPainter& p) {
   p.drawArc(QRectF(24, 24, 32, 32), 100 * 16, 70 * 16);
 }
 
+// A printer with a sheet coming out of it.
+void drawPrint(QPainter& p) {
+  p.setPen(outline(QColor("#37414b"), 4));
+  p.setBrush(QColor("#ffffff"));
+  p.drawRect(QRectF(28, 8, 44, 34));  // the sheet waiting at the top
+  p.setBrush(QColor("#9aa5b1"));
+  p.drawRoundedRect(QRectF(10, 38, 80, 36), 8, 8);
+  p.setBrush(QColor("#ffffff"));
+  p.drawRect(QRectF(26, 62, 48, 30));  // the printed sheet
+  p.setPen(outline(QColor("#37414b"), 3));
+  p.drawLine(QPointF(34, 72), QPointF(66, 72));
+  p.drawLine(QPointF(34, 82), QPointF(58, 82));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#3fa34d"));
+  p.drawEllipse(QPointF(78, 48), 4, 4);
+}
+
+// An open door with an arrow leaving through it.
+void drawExit(QPainter& p) {
+  p.setPen(outline(QColor("#3b2412"), 5));
+  p.setBrush(QColor("#c98b4a"));
+  p.drawRect(QRectF(14, 10, 44, 80));
+  p.setBrush(QColor("#8a5a2b"));
+  QPolygonF door;
+  door << QPointF(14, 10) << QPointF(40, 18) << QPointF(40, 96) << QPointF(14, 90);
+  p.drawPolygon(door);
+  p.setPen(outline(QColor("#b3261e"), 9));
+  p.drawLine(QPointF(50, 50), QPointF(88, 50));
+  p.drawLine(QPointF(74, 36), QPointF(88, 50));
+  p.drawLine(QPointF(74, 64), QPointF(88, 50));
+}
+
 void drawReview(QPainter& p) {
   p.setPen(outline(QColor("#4b5560"), 3));
   p.setBrush(QColor("#fffdf2"));
@@ -451,7 +483,8 @@ int main(int argc, char** argv) {
   const Icon icons[] = {{"add.gif", drawAdd},       {"vtapec.gif", drawVideotape},
                         {"delete.gif", drawDelete}, {"save.gif", drawSave},
                         {"undo.gif", drawUndo},     {"find.gif", drawFind},
-                        {"review.gif", drawReview}, {"cast.gif", drawCast}};
+                        {"review.gif", drawReview}, {"cast.gif", drawCast},
+                        {"print.gif", drawPrint},   {"exit.gif", drawExit}};
   for (const Icon& icon : icons) ok &= writeGif(at(icon.name), render(24, 24, icon.draw));
 
   for (char letter = 'A'; letter <= 'Z'; ++letter) {

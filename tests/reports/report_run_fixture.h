@@ -1,0 +1,179 @@
+#pragma once
+// What the run and preview tests share: a catalogue file of numbered entries made with the
+// engine, a small report procedure over it (three details to a page, a footer with the page
+// number), a script that answers each window of a run by its caption, and the words of a PDF
+// file as poppler reads them.
+
+#include "frame/files.h"
+#include "frame/program_state.h"
+#include "frame/records.h"
+#include "layouts/report_windows.h"
+#include "reports/report_run.h"
+#include "runtime/bind.h"
+#include "runtime/responder.h"
+#include "runtime/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reports::testing {
+
+struct PdfWord {
+  int page = 0;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  QString text;
+};
+
+inline std::vector<PdfWord> pdfWords(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  std::vector<PdfWord> words;
+  int page = 0;
+  static const QRegularExpression token(QStringLiteral(
+    R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+  for (auto it = token.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                     m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+  }
+  return words;
+}
+
+// The texts of each page, in reading order.
+inline std::vector<QStringList> pdfPages(const QString& pdf) {
+  std::vector<QStringList> pages;
+  for (const PdfWord& w : pdfWords(pdf)) {
+    if (static_cast<int>(pages.size()) < w.page) pages.resize(static_cast<std::size_t>(w.page));
+    pages[static_cast<std::size_t>(w.page - 1)] << w.text;
+  }
+  return pages;
+}
+
+// A catalogue file in a folder of its own, named by REELCABINETFILE.
+class CatalogueFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    frame::resetProgramState();
+    ASSERT_TRUE(folder.isValid());
+    frame::REELCABINETFILE = folder.filePath("Report.FLM").toStdString();
+  }
+  void TearDown() override { frame::resetProgramState(); }
+
+  // The header record and `titles` as live entries; `deleted` ones are marked deleted.
+  void makeCatalogue(const std::vector<std::string>& titles, const std::vector<std::string>& deleted = {}) {
+    using frame::MOV;
+    using frame::REELCABINET;
+    ASSERT_EQ(REELCABINET.create(), 0);
+    ASSERT_EQ(REELCABINET.open(), 0);
+    MOV.clear();
+    ASSERT_EQ(REELCABINET.add(), 0);  // the header record
+    auto add = [&](const std::string& title, bool dead) {
+      MOV.clear();
+      MOV.TITLE = title;
+      MOV.DELETED = dead ? 1 : 0;
+      frame::BUILDKEYS();
+      ASSERT_EQ(REELCABINET.add(), 0);
+    };
+    for (const auto& t : titles) add(t, false);
+    for (const auto& t : deleted) add(t, true);
+    ASSERT_EQ(REELCABINET.close(), 0);
+  }
+  // Entries "Film 001" ... in title order.
+  void makeNumbered(int count) {
+    std::vector<std::string> titles;
+    for (int i = 1; i <= count; ++i) titles.push_back(numbered(i));
+    makeCatalogue(titles);
+  }
+  static std::string numbered(int i) {
+    std::string n = std::to_string(i);
+    return "Film " + std::string(n.size() < 3 ? 3 - n.size() : 0, '0') + n;
+  }
+
+  QTemporaryDir folder;
+};
+
+// Three details to a page: the title, and the page number in the footer.
+inline rt::ReportLayout numberedLayout() {
+  rt::ReportLayout l;
+  l.name = "TESTREPORT";
+  l.bands = {
+    rt::Band{.kind = rt::BandKind::Detail,
+             .number = 1,
+             .at = {0, 0, 6000, 2600},
+             .controls = {rt::ReportControl{.at = {100, 100, 4000, 208},
+                                            .font = {"Arial", 10},
+                                            .characters = 45,
+                                            .use = rt::bind(frame::MOV.TITLE)}}},
+    rt::Band{.kind = rt::BandKind::Footer,
+             .at = {1000, 10005, 6000, 167},
+             .controls = {rt::ReportControl{.text = "Page ",
+                                            .at = {5000, 10},
+                                            .font = {"Arial", 9},
+                                            .source = rt::Source::PageNumber}}}};
+  return l;
+}
+
+inline ReportProcedure numberedProcedure() {
+  return ReportProcedure{.name = "TESTREPORT",
+                         .layout = numberedLayout,
+                         .key = "MOV:TITLEKEYKEY",
+                         .filter = "MOV:Deleted = 0"};
+}
+
+// Answers the windows of a run by their captions: each wait of a window runs the next action
+// queued for it (none: the range dialog prints all pages, the preview exits, the progress
+// window waits for its timer). Every caption is recorded in the order the windows first waited.
+struct RunScript {
+  std::deque<std::function<void(rt::Window&)>> range, preview, progress;
+  QStringList seen;
+  std::vector<std::int64_t> progressValues;  // the bar's value at each wait of the progress window
+  QStringList progressTexts;                  // and the percentage text
+
+  void install(rt::Responder& user) {
+    user.step([this, &user](rt::Window& w) {
+      const QString caption = w.caption();
+      if (seen.isEmpty() || seen.back() != caption) seen << caption;
+      auto next = [&w](std::deque<std::function<void(rt::Window&)>>& queue, auto otherwise) {
+        if (queue.empty()) {
+          otherwise();
+          return;
+        }
+        auto action = std::move(queue.front());
+        queue.pop_front();
+        action(w);
+      };
+      if (caption == QLatin1String("Choose Pages to Print")) {
+        next(range, [&] { w.press(layouts::PrintPageControls::OK); });
+      } else if (caption == QLatin1String("Report Preview")) {
+        next(preview, [&] { w.press(layouts::PreviewControls::EXIT); });
+      } else if (caption == QLatin1String("Generating Report")) {
+        using P = layouts::ProgressControls;
+        const std::int64_t value = w.value(P::PROGRESS_THERMOMETER);
+        if (progressValues.empty() || progressValues.back() != value) {
+          progressValues.push_back(value);
+          progressTexts << w.text(P::PROGRESS_PCTTEXT);
+        }
+        next(progress, [] {});
+      } else {
+        w.post(rt::Event::CloseWindow);
+      }
+      install(user);
+    });
+  }
+};
+
+}  // namespace reports::testing

@@ -1,0 +1,131 @@
+// reelcab report: runs a report or label procedure of the program by its name over a catalogue
+// file and writes its pages as a PDF file, through the same layouts and run as the program's
+// Reports and Labels menus, without any window (no display is needed).
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "command.h"
+#include "catalogue.h"
+#include "exchange/standard_warning.h"
+#include "frame/codepage.h"
+#include "frame/files.h"
+#include "frame/program_state.h"
+#include "reports/report_run.h"
+#include "runtime/responder.h"
+
+namespace reelcab {
+namespace {
+
+// A warning that stops the program ends the command instead, as a failure.
+void endOnStop(std::string_view stopText) {
+  std::cout.flush();
+  std::cerr << "reelcab: report: the catalogue cannot be used (" << stopText << ")\n";
+  std::cerr.flush();
+  std::_Exit(kExitFailure);
+}
+
+// "FROM-TO", "N" (that page alone), "FROM-" or "-TO".
+bool parsePages(const std::string& text, int& from, int& to) {
+  const auto dash = text.find('-');
+  auto number = [](const std::string& t, int& out) {
+    if (t.empty()) {
+      out = -1;
+      return true;
+    }
+    if (t.size() > 6 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(t);
+    return out >= 1;
+  };
+  if (dash == std::string::npos) {
+    if (!number(text, from) || from < 1) return false;
+    to = from;
+    return true;
+  }
+  if (!number(text.substr(0, dash), from) || !number(text.substr(dash + 1), to)) return false;
+  return (from != -1 || to != -1) && (from == -1 || to == -1 || from <= to);
+}
+
+std::string procedureList() {
+  std::string names;
+  for (const reports::ReportProcedure* p : reports::reportProcedures())
+    names += "  " + p->name.toStdString() + "\n";
+  return names.empty() ? std::string("  (none)\n") : names;
+}
+
+int runReport(const Arguments& args, Io& io) {
+  const Words w = splitWords(args, {}, {"pdf", "pages"});
+  if (!w.unknown.empty()) return usageFailure(io, "report", w.unknown);
+  if (w.positional.size() != 2) return usageFailure(io, "report", "give FILE NAME");
+  const auto pdf = w.value("pdf");
+  if (!pdf || pdf->empty()) return usageFailure(io, "report", "give --pdf OUT");
+  int from = -1, to = -1;
+  if (const auto pages = w.value("pages"); pages && !parsePages(*pages, from, to))
+    return usageFailure(io, "report", "--pages takes FROM-TO, for example 2-3");
+
+  const std::string& file = w.positional[0];
+  const reports::ReportProcedure* procedure = reports::reportProcedure(QString::fromStdString(w.positional[1]));
+  if (!procedure) {
+    io.err << "reelcab: report: no report or label procedure is named \"" << w.positional[1]
+           << "\"; known ones:\n"
+           << procedureList();
+    return kExitUsage;
+  }
+  // The run would create a missing catalogue; a command line names an existing one.
+  if (!QFileInfo(QString::fromStdString(file)).isFile()) {
+    io.err << "reelcab: report: " << file << ": no such file\n";
+    return kExitFailure;
+  }
+  const auto name = frame::programPath(file);
+  if (!name) {
+    io.err << "reelcab: report: " << file << ": the program cannot name this file\n";
+    return kExitFailure;
+  }
+
+  // The window layer without a display: offscreen, and every message answered by its default
+  // and written to the error stream.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char arg0[] = "reelcab";
+  static char* argv[] = {arg0, nullptr};
+  auto app = std::make_unique<QApplication>(argc, argv);
+  rt::Responder user;
+  const auto previousEnd = exchange::setProgramEnd(endOnStop);
+
+  frame::REELCABINETFILE = *name;
+  const reports::HeadlessRun run = reports::runHeadless(*procedure, QString::fromStdString(*pdf), from, to);
+  for (const rt::Shown& s : user.shown(rt::Shown::What::Message))
+    io.err << "reelcab: report: " << s.caption.toStdString() << ": "
+           << QString(s.text).replace(u'|', u' ').toStdString() << '\n';
+  frame::closeFiles();
+  exchange::setProgramEnd(previousEnd);
+
+  if (run.pagesWritten == 0) {
+    io.err << "reelcab: report: nothing written: " << run.failure.toStdString() << '\n';
+    return kExitFailure;
+  }
+  io.out << run.entries << " entries, " << run.pagesLaidOut << " pages laid out, "
+         << run.pagesWritten << " written to " << *pdf << '\n';
+  return kExitOk;
+}
+
+}  // namespace
+
+REELCAB_COMMAND(60, Command{
+  .name = "report",
+  .synopsis = "report FILE NAME --pdf OUT [--pages FROM-TO]",
+  .summary = "print a report or label sheets of the catalogue into a PDF file",
+  .help = "Runs the report or label procedure NAME (as the program's Reports and Labels menus\n"
+          "name them, e.g. PRINTTITLELIST, AVERY5160) over the catalogue FILE and writes the\n"
+          "pages into the PDF file OUT, exactly as the program prints them. --pages keeps only\n"
+          "the pages FROM to TO (as laid out: page numbers go on counting); \"3\" is page 3\n"
+          "alone, \"3-\" page 3 to the end. No window is opened; no display is needed.\n"
+          "Exit code 0 when pages were written, 1 when none (no entry, an empty range, a\n"
+          "file that cannot be read), 2 for a wrong command line.\n",
+  .run = runReport});
+
+}  // namespace reelcab
