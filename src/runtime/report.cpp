@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace rt {
 
@@ -140,6 +141,7 @@ struct Placed {
   const ReportControl* control = nullptr;
   QRectF box;  // thousandths of an inch, relative to the band
   QFont font;
+  const QFontMetricsF* metrics = nullptr;
   QStringList lines;  // String
   bool clip = false;
 };
@@ -149,7 +151,27 @@ struct BandLayout {
   int height = 0;
 };
 
-BandLayout layOutBand(const Band& band, const ReportLayout& layout, int page) {
+// The fonts of the controls, made once per report: building a font and its metrics for every
+// band printed would cost more than the rest of the layout.
+struct FontCache {
+  struct Entry {
+    QFont font;
+    QFontMetricsF metrics{QFont()};
+  };
+  std::unordered_map<const ReportControl*, Entry> entries;
+  const Entry& of(const ReportControl& c, const ReportLayout& layout) {
+    auto it = entries.find(&c);
+    if (it == entries.end()) {
+      Entry e;
+      e.font = reportFont(c.font, layout.font);
+      e.metrics = QFontMetricsF(e.font);
+      it = entries.emplace(&c, std::move(e)).first;
+    }
+    return it->second;
+  }
+};
+
+BandLayout layOutBand(const Band& band, const ReportLayout& layout, int page, FontCache& fonts) {
   BandLayout out;
   struct Growth {
     double from;  // the declared bottom of the growing control
@@ -163,8 +185,10 @@ BandLayout layOutBand(const Band& band, const ReportLayout& layout, int page) {
     double declaredEnd = -1;  // a growing text's declared bottom
     p.box = QRectF(c.at.x, c.at.y, c.at.width, c.at.height);
     if (c.kind == Kind::String) {
-      p.font = reportFont(c.font, layout.font);
-      const QFontMetricsF metrics(p.font);
+      const FontCache::Entry& f = fonts.of(c, layout);
+      p.font = f.font;
+      const QFontMetricsF& metrics = f.metrics;
+      p.metrics = &f.metrics;
       const QString text = controlText(c, page);
       if ((c.flags & ReportFlag::Grow) && c.at.width > 0) {
         p.lines = wrapText(text, p.font, c.at.width);
@@ -259,7 +283,7 @@ void drawBand(QPainter& painter, const BandLayout& band, QPointF origin) {
       painter.setFont(p.font);
       painter.setPen(c.font.colour.isValid() && !isDefaultFont(c.font) ? c.font.colour
                                                                       : QColor(Qt::black));
-      const QFontMetricsF metrics(p.font);
+      const QFontMetricsF& metrics = *p.metrics;
       if (p.clip) {
         painter.save();
         painter.setClipRect(box);
@@ -293,6 +317,7 @@ public:
   explicit ReportImpl(const ReportLayout& layout) : layout(layout) {}
 
   const ReportLayout& layout;
+  FontCache fonts;
   bool open = false;
   std::unique_ptr<QTemporaryDir> folder;
   int first = -1, last = -1;
@@ -321,7 +346,7 @@ public:
   void printFixed(BandKind kind) {
     for (const Band& b : layout.bands) {
       if (b.kind != kind) continue;
-      const BandLayout placed = layOutBand(b, layout, page);
+      const BandLayout placed = layOutBand(b, layout, page, fonts);
       if (painter) drawBand(*painter, placed, QPointF(b.at.x, b.at.y));
     }
   }
@@ -361,7 +386,7 @@ public:
   }
 
   void printDetail(const Band& band) {
-    const BandLayout placed = layOutBand(band, layout, page + (pageStarted ? 0 : 1));
+    const BandLayout placed = layOutBand(band, layout, page + (pageStarted ? 0 : 1), fonts);
     if (layout.labels) {
       const Inches& area = *layout.labels;
       const int width = std::max(1, band.at.width);
@@ -399,7 +424,7 @@ public:
       // On the next page a page number in the band is that page's: lay it out once more.
       const QPointF origin(layout.detail.x + band.at.x, layout.detail.y + band.at.y + y);
       if (moved)
-        drawBand(*painter, layOutBand(band, layout, page), origin);
+        drawBand(*painter, layOutBand(band, layout, page, fonts), origin);
       else
         drawBand(*painter, placed, origin);
     }
@@ -453,7 +478,7 @@ const QStringList& Report::pageFiles() const { return impl_->files; }
 
 int Report::bandHeight(int band) const {
   const Band* b = impl_->detailBand(band);
-  return b ? layOutBand(*b, layout_, std::max(1, impl_->page)).height : 0;
+  return b ? layOutBand(*b, layout_, std::max(1, impl_->page), impl_->fonts).height : 0;
 }
 
 // --- printing ---------------------------------------------------------------------------------------

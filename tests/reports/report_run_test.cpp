@@ -182,22 +182,33 @@ TEST_F(ReportRunTest, RunsOfAboutOneTickArePrintedWholeAndCompleted) {
 }
 
 TEST_F(ReportRunTest, TheBarIsScaledToTheKeysEntriesAndReaches100AtTheEnd) {
-  makeNumbered(1000);
+  makeNumbered(400);
+  // As each entry is printed, the progress window shows the share of the key's 400 entries
+  // read so far: entry i has been read, so i / 4 percent; the text is redrawn only when the
+  // whole percentage changes, so it keeps its first form until the first percent.
+  using Pr = layouts::ProgressControls;
+  std::vector<std::int64_t> values;
+  QStringList texts;
+  ReportProcedure procedure = testing::numberedProcedure();
   RunScript script;
-  run(script);
-  ASSERT_FALSE(script.progressValues.empty());
-  EXPECT_EQ(script.progressValues.front(), 0);
-  EXPECT_EQ(script.progressTexts.front(), "0% Completed");
-  // Ticks of 25 entries out of 1001 key entries (the header record is not in the key):
-  // the bar moves by two or three percent a tick and stands below 100 until the last one.
-  for (std::size_t i = 1; i < script.progressValues.size(); ++i) {
-    EXPECT_GT(script.progressValues[i], script.progressValues[i - 1]);
-    EXPECT_LT(script.progressValues[i], 100);
-    EXPECT_EQ(script.progressTexts[static_cast<qsizetype>(i)],
-              QStringLiteral("%1% Completed").arg(script.progressValues[i], 3));
+  rt::Responder user;
+  script.install(user);
+  procedure.printEntry = [&](rt::Report& r) {
+    rt::Window* progress = rt::Window::top();
+    ASSERT_NE(progress, nullptr);
+    values.push_back(progress->value(Pr::PROGRESS_THERMOMETER));
+    texts << progress->text(Pr::PROGRESS_PCTTEXT);
+    r.print(1);
+  };
+  RUNREPORT(procedure);
+  ASSERT_EQ(values.size(), 400u);
+  for (int i = 1; i <= 400; ++i) {
+    EXPECT_EQ(values[i - 1], i / 4) << i;
+    EXPECT_EQ(texts[i - 1], i < 4 ? QStringLiteral("0% Completed")
+                                  : QStringLiteral("%1% Completed").arg(i / 4, 3))
+      << i;
   }
-  EXPECT_GE(script.progressValues.back(), 95);
-  EXPECT_EQ(printed.size(), 1000);
+  EXPECT_EQ(texts.back(), "100% Completed");
 }
 
 TEST_F(ReportRunTest, CancelDuringPrintingShowsNoPreviewAndPrintsNothing) {
