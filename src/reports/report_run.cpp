@@ -11,6 +11,7 @@
 #include "reports/report_filter.h"
 #include "reports/report_preview.h"
 #include "runtime/message.h"
+#include "runtime/responder.h"
 #include "runtime/window.h"
 
 #include <QStringList>
@@ -372,6 +373,20 @@ void RUNREPORT(const ReportProcedure& procedure) { ReportRun(procedure, true).ru
 HeadlessRun runHeadless(const ReportProcedure& procedure, const QString& pdfFile, int firstPage,
                         int lastPage) {
   return ReportRun(procedure, false).runQuietly(pdfFile, firstPage, lastPage);
+}
+
+HeadlessRun runUnattended(const ReportProcedure& procedure, const QString& pdfFile, int firstPage,
+                          int lastPage,
+                          const std::function<void(const QString&, const QString&)>& shown,
+                          void (*onStop)(std::string_view)) {
+  rt::Responder user;  // answers every box by its default
+  const exchange::ProgramEnd previous = exchange::setProgramEnd(onStop);
+  const HeadlessRun run = runHeadless(procedure, pdfFile, firstPage, lastPage);
+  for (const rt::Shown& s : user.shown(rt::Shown::What::Message))
+    if (shown) shown(s.caption, QString(s.text).replace(u'|', u' '));
+  frame::closeFiles();
+  exchange::setProgramEnd(previous);
+  return run;
 }
 
 bool registerReportProcedure(const ReportProcedure& procedure) {

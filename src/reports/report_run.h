@@ -41,6 +41,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,14 @@ struct HeadlessRun {
 };
 HeadlessRun runHeadless(const ReportProcedure& procedure, const QString& pdfFile, int firstPage = -1,
                         int lastPage = -1);
+
+// runHeadless with no one to answer: every message box the run raises is answered by its
+// default and its caption and text are handed to `shown`; a warning that would end the program
+// calls `onStop` instead (which must not return); the files are closed afterwards. For the
+// command line.
+HeadlessRun runUnattended(const ReportProcedure& procedure, const QString& pdfFile, int firstPage,
+                          int lastPage, const std::function<void(const QString& caption, const QString& text)>& shown,
+                          void (*onStop)(std::string_view stopText));
 
 // Pacing of the windowed run: entries per timer tick and the tick in hundredths of a second.
 inline constexpr int kRecordsPerCycle = 25;

@@ -11,12 +11,10 @@
 
 #include "command.h"
 #include "catalogue.h"
-#include "exchange/standard_warning.h"
 #include "frame/codepage.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 #include "reports/report_run.h"
-#include "runtime/responder.h"
 
 namespace reelcab {
 namespace {
@@ -93,16 +91,13 @@ int runReport(const Arguments& args, Io& io) {
   static char arg0[] = "reelcab";
   static char* argv[] = {arg0, nullptr};
   auto app = std::make_unique<QApplication>(argc, argv);
-  rt::Responder user;
-  const auto previousEnd = exchange::setProgramEnd(endOnStop);
-
   frame::REELCABINETFILE = *name;
-  const reports::HeadlessRun run = reports::runHeadless(*procedure, QString::fromStdString(*pdf), from, to);
-  for (const rt::Shown& s : user.shown(rt::Shown::What::Message))
-    io.err << "reelcab: report: " << s.caption.toStdString() << ": "
-           << QString(s.text).replace(u'|', u' ').toStdString() << '\n';
-  frame::closeFiles();
-  exchange::setProgramEnd(previousEnd);
+  const reports::HeadlessRun run = reports::runUnattended(
+    *procedure, QString::fromStdString(*pdf), from, to,
+    [&io](const QString& caption, const QString& text) {
+      io.err << "reelcab: report: " << caption.toStdString() << ": " << text.toStdString() << '\n';
+    },
+    endOnStop);
 
   if (run.pagesWritten == 0) {
     io.err << "reelcab: report: nothing written: " << run.failure.toStdString() << '\n';
