@@ -109,6 +109,7 @@ void ReportPreview::run() {
     window.setRange(C::CURRENTPAGE, 1, IMAGECOUNT);
     window.setTip(C::CURRENTPAGE, QStringLiteral("Enter a page number from 1 to %1").arg(IMAGECOUNT));
   }
+  window.setAccessibleName(C::CURRENTPAGE, QStringLiteral("Page"));
   // 4.
   ZOOMNOZOOM = 1;
   CHANGEDISPLAY();
@@ -150,6 +151,8 @@ void ReportPreview::run() {
       case C::ZOOM300: setZoom(ZOOM300); break;
       case C::ZOOMBUTTON: ZOOMPOPUP(); break;
       case C::CURRENTPAGE: CHANGEDISPLAY(); break;
+      case C::PAGESACROSS:  // a number typed into a grid spin counts as spinning it
+      case C::PAGESDOWN: setZoom(ZOOMNOZOOM); break;
       case C::SAVEPDF: SAVEASPDF(); break;
       default: break;
       }
@@ -215,8 +218,9 @@ void ReportPreview::CREATETHUMBNAILS() {
   PAGESDOWN = std::clamp(PAGESDOWN, 1, 10);
   const std::int32_t THUMBNAILSREQUIRED = PAGESACROSS * PAGESDOWN;
   for (std::int32_t k = 1; k <= THUMBNAILSREQUIRED; ++k) {
-    window.create({.kind = rt::Kind::Box, .number = C::THUMBNAILBOX + k, .name = QStringLiteral("THUMBNAILBOX%1").arg(k),
-                   .at = {0, 0, 1, 1}});
+    window.create({.kind = rt::Kind::Box, .number = C::THUMBNAILBOX + k,
+                   .name = QStringLiteral("THUMBNAILBOX%1").arg(k), .at = {0, 0, 1, 1},
+                   .tip = QStringLiteral("Frame of thumbnail %1").arg(k)});
     window.create({.kind = rt::Kind::Image, .number = C::THUMBNAILIMAGE + k,
                    .name = QStringLiteral("THUMBNAIL%1").arg(k), .at = {0, 0, 1, 1},
                    .tip = QStringLiteral("Click to view this page at page width"),

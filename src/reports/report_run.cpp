@@ -266,6 +266,8 @@ void ReportRun::run() {
   PROGRESSWINDOW->setText(C::PROGRESS_PCTTEXT, QStringLiteral("0% Completed"));
   PROGRESSWINDOW->setCaption(QStringLiteral("Generating Report"));
   PROGRESSWINDOW->setText(C::PROGRESS_USERSTRING, QString());
+  PROGRESSWINDOW->setAccessibleName(C::PROGRESS_USERSTRING, QStringLiteral("Report"));
+  PROGRESSWINDOW->setAccessibleName(C::PROGRESS_PCTTEXT, QStringLiteral("Percent completed"));
   PROGRESSWINDOW->display(C::PROGRESS_THERMOMETER);
   // 6.
   readFile().send("QUICKSCAN=on");

@@ -18,8 +18,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <deque>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +134,20 @@ inline ReportProcedure numberedProcedure() {
                          .layout = numberedLayout,
                          .key = "MOV:TITLEKEYKEY",
                          .filter = "MOV:Deleted = 0"};
+}
+
+// Every control of the preview, its dialogs and the run's windows can be named by a screen reader.
+inline void expectNamed(rt::Window& w, int first, int last) {
+  // Menus and their items are named by their texts, which the menu bar reads out.
+  std::set<int> menus;
+  for (const rt::Control& c : w.layout().controls)
+    if (c.kind == rt::Kind::Menu || c.kind == rt::Kind::Item) menus.insert(c.number);
+  for (int n = first; n <= last; ++n) {
+    if (!w.exists(n) || menus.count(n)) continue;
+    QWidget* widget = w.widget(n);
+    if (!widget || widget == w.widget(0)) continue;
+    EXPECT_FALSE(widget->accessibleName().isEmpty()) << w.caption().toStdString() << " control " << n;
+  }
 }
 
 // Answers the windows of a run by their captions: each wait of a window runs the next action

@@ -159,6 +159,18 @@ TEST_F(ReportRunTest, EntriesArePrintedInKeyOrderAndPreviewedThenPrintedOnPrint)
   EXPECT_EQ(frame::REELCABINET.USED, 0);
 }
 
+TEST_F(ReportRunTest, TheRunsWindowsNameEveryControl) {
+  makeNumbered(30);
+  RunScript script;
+  script.range.push_back([](rt::Window& w) {
+    testing::expectNamed(w, 1, 10);
+    w.press(P::OK);
+  });
+  script.progress.push_back([](rt::Window& w) { testing::expectNamed(w, 1, 10); });
+  run(script);
+  EXPECT_TRUE(script.range.empty());
+}
+
 TEST_F(ReportRunTest, ExitInThePreviewPrintsNothingAndTheRunStillCountsAsCompleted) {
   makeNumbered(4);
   RunScript script;
