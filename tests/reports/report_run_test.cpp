@@ -223,33 +223,39 @@ TEST_F(ReportRunTest, TheBarIsScaledToTheKeysEntriesAndReaches100AtTheEnd) {
   EXPECT_EQ(texts.back(), "100% Completed");
 }
 
-TEST_F(ReportRunTest, CancelDuringPrintingShowsNoPreviewAndPrintsNothing) {
-  makeNumbered(400);
-  RunScript script;
-  int waits = 0;
-  std::function<void(rt::Window&)> cancelLater = [&](rt::Window& w) {
-    if (++waits == 3) {
-      w.press(layouts::ProgressControls::PROGRESS_CANCEL);
-      return;
-    }
-    script.progress.push_back(cancelLater);
+// Presses Cancel (or the close box) of the progress window while entry `at` is printed; the
+// press is taken after the tick, whose entries are all printed.
+void stopWhilePrinting(ReportProcedure& procedure, int at, bool closeBox, int& count) {
+  procedure.printEntry = [at, closeBox, &count](rt::Report& r) {
+    r.print(1);
+    if (++count != at) return;
+    rt::Window* progress = rt::Window::top();
+    ASSERT_NE(progress, nullptr);
+    if (closeBox)
+      progress->post(rt::Event::CloseWindow);
+    else
+      progress->press(layouts::ProgressControls::PROGRESS_CANCEL);
   };
-  script.progress.push_back(cancelLater);
-  run(script);
-  EXPECT_EQ(frame::GLOBALRESPONSE, 2);
-  EXPECT_LT(printed.size(), 400);
-  EXPECT_FALSE(script.seen.contains("Report Preview"));
-  EXPECT_TRUE(prints.empty());
-  EXPECT_EQ(frame::REELCABINET.USED, 0);
 }
 
-TEST_F(ReportRunTest, TheCloseBoxOfTheProgressWindowCountsAsCancel) {
+TEST_F(ReportRunTest, CancelOrTheCloseBoxDuringPrintingShowsNoPreviewAndPrintsNothing) {
   makeNumbered(400);
-  RunScript script;
-  script.progress.push_back([](rt::Window& w) { w.post(rt::Event::CloseWindow); });
-  run(script);
-  EXPECT_EQ(frame::GLOBALRESPONSE, 2);
-  EXPECT_FALSE(script.seen.contains("Report Preview"));
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox);
+    ReportProcedure procedure = testing::numberedProcedure();
+    int count = 0;
+    stopWhilePrinting(procedure, 60, closeBox, count);
+    RunScript script;
+    rt::Responder user;
+    script.install(user);
+    RUNREPORT(procedure);
+    EXPECT_EQ(frame::GLOBALRESPONSE, 2);
+    EXPECT_EQ(count, 75);  // the rest of the third tick
+    EXPECT_FALSE(script.seen.contains("Report Preview"));
+    EXPECT_TRUE(user.shown(rt::Shown::What::Print).empty());
+    EXPECT_EQ(frame::REELCABINET.USED, 0);
+    EXPECT_FALSE(frame::REELCABINET.isOpen());
+  }
 }
 
 TEST_F(ReportRunTest, TheRangeDialogCancelledGivesTheUsageCountBack) {
