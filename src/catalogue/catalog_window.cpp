@@ -3,6 +3,8 @@
 #include "catalogue/custom_names.h"
 #include "catalogue/small_windows.h"
 #include "exchange/csv_windows.h"
+#include "reports/labels.h"
+#include "reports/labels_position.h"
 
 #include "frame/files.h"
 #include "frame/program_state.h"
@@ -48,15 +50,15 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::FILMFIND,       W::FIND,       Event::Accepted,    nullptr},  // find
         {W::VIEWGRAPHICITEM, W::IMAGEBUTTON, Event::Accepted,  &W::RUNVIEWGRAPHIC},
         {W::NEWGRAPHICITEM, W::ADDBUTTON,  Event::Accepted,    nullptr},  // choose a picture
-        {W::LABELVIDEOFACE, 0,             Event::Accepted,    nullptr},  // VIDEOFACE5199F
-        {W::LABELVIDEOSPINE, 0,            Event::Accepted,    nullptr},  // VIDEOSPINE5199S
-        {W::LABELADDRESS,   0,             Event::Accepted,    nullptr},  // AVERY5160
-        {W::LABELBUSINESSCARD, 0,          Event::Accepted,    nullptr},  // BUSINESSCARDS5371
-        {W::LABELDISKETTE,  0,             Event::Accepted,    nullptr},  // DISKETTE5196
-        {W::LABELNOTECARD,  0,             Event::Accepted,    nullptr},  // NOTECARD5315
-        {W::LABELRETURNADDRESS, 0,         Event::Accepted,    nullptr},  // RETURNADDRESS5167
-        {W::LABELFILEFOLDER, 0,            Event::Accepted,    nullptr},  // FILEFOLDER5066
-        {W::LABELPOSITIONITEM, 0,          Event::Accepted,    nullptr},  // LABELSHEETPOSITION
+        {W::LABELVIDEOFACE, 0,             Event::Accepted,    &W::RUNLABELSHEET},  // VIDEOFACE5199F
+        {W::LABELVIDEOSPINE, 0,            Event::Accepted,    &W::RUNLABELSHEET},  // VIDEOSPINE5199S
+        {W::LABELADDRESS,   0,             Event::Accepted,    &W::RUNLABELSHEET},  // AVERY5160
+        {W::LABELBUSINESSCARD, 0,          Event::Accepted,    &W::RUNLABELSHEET},  // BUSINESSCARDS5371
+        {W::LABELDISKETTE,  0,             Event::Accepted,    &W::RUNLABELSHEET},  // DISKETTE5196
+        {W::LABELNOTECARD,  0,             Event::Accepted,    &W::RUNLABELSHEET},  // NOTECARD5315
+        {W::LABELRETURNADDRESS, 0,         Event::Accepted,    &W::RUNLABELSHEET},  // RETURNADDRESS5167
+        {W::LABELFILEFOLDER, 0,            Event::Accepted,    &W::RUNLABELSHEET},  // FILEFOLDER5066
+        {W::LABELPOSITIONITEM, 0,          Event::Accepted,    &W::RUNLABELPOSITION},
         {W::CUSTOMREPORT,   0,             Event::Accepted,    nullptr},  // CUSTOMOPTIONS
         {W::REPORTTITLELIST, 0,            Event::Accepted,    nullptr},  // PRINTTITLELIST
         {W::REPORTBYTITLE,  0,             Event::Accepted,    nullptr},  // JUSTTITLEREPORT
@@ -295,6 +297,16 @@ void CatalogWindow::RUNCUSTOMNAMES() {
   renewFieldNames(window);
   NAMEFIELDS();
 }
+
+// A label sheet of the stock the item names; the view is reloaded from the file afterwards, as
+// after every report run.
+void CatalogWindow::RUNLABELSHEET() {
+  for (const layouts::LabelFormat& format : layouts::labelFormats())
+    if (format.menuItem == window.control()) reports::PRINTLABELS(format);
+  OPENREELCABINET();
+}
+
+void CatalogWindow::RUNLABELPOSITION() { reports::LABELSHEETPOSITION(); }
 
 void CatalogWindow::RUNABOUT() { ABOUTREELCABINET(); }
 

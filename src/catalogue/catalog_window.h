@@ -143,6 +143,8 @@ private:
   void RUNVIEWGRAPHIC();
   void RUNCUSTOMNAMES();
   void RUNABOUT();
+  void RUNLABELSHEET();     // the label procedure of the Labels menu item chosen
+  void RUNLABELPOSITION();  // "Label Sheet Position..."
   void WINDOWRESIZED();
   void CHANGETAB();     // another tab of the sheet chosen
   void CLICKROW();      // another row of the list chosen

@@ -2,7 +2,9 @@
 
 #include "layouts/catalog_layout.h"
 
+#include "frame/program_state.h"
 #include "layouts/small_layouts.h"
+#include "runtime/bind.h"
 
 #include <QStringList>
 
@@ -65,6 +67,42 @@ const LabelFormat* labelFormat(const QString& procedure) {
   for (const LabelFormat& f : kFormats)
     if (procedure.compare(QLatin1String(f.procedure), Qt::CaseInsensitive) == 0) return &f;
   return nullptr;
+}
+
+rt::ReportLayout labelReportLayout(const LabelFormat& f, int shiftX, int shiftY) {
+  const QString face = QString::fromLatin1(kLabelFont);
+  // A title of natural size is still kept to its label: it ends at the label's right edge, on
+  // a line of the other titles' height, so a long one never runs onto the next label.
+  rt::Inches title{f.title.x, f.title.y, f.title.width, f.title.height};
+  if (title.width == 0) title.width = f.labelWidth - f.bandX - f.title.x;
+  if (title.height == 0) title.height = 198;
+  const rt::Inches cell{f.bandX, f.bandY, f.labelWidth, f.labelHeight};
+  rt::ReportLayout layout{.name = QString::fromLatin1(f.procedure),
+                          .font = {face, f.valueSize},
+                          .labels = rt::Inches{f.areaX + shiftX, f.areaY + shiftY, f.areaWidth,
+                                               f.rowsPerSheet() * f.labelHeight},
+                          .bands = {
+                            {.kind = rt::BandKind::Detail,
+                             .number = kLabelBand,
+                             .at = cell,
+                             .controls =
+                               {
+                                 {.at = title,
+                                  .font = {face, f.titleSize, true, true},
+                                  .characters = kLabelTitleChars,
+                                  .use = rt::bind(frame::MOV.TITLE)},
+                                 {.at = {f.length.x, f.length.y},
+                                  .font = {face, f.valueSize},
+                                  .characters = kLabelLengthChars,
+                                  .use = rt::bind(frame::MOV.LENGTH)},
+                                 {.at = {f.rating.x, f.rating.y},
+                                  .font = {face, f.valueSize},
+                                  .characters = kLabelRatingChars,
+                                  .use = rt::bind(frame::MOV.RATING)},
+                               }},
+                            {.kind = rt::BandKind::Detail, .number = kBlankLabel, .at = cell},
+                          }};
+  return layout;
 }
 
 QString labelFormatTitle(const LabelFormat& format) {

@@ -59,6 +59,13 @@ std::span<const LabelFormat> labelFormats();
 // The format of a procedure name ("AVERY5160"), or nullptr.
 const LabelFormat* labelFormat(const QString& procedure);
 
+// The report layout of a format: the label area at its corner moved by (shiftX, shiftY), band
+// kLabelBand the label with the entry's title, length and rating (MOV), band kBlankLabel an empty
+// label of the same size (to pass over labels already used). No page header or footer.
+inline constexpr int kLabelBand = 1;
+inline constexpr int kBlankLabel = 2;
+rt::ReportLayout labelReportLayout(const LabelFormat& format, int shiftX = 0, int shiftY = 0);
+
 // The name a format goes by in the position dialog: its menu text without "Print ".
 QString labelFormatTitle(const LabelFormat& format);
 

@@ -41,6 +41,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ struct ReportProcedure {
   // (33 at the end); default: the file's next() in the set's order. A procedure whose records
   // come from elsewhere, or a test that meets a failing read, gives its own.
   std::function<int(store::TableHandle& file)> readNext;
+  // Options of `reelcab report` that only this procedure takes (names without the dashes, each
+  // with a value), and what takes their values before a headless run: an empty text, or why a
+  // value cannot be taken. Options not given are absent from `values`.
+  std::vector<std::string> options;
+  std::function<QString(const std::map<std::string, std::string>& values)> takeOptions;
 };
 
 // The run with its windows; its outcome is left in GLOBALRESPONSE (1 completed, 2 cancelled).

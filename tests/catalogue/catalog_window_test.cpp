@@ -507,12 +507,13 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
       if (route.also != 0) { EXPECT_FALSE(w.window.isEnabled(route.also)); }
       ++disabled;
     }
-    EXPECT_GE(disabled, 30);  // the labels, the reports and the editing commands at least
+    EXPECT_GE(disabled, 20);  // the reports and the editing commands at least
     for (int letter = W::A; letter <= W::Z; ++letter) EXPECT_TRUE(w.window.isEnabled(letter));
     // What the program can do already stays enabled.
     for (int live : {W::FILENEW, W::FILEOPEN, W::FILESAVEAS, W::LETTER, W::LISTBYSTARS, W::FILEEXIT, W::HELPCONTENTS, W::HELPSEARCH, W::HOMEPAGE, W::MAKERPAGE,
                      W::ABOUT, W::CUSTOMNAMESITEM, W::VIEWGRAPHICITEM, W::IMAGEBUTTON, W::FILETOCSV,
-                     W::FILEFROMCSV, W::FILMLIST, W::SHEET, W::MOV_TITLE, W::MOV_DATELENT})
+                     W::FILEFROMCSV, W::FILMLIST, W::SHEET, W::MOV_TITLE, W::MOV_DATELENT,
+                     W::LABELADDRESS, W::LABELFILEFOLDER, W::LABELPOSITIONITEM})
       EXPECT_TRUE(w.window.isEnabled(live)) << live;
     // The undo command is disabled at start-up in any case.
     EXPECT_FALSE(w.window.isEnabled(W::UNDO));

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <map>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -56,7 +59,12 @@ std::string procedureList() {
 }
 
 int runReport(const Arguments& args, Io& io) {
-  const Words w = splitWords(args, {}, {"pdf", "pages"});
+  // The options every procedure takes, and those of the procedures that take their own.
+  std::vector<std::string> valued{"pdf", "pages"};
+  for (const reports::ReportProcedure* p : reports::reportProcedures())
+    for (const std::string& option : p->options)
+      if (std::find(valued.begin(), valued.end(), option) == valued.end()) valued.push_back(option);
+  const Words w = splitWords(args, {}, valued);
   if (!w.unknown.empty()) return usageFailure(io, "report", w.unknown);
   if (w.positional.size() != 2) return usageFailure(io, "report", "give FILE NAME");
   const auto pdf = w.value("pdf");
@@ -73,6 +81,18 @@ int runReport(const Arguments& args, Io& io) {
            << procedureList();
     return kExitUsage;
   }
+  std::map<std::string, std::string> own;
+  for (const auto& [option, value] : w.options) {
+    if (option == "pdf" || option == "pages") continue;
+    if (std::find(procedure->options.begin(), procedure->options.end(), option) ==
+        procedure->options.end())
+      return usageFailure(io, "report", procedure->name.toStdString() + " takes no --" + option);
+    own[option] = value;
+  }
+  if (procedure->takeOptions)
+    if (const QString problem = procedure->takeOptions(own); !problem.isEmpty())
+      return usageFailure(io, "report", problem.toStdString());
+
   // The run would create a missing catalogue; a command line names an existing one.
   if (!QFileInfo(QString::fromStdString(file)).isFile()) {
     io.err << "reelcab: report: " << file << ": no such file\n";
@@ -112,13 +132,16 @@ int runReport(const Arguments& args, Io& io) {
 
 REELCAB_COMMAND(60, Command{
   .name = "report",
-  .synopsis = "report FILE NAME --pdf OUT [--pages FROM-TO]",
+  .synopsis = "report FILE NAME --pdf OUT [--pages FROM-TO] [options of NAME]",
   .summary = "print a report or label sheets of the catalogue into a PDF file",
   .help = "Runs the report or label procedure NAME (as the program's Reports and Labels menus\n"
           "name them, e.g. PRINTTITLELIST, AVERY5160) over the catalogue FILE and writes the\n"
           "pages into the PDF file OUT, exactly as the program prints them. --pages keeps only\n"
           "the pages FROM to TO (as laid out: page numbers go on counting); \"3\" is page 3\n"
           "alone, \"3-\" page 3 to the end. No window is opened; no display is needed.\n"
+          "The label sheets (AVERY5160 ... FILEFOLDER5066) also take --start-label N (the\n"
+          "first label of the sheet to print on; the ones before it stay blank) and --offset\n"
+          "X,Y (the whole sheet moved right and down, in thousandths of an inch).\n"
           "Exit code 0 when pages were written, 1 when none (no entry, an empty range, a\n"
           "file that cannot be read), 2 for a wrong command line.\n",
   .run = runReport});
