@@ -16,10 +16,10 @@
 //                      shown); the report then reads what there is.
 //   REMOVESTARSFILE()  closes the stars file and removes it from the disk.
 
-namespace catalogue {
+namespace reports {
 
 void CREATESTARSFILE();
 bool FILLSTARSFILE();
 void REMOVESTARSFILE();
 
-}  // namespace catalogue
+}  // namespace reports

@@ -1,10 +1,10 @@
-#include "catalogue/stars_file.h"
+#include "reports/stars_file.h"
 
 #include "exchange/standard_warning.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 
-namespace catalogue {
+namespace reports {
 
 using frame::MOV;
 using frame::outcome;
@@ -73,4 +73,4 @@ void REMOVESTARSFILE() {
   STARS.remove();
 }
 
-}  // namespace catalogue
+}  // namespace reports

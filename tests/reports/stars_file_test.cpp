@@ -2,7 +2,7 @@
 // the report sorted by stars (one record per star of every live entry, dead records purged from
 // the catalogue on the way), and removed after the report.
 
-#include "catalogue/stars_file.h"
+#include "reports/stars_file.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 #include "runtime/responder.h"
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace catalogue {
+namespace reports {
 namespace {
 
 using frame::MOV;
@@ -140,4 +140,4 @@ TEST_F(StarsFileTest, AStarsFileThatCannotBeOpenedIsShownAndNothingIsAdded) {
 }
 
 }  // namespace
-}  // namespace catalogue
+}  // namespace reports
