@@ -60,23 +60,23 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::LABELFILEFOLDER, 0,            Event::Accepted,    &W::RUNLABELSHEET},  // FILEFOLDER5066
         {W::LABELPOSITIONITEM, 0,          Event::Accepted,    &W::RUNLABELPOSITION},
         {W::CUSTOMREPORT,   0,             Event::Accepted,    nullptr},  // CUSTOMOPTIONS
-        {W::REPORTTITLELIST, 0,            Event::Accepted,    nullptr},  // PRINTTITLELIST
-        {W::REPORTBYTITLE,  0,             Event::Accepted,    nullptr},  // JUSTTITLEREPORT
-        {W::REPORTBYSTARS,  0,             Event::Accepted,    nullptr},  // the stars report
-        {W::REPORTBYCATEGORY, 0,           Event::Accepted,    nullptr},  // JUSTCATEGORYREPORT
-        {W::REPORTBYREVIEW, 0,             Event::Accepted,    nullptr},  // JUSTREVIEWREPORT
-        {W::REPORTBYCOPYDATE, 0,           Event::Accepted,    nullptr},  // JUSTDATEREPORT
-        {W::REPORTBYLOCATION, 0,           Event::Accepted,    nullptr},  // JUSTLOCATIONREPORT
-        {W::REPORTBYRATING, 0,             Event::Accepted,    nullptr},  // JUSTRATINGREPORT
-        {W::REPORTBYPRODUCER, 0,           Event::Accepted,    nullptr},  // JUSTPRODUCERREPORT
-        {W::REPORTBYDIRECTOR, 0,           Event::Accepted,    nullptr},  // JUSTDIRECTORREPORT
-        {W::REPORTBYCUSTOM1, 0,            Event::Accepted,    nullptr},  // JUSTCUSTOM1REPORT
-        {W::REPORTBYCUSTOM2, 0,            Event::Accepted,    nullptr},  // JUSTCUSTOM2REPORT
-        {W::REPORTBYVALUE,  0,             Event::Accepted,    nullptr},  // VALUEREPORT
-        {W::REPORTALLFIELDS, 0,            Event::Accepted,    nullptr},  // TITLEREPORT
-        {W::REPORTWITHREVIEW, 0,           Event::Accepted,    nullptr},  // TITLEREVIEWREPORT
-        {W::REPORTBYLENTTO, 0,             Event::Accepted,    nullptr},  // JUSTLENTTOREPORT
-        {W::REPORTBYDATELENT, 0,           Event::Accepted,    nullptr},  // JUSTLENTDATEREPORT
+        {W::REPORTTITLELIST, 0,            Event::Accepted,    &W::RUNFIXEDREPORT},  // PRINTTITLELIST
+        {W::REPORTBYTITLE,  0,             Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTTITLEREPORT
+        {W::REPORTBYSTARS,  0,             Event::Accepted,    &W::STARSREPORT},  // the stars report
+        {W::REPORTBYCATEGORY, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTCATEGORYREPORT
+        {W::REPORTBYREVIEW, 0,             Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTREVIEWREPORT
+        {W::REPORTBYCOPYDATE, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTDATEREPORT
+        {W::REPORTBYLOCATION, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTLOCATIONREPORT
+        {W::REPORTBYRATING, 0,             Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTRATINGREPORT
+        {W::REPORTBYPRODUCER, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTPRODUCERREPORT
+        {W::REPORTBYDIRECTOR, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTDIRECTORREPORT
+        {W::REPORTBYCUSTOM1, 0,            Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTCUSTOM1REPORT
+        {W::REPORTBYCUSTOM2, 0,            Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTCUSTOM2REPORT
+        {W::REPORTBYVALUE,  0,             Event::Accepted,    &W::RUNFIXEDREPORT},  // VALUEREPORT
+        {W::REPORTALLFIELDS, 0,            Event::Accepted,    &W::RUNFIXEDREPORT},  // TITLEREPORT
+        {W::REPORTWITHREVIEW, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // TITLEREVIEWREPORT
+        {W::REPORTBYLENTTO, 0,             Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTLENTTOREPORT
+        {W::REPORTBYDATELENT, 0,           Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTLENTDATEREPORT
         {W::CUSTOMNAMESITEM, 0,            Event::Accepted,    &W::RUNCUSTOMNAMES},
         {W::HELPCONTENTS,   0,             Event::Accepted,    &W::HELPCONTENTSPAGE},
         {W::HELPSEARCH,     0,             Event::Accepted,    &W::HELPSEARCHPAGE},

@@ -150,6 +150,9 @@ private:
   void CLICKROW();      // another row of the list chosen
   void JUMPTOLETTER();  // a letter button chosen
   void CHANGEORDER();   // the sort box changed
+  // ---- Reports (catalog_reports.cpp) ----------------------------------------------------------
+  void RUNFIXEDREPORT();  // the fixed report of the chosen Reports item, then OPENREELCABINET
+  void STARSREPORT();     // the stars file rebuilt, the report sorted by stars, the file removed
   // Fills ALLQUEUE from the file in physical order, purging dead records in one transaction;
   // `buildKeys`: the display keys are rebuilt from the fields instead of taken as stored. With
   // `fillLists` the category and star lists are filled too.

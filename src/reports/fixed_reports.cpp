@@ -50,12 +50,13 @@ ReportProcedure shortReport(const char* name, ShortReport member, const char* ke
 // current folder is not touched. The folder goes when the process ends; the file itself is
 // closed by the run as its last holder.
 void prepareStarsFile() {
-  if (frame::STARS.isOpen()) return;  // the catalogue window rebuilt it for this run
+  // The catalogue window holds the catalogue open and has rebuilt the stars file for this run.
+  if (frame::STARS.isOpen() || frame::REELCABINET.isOpen()) return;
   static std::unique_ptr<QTemporaryDir> folder;
   folder = std::make_unique<QTemporaryDir>();
   if (!folder->isValid()) return;
   frame::STARFILE.assign((folder->path() + QStringLiteral("/Star.tmp")).toStdString());
-  if (!frame::REELCABINET.isOpen()) exchange::CHECKOPEN(frame::REELCABINET);
+  exchange::CHECKOPEN(frame::REELCABINET);
   if (!frame::REELCABINET.isOpen()) return;
   CREATESTARSFILE();
   FILLSTARSFILE();

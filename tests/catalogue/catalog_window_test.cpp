@@ -507,7 +507,7 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
       if (route.also != 0) { EXPECT_FALSE(w.window.isEnabled(route.also)); }
       ++disabled;
     }
-    EXPECT_GE(disabled, 20);  // the reports and the editing commands at least
+    EXPECT_GE(disabled, 1);  // the custom report and the editing commands not built yet
     for (int letter = W::A; letter <= W::Z; ++letter) EXPECT_TRUE(w.window.isEnabled(letter));
     // What the program can do already stays enabled.
     for (int live : {W::FILENEW, W::FILEOPEN, W::FILESAVEAS, W::LETTER, W::LISTBYSTARS, W::FILEEXIT, W::HELPCONTENTS, W::HELPSEARCH, W::HOMEPAGE, W::MAKERPAGE,
@@ -515,6 +515,8 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
                      W::FILEFROMCSV, W::FILMLIST, W::SHEET, W::MOV_TITLE, W::MOV_DATELENT,
                      W::LABELADDRESS, W::LABELFILEFOLDER, W::LABELPOSITIONITEM})
       EXPECT_TRUE(w.window.isEnabled(live)) << live;
+    for (int report = W::REPORTTITLELIST; report <= W::REPORTBYDATELENT; ++report)
+      EXPECT_TRUE(w.window.isEnabled(report)) << report;
     // The undo command is disabled at start-up in any case.
     EXPECT_FALSE(w.window.isEnabled(W::UNDO));
     EXPECT_FALSE(w.window.isEnabled(W::FILMUNDO));
