@@ -11,6 +11,9 @@
 #include "reports/fixed_reports.h"
 #include "runtime/responder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -501,6 +505,54 @@ TEST_F(FixedReports, ALongReviewAndCastGrowTheDetailAndTheNextOneFollowsBelow) {
   for (const Word& w : words)
     if (w.text.startsWith("cast") || w.text.startsWith("review"))
       EXPECT_LT(w.yMax, points(9798)) << w.text.toStdString();
+}
+
+// ---- the command line ----------------------------------------------------------------------------
+
+// `reelcab report FILE NAME --pdf OUT` runs every fixed report by its name, with the captions of
+// the program's settings file; one with nothing to print writes nothing and says so; the stars
+// report leaves no stars file in the folder it was run from.
+TEST_F(FixedReports, TheCommandLineRunsEachByItsNameWithTheCaptionsInUse) {
+  const char* build = std::getenv("REEL_BUILD_DIR");
+  if (build == nullptr) GTEST_SKIP() << "REEL_BUILD_DIR names the build directory (set by ctest)";
+  Entry e;
+  e.custom2 = "";
+  e.datelent = dayDigits(1998, 3, 7);
+  makeCatalogue({e});
+  ASSERT_TRUE(QDir().mkpath(folder.filePath("config/ReelCabinet")));
+  QFile settings(folder.filePath("config/ReelCabinet/ReelCabinet.INI"));
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("[field9]\r\nf9=Shelf\r\n");
+  settings.close();
+  const QString reelcab = QString::fromLocal8Bit(build) + "/tools/reelcab/reelcab";
+  auto run = [&](const ReportProcedure& p) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.start(reelcab, {"report", folder.filePath("Films.FLM"), p.name, "--pdf", pdf("cli")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return process.exitCode();
+  };
+  for (const ReportProcedure* p : fixedReportProcedures()) {
+    SCOPED_TRACE(p->name.toStdString());
+    QFile::remove(pdf("cli"));
+    if (p->name == "JUSTCUSTOM2REPORT") {
+      EXPECT_EQ(run(*p), 1);  // no entry has a second custom field
+      EXPECT_FALSE(QFile::exists(pdf("cli")));
+      continue;
+    }
+    ASSERT_EQ(run(*p), 0);
+    EXPECT_GT(pdfPages(pdf("cli")), 0);
+    if (p->name == "JUSTLOCATIONREPORT") {
+      const QString text = pdfText(pdf("cli"));
+      EXPECT_TRUE(text.contains("Shelf"));
+      EXPECT_FALSE(text.contains("Location"));
+      EXPECT_TRUE(text.contains("Title"));  // the others keep their defaults
+    }
+  }
+  EXPECT_FALSE(QFile::exists(folder.filePath("Star.tmp")));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "frame/codepage.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
+#include "frame/settings.h"
 #include "reports/report_run.h"
 
 namespace reelcab {
@@ -112,6 +113,10 @@ int runReport(const Arguments& args, Io& io) {
   static char* argv[] = {arg0, nullptr};
   auto app = std::make_unique<QApplication>(argc, argv);
   frame::REELCABINETFILE = *name;
+  // The headings of the reports are the field captions in use: the program's, from its
+  // settings file (the defaults where it names none).
+  frame::setDefaultCaptions();
+  frame::loadFieldCaptions();
   const reports::HeadlessRun run = reports::runUnattended(
     *procedure, QString::fromStdString(*pdf), from, to,
     [&io](const QString& caption, const QString& text) {
