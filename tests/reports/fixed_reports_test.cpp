@@ -29,11 +29,11 @@
 namespace reports {
 namespace {
 
-using testing::pdfPages;
-using testing::pdfText;
-using testing::pdfWords;
-using testing::points;
-using testing::Word;
+using pdfcheck::pdfPages;
+using pdfcheck::pdfText;
+using pdfcheck::pdfWords;
+using pdfcheck::points;
+using pdfcheck::Word;
 
 struct Entry {
   std::string title = "Casablanca";

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace reports::testing {
+namespace reports::pdfcheck {
 
 // One word: its page (1-based) and box in points (1/72 inch) from the page's top left.
 struct Word {
@@ -59,4 +59,4 @@ inline int pdfPages(const QString& pdf) {
 // Thousandths of an inch as points.
 inline double points(double thousandths) { return thousandths * 72.0 / 1000.0; }
 
-}  // namespace reports::testing
+}  // namespace reports::pdfcheck
