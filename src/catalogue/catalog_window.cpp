@@ -3,6 +3,7 @@
 #include "catalogue/custom_names.h"
 #include "catalogue/small_windows.h"
 #include "exchange/csv_windows.h"
+#include "reports/custom_report.h"
 #include "reports/labels.h"
 #include "reports/labels_position.h"
 
@@ -59,7 +60,7 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::LABELRETURNADDRESS, 0,         Event::Accepted,    &W::RUNLABELSHEET},  // RETURNADDRESS5167
         {W::LABELFILEFOLDER, 0,            Event::Accepted,    &W::RUNLABELSHEET},  // FILEFOLDER5066
         {W::LABELPOSITIONITEM, 0,          Event::Accepted,    &W::RUNLABELPOSITION},
-        {W::CUSTOMREPORT,   0,             Event::Accepted,    nullptr},  // CUSTOMOPTIONS
+        {W::CUSTOMREPORT,   0,             Event::Accepted,    &W::RUNCUSTOMREPORT},
         {W::REPORTTITLELIST, 0,            Event::Accepted,    &W::RUNFIXEDREPORT},  // PRINTTITLELIST
         {W::REPORTBYTITLE,  0,             Event::Accepted,    &W::RUNFIXEDREPORT},  // JUSTTITLEREPORT
         {W::REPORTBYSTARS,  0,             Event::Accepted,    &W::STARSREPORT},  // the stars report
@@ -304,6 +305,12 @@ void CatalogWindow::RUNLABELSHEET() {
   for (const layouts::LabelFormat& format : layouts::labelFormats())
     if (format.menuItem == window.control()) reports::PRINTLABELS(format);
   OPENREELCABINET();
+}
+
+// The custom report's options; the view is reloaded from the file unless they were cancelled.
+void CatalogWindow::RUNCUSTOMREPORT() {
+  reports::CUSTOMOPTIONS();
+  if (!reports::CANCELPRINT) OPENREELCABINET();
 }
 
 void CatalogWindow::RUNLABELPOSITION() { reports::LABELSHEETPOSITION(); }

@@ -145,6 +145,7 @@ private:
   void RUNABOUT();
   void RUNLABELSHEET();     // the label procedure of the Labels menu item chosen
   void RUNLABELPOSITION();  // "Label Sheet Position..."
+  void RUNCUSTOMREPORT();   // "Custom Report": CUSTOMOPTIONS
   void WINDOWRESIZED();
   void CHANGETAB();     // another tab of the sheet chosen
   void CLICKROW();      // another row of the list chosen
