@@ -26,11 +26,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "exchange_core/csv_convert.h"
 #include "exchange_core/csv_format.h"
+#include "store/packed_decimal.h"
 
 namespace {
 
@@ -130,7 +132,8 @@ void makeEntry(Record& r, long i) {
   setText(r, 4, "****");
   setText(r, 5, "Second Star " + std::to_string(i % 331));
   setText(r, 6, std::to_string(80 + i % 90) + " min");
-  exchange::packDecimal72(999 + i % 5000, r.data() + 460);
+  store::encodePackedDecimal(
+    999 + i % 5000, 7, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(r.data()) + 460, 4));
   setText(r, 9, "Shelf " + std::to_string(i % 40));
   setText(r, 10, std::to_string(1920 + i % 100));
   setText(r, 13, "Producer " + std::to_string(i % 211));
