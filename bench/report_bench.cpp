@@ -9,7 +9,7 @@
 // The same run over 2 500 entries shows whether the memory stays flat in the number of pages.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -19,21 +19,13 @@
 #include <string>
 
 #include "frame/files.h"
+#include "qt_application.h"
 #include "frame/program_state.h"
 #include "reports/fixed_reports.h"
 
 namespace {
 
-QGuiApplication& application() {
-  static int argc = 1;
-  static char name[] = "reel_bench";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QGuiApplication> app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
-  }();
-  return *app;
-}
+QApplication& application() { return benchApplication(); }
 
 double residentMiB() {
   long pages = 0, resident = 0;
