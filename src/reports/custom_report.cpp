@@ -285,6 +285,14 @@ private:
     frame::RANGELOW.assign("");
     frame::RANGEHIGH.assign("");
     FramedWindow::PREPAREPROCEDURE();
+    // A check box shows no text of its own: it is known by the caption beside it.
+    for (const OrderField& f : kOrderFields)
+      window.setAccessibleName(
+        C::check(f.caption),
+        QStringLiteral("Print ") + rt::displayText(frame::FIELD(f.caption).view()));
+    window.setAccessibleName(C::CUSTOMKEY, QStringLiteral("Sort By"));
+    window.setAccessibleName(C::RANGELOW, QStringLiteral("Print from"));
+    window.setAccessibleName(C::RANGEHIGH, QStringLiteral("To"));
     BUILDCUSTOMQUEUE();
     window.display();
   }

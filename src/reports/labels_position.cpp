@@ -80,6 +80,10 @@ private:
 
   void PREPAREPROCEDURE() override {
     FramedWindow::PREPAREPROCEDURE();
+    window.setAccessibleName(C::FORMAT, QStringLiteral("Label format"));
+    window.setAccessibleName(C::START, QStringLiteral("Start at label"));
+    window.setAccessibleName(C::OFFSETX, QStringLiteral("Offset across"));
+    window.setAccessibleName(C::OFFSETY, QStringLiteral("Offset down"));
     showFormat(0);
   }
 

@@ -200,6 +200,8 @@ TEST_F(CustomChoices, DialogListsFollowTheOrderFieldAndItsChoicesStay) {
     EXPECT_TRUE(w.isChecked(C::check(1)));
     EXPECT_TRUE(w.isChecked(C::CAST));
     EXPECT_EQ(w.text(C::caption(17)), "Custom1");
+    EXPECT_EQ(w.accessibleName(C::check(17)), "Print Custom1");
+    EXPECT_EQ(w.accessibleName(C::RANGEHIGH), "To");
     auto* low = qobject_cast<QComboBox*>(w.widget(C::RANGELOW));
     ASSERT_NE(low, nullptr);
     EXPECT_TRUE(low->isEditable()) << "typed text is taken";

@@ -174,6 +174,8 @@ TEST_F(LabelPositionTest, DialogEditsSeveralFormatsAndOkStoresOnlyTheChangedOnes
     EXPECT_EQ(w.value(P::START), 1);
     EXPECT_EQ(w.high(P::START), 30);
     EXPECT_EQ(w.text(P::SHEET), "of 30 (3 across, 10 down)");
+    EXPECT_EQ(w.accessibleName(P::START), "Start at label");
+    EXPECT_EQ(w.accessibleName(P::OFFSETY), "Offset down");
     w.choose(P::START, 5);
     w.choose(P::OFFSETX, 20);
     w.choose(P::OFFSETY, -15);
