@@ -123,14 +123,18 @@ void INSERTCUSTOMQUEUE() {
     frame::CUSTOMQUEUE.addSorted(&frame::CustomRow::QUEUEKEY);
     return;
   }
-  // By number: before the first row of a greater value.
+  // By number: before the first row of a greater value (the list holds only values, in order).
   const std::int64_t value = frame::MOV.VALUE.scaled();
-  std::size_t row = 1;
-  for (; row <= frame::CUSTOMQUEUE.records(); ++row) {
-    const auto listed = valueBound(frame::CUSTOMQUEUE.at(row).QUEUEKEY.view());
-    if (listed && *listed > value) break;
+  std::size_t low = 1, high = frame::CUSTOMQUEUE.records() + 1;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    const auto listed = valueBound(frame::CUSTOMQUEUE.at(mid).QUEUEKEY.view());
+    if (listed && *listed > value)
+      high = mid;
+    else
+      low = mid + 1;
   }
-  frame::CUSTOMQUEUE.add(row);
+  frame::CUSTOMQUEUE.add(low);
 }
 
 void BUILDCUSTOMQUEUE() {
