@@ -249,7 +249,10 @@ QPen linePen(const ReportControl& c) {
   return pen;
 }
 
-void drawBand(QPainter& painter, const BandLayout& band, QPointF origin) {
+// `slice`, when given, is the part of the page a band taller than a page shows now: a text line
+// is drawn only on the page whose slice holds its whole height.
+void drawBand(QPainter& painter, const BandLayout& band, QPointF origin,
+              std::optional<QRectF> slice = std::nullopt) {
   for (const Placed& p : band.placed) {
     const ReportControl& c = *p.control;
     const QRectF box = p.box.translated(origin);
@@ -298,7 +301,11 @@ void drawBand(QPainter& painter, const BandLayout& band, QPointF origin) {
           else if (c.flags & Flag::Centered)
             x = box.left() + (box.width() - advance) / 2;
         }
-        if (!line.isEmpty()) painter.drawText(QPointF(x, y), line);
+        const double top = y - metrics.ascent();
+        // Within a thousandth of an inch: the slices end on whole thousandths.
+        const bool inSlice = !slice || (top >= slice->top() - 1 &&
+                                        top + metrics.lineSpacing() <= slice->bottom() + 1);
+        if (!line.isEmpty() && inSlice) painter.drawText(QPointF(x, y), line);
         y += metrics.lineSpacing();
       }
       if (p.clip) painter.restore();
@@ -412,6 +419,10 @@ public:
       return;
     }
     const int height = band.at.y + placed.height;
+    if (height > layout.detail.height) {
+      printAcrossPages(band, placed, height);
+      return;
+    }
     bool moved = false;
     if (!pageStarted) {
       startPage();
@@ -429,6 +440,44 @@ public:
         drawBand(*painter, placed, origin);
     }
     y += height;
+  }
+
+  // A band taller than the whole detail area (a long review or cast) begins on a page of its own
+  // and goes on over the next pages, each showing the next slice of it. A slice ends above the
+  // first line of a growing text that would cross the area's lower edge, so no line is cut.
+  void printAcrossPages(const Band& band, const BandLayout& placed, int height) {
+    if (pageStarted && y > 0) endPage();
+    if (!pageStarted) startPage();
+    int offset = 0;  // how much of the band the pages before have shown
+    for (;;) {
+      const int room = layout.detail.height - y;
+      int cut = offset + room;
+      if (height - offset > room) {
+        for (const Placed& p : placed.placed) {
+          if (!p.metrics || p.lines.size() < 2) continue;
+          const double spacing = p.metrics->lineSpacing();
+          for (qsizetype i = 0; i < p.lines.size(); ++i) {
+            const double top = band.at.y + p.box.top() + i * spacing;
+            if (top < cut && top + spacing > cut && top > offset) cut = static_cast<int>(std::floor(top));
+          }
+        }
+      } else {
+        cut = height;
+      }
+      if (painter) {
+        painter->save();
+        const QRectF slice(0, layout.detail.y + y, layout.page.width, cut - offset);
+        painter->setClipRect(slice);
+        drawBand(*painter, placed,
+                 QPointF(layout.detail.x + band.at.x, layout.detail.y + band.at.y + y - offset), slice);
+        painter->restore();
+      }
+      y += cut - offset;
+      offset = cut;
+      if (offset >= height) return;
+      endPage();
+      startPage();
+    }
   }
 
   void close() {

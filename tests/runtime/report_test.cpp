@@ -461,3 +461,76 @@ TEST(ReportPrint, TheDialogAnsweredWithAFileWritesThePagesChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportGrow, ABandTallerThanThePageGoesOnOverTheNextPagesWithoutCuttingALine) {
+  std::string cast;
+  for (int i = 1; i <= 300; ++i) cast += "Actor" + std::to_string(i) + "\r\n";
+  std::string title = "Before";
+  rt::ReportLayout l;
+  l.detail = {1000, 2000, 6000, 8000};
+  l.bands = {
+    rt::Band{.kind = rt::BandKind::Detail,
+             .number = 1,
+             .at = {0, 0, 6000, 400},
+             .controls = {rt::ReportControl{.at = {100, 50, 3000, 208}, .font = {"Arial", 10},
+                                            .use = rt::bind(title)}}},
+    rt::Band{.kind = rt::BandKind::Detail,
+             .number = 2,
+             .at = {0, 0, 6000, 600},
+             .controls = {rt::ReportControl{.text = "Cast:", .at = {100, 63}, .font = {"Arial", 8}},
+                          rt::ReportControl{.at = {400, 263, 5063, 0},
+                                            .font = {"Arial", 8, false, true},
+                                            .flags = rt::ReportFlag::Grow,
+                                            .use = rt::bind(cast)}}},
+    rt::Band{.kind = rt::BandKind::Footer,
+             .at = {1000, 10005, 6000, 167},
+             .controls = {rt::ReportControl{.at = {5000, 10}, .font = {"Arial", 8},
+                                            .source = rt::Source::PageNumber}}}};
+  rt::Report report(l);
+  report.open();
+  report.print(1);
+  report.print(2);  // 300 lines of 8 points: about 5.3 pages of the area
+  title = "After";
+  report.print(1);
+  report.endPage();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("tall.pdf");
+  ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
+  const auto words = pdfWords(pdf);
+  const int pages = pdfPages(pdf);
+  EXPECT_GE(pages, 6);
+  // The tall band starts a page of its own; every line is printed once, whole, in order, and
+  // inside the detail area.
+  const Word* before = find(words, "Before");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->page, 1);
+  const Word* castWord = find(words, "Cast:");
+  ASSERT_NE(castWord, nullptr);
+  EXPECT_EQ(castWord->page, 2);
+  int lastPage = 0;
+  double lastY = 0;
+  for (int i = 1; i <= 300; ++i) {
+    const QString text = QStringLiteral("Actor%1").arg(i);
+    int count = 0;
+    const Word* w = nullptr;
+    for (const Word& x : words)
+      if (x.text == text) {
+        ++count;
+        w = &x;
+      }
+    ASSERT_EQ(count, 1) << i;
+    EXPECT_TRUE(w->page > lastPage || (w->page == lastPage && w->yMin > lastY)) << i;
+    EXPECT_GE(w->yMin, points(2000) - 1) << i;
+    EXPECT_LE(w->yMax, points(2000 + 8000) + 1) << i;
+    lastPage = w->page;
+    lastY = w->yMin;
+  }
+  const Word* after = find(words, "After");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->page, lastPage);  // the next detail follows below the last slice
+  EXPECT_GT(after->yMin, lastY);
+}
+
+}  // namespace
