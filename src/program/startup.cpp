@@ -1,5 +1,8 @@
 #include "program/startup.h"
 
+#include "exchange/standard_warning.h"
+#include "frame/codepage.h"
+#include "frame/error_state.h"
 #include "frame/settings.h"
 #include "runtime/message.h"
 
@@ -29,6 +32,26 @@ void startProgram() {
   // At first start the example catalogue is put there (an existing one is never replaced).
   installExampleCatalogue(QDir::currentPath());
   rt::setHelpFile(QStringLiteral("FILM.HLP"));
+}
+
+bool takeFileArgument(const QString& path) {
+  // A name variable holds 100 bytes of the code page: the path as given, or relative to the data
+  // folder when only that fits.
+  constexpr std::size_t kWidth = 100;
+  constexpr int kInvalidFilename = 45;
+  std::optional<std::string> bytes = frame::programPath(path.toStdString());
+  if (bytes && bytes->size() > kWidth) {
+    const QString relative = QDir::current().relativeFilePath(path);
+    if (!relative.startsWith(QStringLiteral("..")) && !QFileInfo(relative).isAbsolute())
+      bytes = frame::programPath(relative.toStdString());
+  }
+  if (!bytes || bytes->size() > kWidth) {
+    frame::setError(kInvalidFilename);
+    exchange::CHECKERROR("Can't Open ReelCabinet File");
+    return false;
+  }
+  frame::writeCurrentFile(*bytes);
+  return true;
 }
 
 }  // namespace program

@@ -16,4 +16,11 @@ bool installExampleCatalogue(const QString& folder);
 // started in), installs the example catalogue there and names the help file.
 void startProgram();
 
+// The catalogue file named on the command line (a file manager opening a catalogue, for
+// instance) is the one the window opens, instead of the one last used, and is remembered as
+// Open remembers it. `path` is absolute, taken before the program entered its data folder.
+// A name no catalogue name can hold (too long, or characters outside the code page) is said
+// so, and the program starts as it would without it. False then.
+bool takeFileArgument(const QString& path);
+
 }  // namespace program

@@ -137,7 +137,11 @@ bool switchesFile(const std::string& action) {
 }
 void checkCount() {
   const int count = liveEntries();
-  if (gLastCount >= 0 && std::abs(count - gLastCount) > 1 && !switchesFile(gLastAction)) {
+  // A window that had no entries yet fills when its catalogue opens (at start-up, after the
+  // splash window's timer); every other change of more than one needs a command that does it.
+  const bool filling = gLastCount == 0 && count > 0;
+  if (gLastCount >= 0 && std::abs(count - gLastCount) > 1 && !filling &&
+      !switchesFile(gLastAction)) {
     ++gFigures.countFaults;
     std::fprintf(stderr, "monkey: FAULT: %d live entries became %d after: %s\n", gLastCount, count,
                  gLastAction.c_str());
