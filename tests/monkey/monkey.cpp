@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <atomic>
@@ -35,6 +36,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -117,7 +119,15 @@ struct Figures {
 };
 Figures gFigures;
 
-int liveEntries() { return static_cast<int>(frame::ALLQUEUE.records()); }
+// Entries, not rows: in star order an entry has a row for each of its stars.
+int liveEntries() {
+  std::set<long> pointers;
+  for (std::size_t i = 1; i <= frame::ALLQUEUE.records(); ++i) {
+    frame::ALLQUEUE.get(i);
+    pointers.insert(frame::ALLQUEUE.buffer.POINTER);
+  }
+  return static_cast<int>(pointers.size());
+}
 
 Clock::time_point gDeadline;
 rt::Responder* gUser = nullptr;
@@ -179,6 +189,9 @@ void act(rt::Window& w) {
     switch (c.kind) {
     case rt::Kind::Item:
     case rt::Kind::Button:
+      // Commands that leave the catalogue (another file, a conversion, Exit) come seldom, so
+      // that most of the run works on entries.
+      if (switchesFile(what) && chance(85)) continue;
       note("press " + what);
       ++gFigures.byKind["press"];
       w.press(c.number);
@@ -196,7 +209,11 @@ void act(rt::Window& w) {
       w.choose(c.number, pick(1, 6));
       return;
     case rt::Kind::List: {
-      const int rows = c.from.rows ? int(c.from.rows()) : 0;
+      // A list whose rows are set when the window runs shows the active list (the catalogue
+      // window's list of entries).
+      const int rows = c.from.rows                              ? int(c.from.rows())
+                       : c.name == QLatin1String("FILMLIST") ? int(frame::ACTQUEUE->records())
+                                                                 : 0;
       if (rows == 0) continue;
       if (chance(15)) {
         note("key " + what);
@@ -257,8 +274,12 @@ int main(int argc, char** argv) {
     case rt::Shown::What::SaveFile:
       ++gFigures.files;
       if (chance(30)) return 0;
-      s.path = randomFile(s.what == rt::Shown::What::SaveFile);
-      return 1;
+      // An open dialog that takes only existing files offers nothing else.
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        s.path = randomFile(s.what == rt::Shown::What::SaveFile);
+        if (!(s.buttons & rt::FileFlag::MustExist) || QFileInfo::exists(s.path)) return 1;
+      }
+      return 0;
     case rt::Shown::What::Popup: {
       ++gFigures.popups;
       const int items = int(s.text.count('|')) + 1;

@@ -42,13 +42,22 @@ cat "$work/report" | grep -v '^entry' || true
 data="$XDG_DATA_HOME/ReelCabinet"
 file=$(sed -n 's/^file //p' "$work/report")
 case "$file" in /*) ;; *) file="$data/$file" ;; esac
-[ -f "$file" ] || { echo "monkey: the catalogue file $file is not there (seed $seed)" >&2; exit 1; }
+{ grep '^entry ' "$work/report" || true; } | awk '{print $2}' | sort -nu >"$work/listed"
+if [ ! -f "$file" ]; then
+  # A catalogue that could not be opened (removed, or named by a save that failed) leaves an
+  # empty window.
+  if [ -s "$work/listed" ]; then
+    echo "monkey: the window lists entries of $file, which is not there (seed $seed)" >&2
+    exit 1
+  fi
+  echo "monkey: $file is not there and the window is empty (seed $seed)"
+  exit 0
+fi
 reelcab="$build/tools/reelcab/reelcab"
 "$reelcab" check "$file" || { echo "monkey: $file fails the check (seed $seed)" >&2; exit 1; }
 
 # The live entries of the file are those of the list at the close.
-grep '^entry ' "$work/report" | awk '{print $2}' | sort -n >"$work/listed"
-"$reelcab" list "$file" | awk 'NR > 1 && $NF == 0 {print $1}' | sort -n >"$work/stored"
+"$reelcab" list "$file" | awk 'NR > 1 && $NF == 0 {print $1}' | sort -nu >"$work/stored"
 if ! diff -q "$work/listed" "$work/stored" >/dev/null; then
   echo "monkey: the file's live entries differ from the program's list (seed $seed):" >&2
   diff "$work/listed" "$work/stored" | head -20 >&2
