@@ -15,6 +15,7 @@
 
 #include "catalogue/catalog_window.h"
 #include "exchange/csv_windows.h"
+#include "exchange/standard_warning.h"
 #include "program/startup.h"
 #include "frame/program_state.h"
 #include "frame/settings.h"
@@ -58,7 +59,10 @@ std::atomic<bool> gDone{false};
 
 long long now() { return Clock::now().time_since_epoch().count(); }
 
+const bool gTrace = std::getenv("REEL_MONKEY_TRACE") != nullptr;
+
 void note(const std::string& action) {
+  if (gTrace) std::fprintf(stderr, "monkey: > %s\n", action.c_str());
   std::lock_guard<std::mutex> lock(gLastMutex);
   gLast = action;
   gLastAt = now();
@@ -247,6 +251,19 @@ void act(rt::Window& w) {
   }
 }
 
+// The program ends itself (a Halt box, for one): say after what, and what it showed last.
+void endedEarly() {
+  if (gDone) return;
+  std::lock_guard<std::mutex> lock(gLastMutex);
+  std::fprintf(stderr, "monkey: the program ended itself after: %s\n", gLast.c_str());
+  if (gUser && !gUser->shown().empty()) {
+    const rt::Shown& s = gUser->shown().back();
+    std::fprintf(stderr, "monkey: last shown: [%s] %s\n", s.caption.toStdString().c_str(),
+                 s.text.toStdString().c_str());
+  }
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +310,12 @@ int main(int argc, char** argv) {
   gDeadline = Clock::now() + std::chrono::seconds(seconds);
   note("start-up");
   std::thread watchdog(watch);
+  std::atexit(endedEarly);
+  exchange::setProgramEnd([](std::string_view stopText) {
+    std::fprintf(stderr, "monkey: HALT \"%.*s\"\n", int(stopText.size()), stopText.data());
+    endedEarly();
+    std::_Exit(5);
+  });
   // File, Exit ends the program before the time is up: it is started again, as a user would,
   // with the program state of a new process.
   long starts = 0;

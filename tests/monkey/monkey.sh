@@ -37,7 +37,8 @@ if [ "$status" -ne 0 ]; then
   echo "monkey: the program ended with status $status (seed $seed)" >&2
   exit 1
 fi
-cat "$work/report" | grep -v '^entry' || true
+[ -f "$work/report" ] || { echo "monkey: the program ended before its time (seed $seed)" >&2; exit 1; }
+grep -v '^entry' "$work/report" || true
 
 data="$XDG_DATA_HOME/ReelCabinet"
 file=$(sed -n 's/^file //p' "$work/report")
