@@ -372,7 +372,10 @@ void ReportPreview::SAVEASPDF() {
   if (!rt::chooseFile(QStringLiteral("Save as PDF"), path, QStringLiteral("PDF Files|*.pdf"),
                       rt::FileFlag::Save | rt::FileFlag::Overwrite))
     return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+  // The file written is always a PDF file by its name: a name chosen with another extension
+  // (a catalogue's, say) gets ".pdf" added rather than being replaced by the pages.
+  if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+    path += QStringLiteral(".pdf");
   QString failure;
   if (!rt::writePdf(PRINTPREVIEWQUEUE, path, &failure))
     rt::message(failure, QStringLiteral("Save as PDF"), rt::Icon::Exclamation);

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -567,7 +568,14 @@ bool writePdf(const QStringList& pageFiles, const QString& pdfFile, QString* fai
     if (failure) *failure = QStringLiteral("There is no page to write.");
     return false;
   }
-  QPdfWriter writer(pdfFile);
+  // The pages go to a new file that replaces the old one only once it is whole: a failed write
+  // leaves a file of that name as it was.
+  QSaveFile file(pdfFile);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (failure) *failure = QStringLiteral("The file %1 cannot be written.").arg(pdfFile);
+    return false;
+  }
+  QPdfWriter writer(&file);
   writer.setResolution(1200);
   writer.setPageSize(QPageSize(QPageSize::Letter));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -579,8 +587,12 @@ bool writePdf(const QStringList& pageFiles, const QString& pdfFile, QString* fai
   }
   const bool ok = replay(pageFiles, writer, painter, 0, static_cast<int>(pageFiles.size()) - 1, failure);
   painter.end();
-  if (!ok) QFile::remove(pdfFile);
-  return ok;
+  if (!ok) return false;  // the unfinished file is dropped
+  if (!file.commit()) {
+    if (failure) *failure = QStringLiteral("The file %1 cannot be written.").arg(pdfFile);
+    return false;
+  }
+  return true;
 }
 
 bool printPages(const QStringList& pageFiles, const QString& pdfFile) {

@@ -7,6 +7,7 @@
 #include "runtime/widgets.h"
 
 #include <QPainter>
+#include <QFile>
 #include <QPicture>
 
 #include <set>
@@ -301,6 +302,26 @@ TEST_F(PreviewTest, SaveAsPdfWritesEveryPageAndKeepsThePreviewOpen) {
   ASSERT_EQ(pdf.size(), 4u);
   EXPECT_EQ(pdf[3], (QStringList{"Film", "4", "Page", "4"}));
   EXPECT_EQ(frame::GLOBALRESPONSE, 2);
+}
+
+TEST_F(PreviewTest, SaveAsPdfUnderACataloguesNameLeavesTheCatalogue) {
+  makePages(2);
+  QTemporaryDir out;
+  const QString catalogue = out.filePath("Films.FLM");
+  {
+    QFile f(catalogue);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("catalogue bytes");
+  }
+  user.answerFile(catalogue);
+  preview({
+    [](rt::Window& w) { w.press(V::SAVEPDF); },
+    [](rt::Window& w) { w.press(V::EXIT); },
+  });
+  QFile f(catalogue);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("catalogue bytes"));
+  EXPECT_EQ(testing::pdfPages(out.filePath("Films.FLM.pdf")).size(), 2u);
 }
 
 TEST(PreviewLayout, EveryMenuItemHasItsOwnHelpText) {
