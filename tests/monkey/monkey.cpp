@@ -149,18 +149,29 @@ bool switchesFile(const std::string& action) {
     if (action.find(word) != std::string::npos) return true;
   return false;
 }
-void checkCount() {
+// Counted whenever the catalogue window waits again, over the actions since it last waited
+// (a report's windows in between may hold the lists as they like).
+std::string gSinceMain;
+bool isCatalogueWindow(const rt::Window& w) {
+  for (const rt::Control& c : w.layout().controls)
+    if (c.name == QLatin1String("FILMLIST")) return true;
+  return false;
+}
+void checkCount(const rt::Window& w) {
+  gSinceMain += gLastAction + " | ";
+  if (!isCatalogueWindow(w)) return;
   const int count = liveEntries();
   // A window that had no entries yet fills when its catalogue opens (at start-up, after the
   // splash window's timer); every other change of more than one needs a command that does it.
   const bool filling = gLastCount == 0 && count > 0;
   if (gLastCount >= 0 && std::abs(count - gLastCount) > 1 && !filling &&
-      !switchesFile(gLastAction)) {
+      !switchesFile(gSinceMain)) {
     ++gFigures.countFaults;
     std::fprintf(stderr, "monkey: FAULT: %d live entries became %d after: %s\n", gLastCount, count,
-                 gLastAction.c_str());
+                 gSinceMain.c_str());
   }
   gLastCount = count;
+  gSinceMain.clear();
 }
 
 void act(rt::Window& w) {
@@ -169,7 +180,7 @@ void act(rt::Window& w) {
     std::lock_guard<std::mutex> lock(gLastMutex);
     gLastAction = gLast;  // the action that led to this wait
   }
-  checkCount();
+  checkCount(w);
   const std::string caption = w.caption().toStdString();
   if (Clock::now() >= gDeadline) {
     note("close " + caption);
