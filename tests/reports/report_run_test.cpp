@@ -193,6 +193,39 @@ TEST_F(ReportRunTest, RunsOfAboutOneTickArePrintedWholeAndCompleted) {
   }
 }
 
+TEST_F(ReportRunTest, ExactlyTwentyFiveEntriesArePrintedAndEndedInTheFirstTick) {
+  // The window's own timer is stopped while the first entry prints; from then on each wait of
+  // the progress window fires one tick by hand, so the ticks can be counted.
+  for (const int count : {25, 26, 50, 51}) {
+    SCOPED_TRACE(count);
+    makeNumbered(count);
+    ReportProcedure procedure = testing::numberedProcedure();
+    int printedNow = 0;
+    procedure.printEntry = [&printedNow](rt::Report& r) {
+      if (++printedNow == 1) rt::Window::top()->setTimer(0);
+      r.print(1);
+    };
+    RunScript script;
+    std::vector<int> printedAtWait;
+    std::function<void(rt::Window&)> tick = [&](rt::Window& w) {
+      if (printedNow > 0) printedAtWait.push_back(printedNow);  // a wait before the first tick may come or not
+      w.fireTimer();
+      script.progress.push_back(tick);
+    };
+    script.progress.push_back(tick);
+    rt::Responder user;
+    script.install(user);
+    RUNREPORT(procedure);
+    EXPECT_EQ(printedNow, count);
+    // A wait after every tick that did not find the end; the tick that prints the last entry
+    // finds it (25 entries: the first tick prints them all and ends the run).
+    std::vector<int> expected;
+    for (int done = 25; done < count; done += 25) expected.push_back(done);
+    EXPECT_EQ(printedAtWait, expected);
+    EXPECT_TRUE(script.seen.contains("Report Preview"));
+  }
+}
+
 TEST_F(ReportRunTest, TheBarIsScaledToTheKeysEntriesAndReaches100AtTheEnd) {
   makeNumbered(400);
   // As each entry is printed, the progress window shows the share of the key's 400 entries
