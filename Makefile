@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run test bench fuzz monkey deps release install clean
+.PHONY: run test bench fuzz monkey help-screens deps release install clean
 
 deps:
 	@scripts/deps.sh
@@ -43,6 +43,12 @@ monkey: deps
 	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DREEL_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS) --target reel_monkey reelcab
 	REEL_MONKEY_XVFB=1 tests/monkey/monkey.sh $(BUILD)/test $$(( $(MINUTES) * 60 )) $(SEED)
+
+# make help-screens: the help file's pictures (docs/help/), taken on a virtual display.
+help-screens: deps
+	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DREEL_SANITIZE=ON
+	cmake --build $(BUILD)/test -j $(JOBS) --target reel_help_screens
+	scripts/help_screens.sh $(BUILD)/test docs/help
 
 # make fuzz SECONDS=60: libFuzzer (clang) on the engine's reader.
 SECONDS ?= 60

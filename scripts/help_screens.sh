@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Takes the help file's pictures: scripts/help_screens.sh <build folder> <picture folder>
+# On a virtual display of its own, with fresh data and settings folders holding the example
+# catalogue, so the pictures show what a first start shows.
+set -euo pipefail
+build=$1
+out=$2
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fifo="$work/display"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$fifo" || { echo "help_screens: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+mkdir -p "$out"
+"$build/tests/reel_help_screens" "$out"
