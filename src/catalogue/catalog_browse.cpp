@@ -148,7 +148,9 @@ void CatalogWindow::BINDCATEGORY() {
 // ---- the shown entry ---------------------------------------------------------------------------
 
 void CatalogWindow::DISPLAYSELECTION() {
-  if (ALLQUEUE.records() == 0) return;
+  // An empty catalogue shows nothing. Find results are read from the file, not from ALLQUEUE,
+  // so they are shown even when ALLQUEUE has no row (star order, no entry with a star).
+  if (ALLQUEUE.records() == 0 && (PENDINGFIND == 0 || TABQUEUE.records() == 0)) return;
   frame::TOTALENTRIES = static_cast<LONG>(ALLQUEUE.records());
   SELECTEDROW();
   if (ACTQUEUE->records() == 0 && CURRENTTEXT != "ALL") {

@@ -154,6 +154,7 @@ void CatalogWindow::NEWREELCABINET() {
   REELCABINETFILE = *name;
   createReelCabinet();
   ENABLEADDING(true);
+  CLEARUNDO();  // the steps name records of the file left
   OPENREELCABINET();
 }
 
@@ -163,6 +164,7 @@ void CatalogWindow::OPENOTHERREELCABINET() {
   if (!name) return;
   REELCABINET.close();
   REELCABINETFILE = *name;
+  CLEARUNDO();
   OPENREELCABINET();
 }
 
@@ -176,6 +178,7 @@ void CatalogWindow::SAVEREELCABINETAS() {
     CHECKERROR("Can't Copy ReelCabinet");
   } else {
     REELCABINETFILE = CHANGEFILE;
+    CLEARUNDO();
   }
   OPENREELCABINET();
 }

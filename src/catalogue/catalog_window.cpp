@@ -43,14 +43,14 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::FILEEXIT,       0,             Event::Accepted,    &W::LEAVE},
         {W::FILETOCSV,      0,             Event::Accepted,    &W::RUNTOCSV},
         {W::FILEFROMCSV,    0,             Event::Accepted,    &W::RUNFROMCSV},
-        {W::FILMNEW,        W::NEW,        Event::Accepted,    nullptr},  // add an entry
-        {W::FILMDUPLICATE,  W::DUPLICATE,  Event::Accepted,    nullptr},  // duplicate the entry
-        {W::FILMDELETE,     W::DELETE,     Event::Accepted,    nullptr},  // delete the entry
-        {W::FILMSAVE,       W::SAVE,       Event::Accepted,    nullptr},  // save the entry
-        {W::FILMUNDO,       W::UNDO,       Event::Accepted,    nullptr},  // undo
-        {W::FILMFIND,       W::FIND,       Event::Accepted,    nullptr},  // find
+        {W::FILMNEW,        W::NEW,        Event::Accepted,    &W::ADDFILM},
+        {W::FILMDUPLICATE,  W::DUPLICATE,  Event::Accepted,    &W::DUPLICATEFILM},
+        {W::FILMDELETE,     W::DELETE,     Event::Accepted,    &W::DELETEFILM},
+        {W::FILMSAVE,       W::SAVE,       Event::Accepted,    &W::SAVEFILM},
+        {W::FILMUNDO,       W::UNDO,       Event::Accepted,    &W::UNDOFILM},
+        {W::FILMFIND,       W::FIND,       Event::Accepted,    &W::FINDFILMS},
         {W::VIEWGRAPHICITEM, W::IMAGEBUTTON, Event::Accepted,  &W::RUNVIEWGRAPHIC},
-        {W::NEWGRAPHICITEM, W::ADDBUTTON,  Event::Accepted,    nullptr},  // choose a picture
+        {W::NEWGRAPHICITEM, W::ADDBUTTON,  Event::Accepted,    &W::PICKGRAPHIC},
         {W::LABELVIDEOFACE, 0,             Event::Accepted,    &W::RUNLABELSHEET},  // VIDEOFACE5199F
         {W::LABELVIDEOSPINE, 0,            Event::Accepted,    &W::RUNLABELSHEET},  // VIDEOSPINE5199S
         {W::LABELADDRESS,   0,             Event::Accepted,    &W::RUNLABELSHEET},  // AVERY5160
@@ -84,14 +84,14 @@ std::span<const CatalogWindow::Route> CatalogWindow::routes() {
         {W::HOMEPAGE,       0,             Event::Accepted,    &W::GOTOHOMEPAGE},
         {W::MAKERPAGE,      0,             Event::Accepted,    &W::GOTOMAKERPAGE},
         {W::ABOUT,          0,             Event::None,        &W::RUNABOUT},
-        {W::COMMENT,        0,             Event::Accepted,    nullptr},  // review page, then save
-        {W::SONGS,          0,             Event::Accepted,    nullptr},  // cast page, then save
+        {W::COMMENT,        0,             Event::Accepted,    &W::REVIEWPAGE},
+        {W::SONGS,          0,             Event::Accepted,    &W::CASTPAGE},
         {W::SHEET,          0,             Event::NewSelection, &W::CHANGETAB},
         {W::LETTER,         0,             Event::Accepted,    &W::JUMPTOLETTER},
         {W::FILMLIST,       0,             Event::NewSelection, &W::CLICKROW},
         {W::FILMLIST,       0,             Event::AlertKey,    &W::LISTKEY},
         {W::LISTBYSTARS,    0,             Event::Accepted,    &W::CHANGEORDER},
-        {W::MOV_TITLE,      0,             Event::Selected,    nullptr, W::LASTFIELD},  // start editing
+        {W::MOV_TITLE,      0,             Event::Selected,    &W::STARTEDITING, W::LASTFIELD},
         {0,                 0,             Event::Resized,     &W::WINDOWRESIZED},
     };
   // clang-format on
@@ -138,6 +138,8 @@ void CatalogWindow::STARTUP() {
   // 6. No undo yet, the report texts from the captions, the "ALL" tab.
   window.disable(UNDO);
   window.disable(FILMUNDO);
+  window.disable(SAVE);  // until an entry is being edited
+  window.disable(FILMSAVE);
   setReportMenuTexts(window);
   window.select(ALL);
 

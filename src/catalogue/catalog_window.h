@@ -118,10 +118,27 @@ public:
   std::string TABTEXT(int tab) const;
 
   // ---- Editing (catalog_editing.cpp) ----------------------------------------------------------
+  void STARTEDITING();      // the focus entered an entry field
+  void ADDRECORD();         // adds the buffer as a new pending entry and shows it
+  void ADDFILM();           // the add command
+  void DUPLICATEFILM();     // the duplicate command
+  void SAVEFILM();          // the save command
   void SAVERECORD();        // writes the shown entry as a new version
+  void DELETEFILM();        // the delete command
   void DELETEPENDINGADD();  // abandons a pending new entry
+  void UNDOFILM();          // the undo command: walks the newest step back
+  void CLEARUNDO();         // empties the undo list (another catalogue file was opened)
+  void REVIEWPAGE();        // the review page, then the entry is saved
+  void CASTPAGE();          // the cast page, then the entry is saved
+  void PICKGRAPHIC();       // "Pick a Graphic File", then the entry is saved
+  void SHOWNOENTRY();       // no entry left to show: the fields blank, nothing to save
+  bool SAVEFAILED = false;  // the last SAVERECORD changed nothing (the file refused)
   // ---- Find (catalog_find.cpp) ----------------------------------------------------------------
+  void FINDFILMS();     // the find command
   void MARKFINDTEXT();  // marks the find text in the shown entry's fields
+  // While results are shown: a saved entry's new category tab, and its new row in the results.
+  void INSERTFINDCATEGORY();
+  void ADDFINDROW(frame::LONG position);
 
   // Add and duplicate (buttons and menu items) on or off; on only for commands the program has.
   void ENABLEADDING(bool on);

@@ -214,4 +214,20 @@ std::string systemPath(std::string_view win1252) {
 
 std::optional<std::string> programPath(std::string_view utf8) { return utf8ToCp1252(utf8); }
 
+// Branch-free, so that the compiler runs it over many bytes at once (find upper-cases every
+// record it reads).
+void upperCp1252(char* text, std::size_t size) {
+  auto* bytes = reinterpret_cast<unsigned char*>(text);
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char b = bytes[i];
+    const bool lower = static_cast<unsigned char>(b - 'a') < 26u;
+    const bool accented = b >= 0xE0 && b != 0xF7 && b != 0xFF;
+    const bool moved = b == 0x9A || b == 0x9C || b == 0x9E;
+    unsigned char u =
+      static_cast<unsigned char>(b - ((lower || accented) ? 0x20 : 0) - (moved ? 0x10 : 0));
+    u = b == 0xFF ? 0x9F : u;
+    bytes[i] = u;
+  }
+}
+
 }  // namespace frame

@@ -43,6 +43,18 @@ std::string systemPath(std::string_view win1252);
 // Windows-1252 cannot (such a file cannot be named by the program's variables).
 std::optional<std::string> programPath(std::string_view utf8);
 
+// Upper case in Windows-1252, as the program's case-blind comparisons take it: the ASCII letters,
+// the accented letters 0xE0 to 0xFE (not the division sign 0xF7), and the four letters whose
+// capitals stand elsewhere in the code page (0x9A, 0x9C, 0x9E, 0xFF). Other bytes stay.
+constexpr unsigned char upperCp1252(unsigned char b) {
+  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b != 0xF7 && b != 0xFF)) return b - 0x20;
+  if (b == 0x9A || b == 0x9C || b == 0x9E) return b - 0x10;
+  if (b == 0xFF) return 0x9F;
+  return b;
+}
+// The same over `size` bytes at `text`, in place.
+void upperCp1252(char* text, std::size_t size);
+
 namespace detail {
 // The same conversions from a table of the code page, used when iconv has no converter for it
 // (a system without its conversion modules); tests check both ways agree.

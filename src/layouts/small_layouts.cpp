@@ -266,4 +266,38 @@ rt::Layout customNamesLayout() {
   return layout;
 }
 
+rt::Layout findBoxLayout() {
+  using C = FindBoxControls;
+  return rt::Layout{
+    .caption = "Find Matching Entries",
+    .at = {-1, -1, 200, 62},
+    .icon = kFilmIcon,
+    .controls = {
+      {.kind = rt::Kind::Prompt, .number = C::PROMPT, .text = "&Find what:", .at = {8, 9, 44, 10}},
+      {.kind = rt::Kind::Entry,
+       .number = C::FINDSTRING,
+       .name = "FINDSTRING",
+       .at = {54, 7, 138, 12},
+       .width = C::FINDWIDTH,
+       .use = rt::bind(frame::FINDSTRING)},
+      {.kind = rt::Kind::Check,
+       .number = C::IGNORECASE,
+       .name = "IGNORECASE",
+       .text = "&Ignore Upper/Lower Case",
+       .at = {54, 24, 138, 10},
+       .use = rt::bind(frame::IGNORECASE)},
+      {.kind = rt::Kind::Button,
+       .number = C::OK,
+       .name = "OK",
+       .text = "&OK",
+       .at = {54, 42, 50, 14},
+       .flags = rt::Flag::Default},
+      {.kind = rt::Kind::Button,
+       .number = C::CANCEL,
+       .name = "CANCEL",
+       .text = "&Cancel",
+       .at = {112, 42, 50, 14}},
+    }};
+}
+
 }  // namespace layouts

@@ -84,4 +84,15 @@ struct CustomNamesControls {
 };
 rt::Layout customNamesLayout();
 
+// The find box: the text to find (up to 20 characters) and whether case is ignored.
+struct FindBoxControls {
+  static constexpr int PROMPT = 1;
+  static constexpr int FINDSTRING = 2;
+  static constexpr int IGNORECASE = 3;
+  static constexpr int OK = 4;
+  static constexpr int CANCEL = 5;
+  static constexpr int FINDWIDTH = 20;
+};
+rt::Layout findBoxLayout();
+
 }  // namespace layouts

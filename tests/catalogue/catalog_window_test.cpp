@@ -507,19 +507,24 @@ TEST_F(CatalogWindowTest, CommandsNotInTheProgramYetAreDisabled) {
       if (route.also != 0) { EXPECT_FALSE(w.window.isEnabled(route.also)); }
       ++disabled;
     }
-    EXPECT_GE(disabled, 1);  // the custom report and the editing commands not built yet
+    EXPECT_EQ(disabled, 0);  // every command of the window is built now
     for (int letter = W::A; letter <= W::Z; ++letter) EXPECT_TRUE(w.window.isEnabled(letter));
     // What the program can do already stays enabled.
     for (int live : {W::FILENEW, W::FILEOPEN, W::FILESAVEAS, W::LETTER, W::LISTBYSTARS, W::FILEEXIT, W::HELPCONTENTS, W::HELPSEARCH, W::HOMEPAGE, W::MAKERPAGE,
                      W::ABOUT, W::CUSTOMNAMESITEM, W::VIEWGRAPHICITEM, W::IMAGEBUTTON, W::FILETOCSV,
                      W::FILEFROMCSV, W::FILMLIST, W::SHEET, W::MOV_TITLE, W::MOV_DATELENT,
-                     W::LABELADDRESS, W::LABELFILEFOLDER, W::LABELPOSITIONITEM})
+                     W::LABELADDRESS, W::LABELFILEFOLDER, W::LABELPOSITIONITEM,
+                     W::FILMNEW, W::NEW, W::FILMDUPLICATE, W::DUPLICATE, W::FILMDELETE, W::DELETE,
+                     W::FILMFIND, W::FIND, W::COMMENT, W::SONGS, W::NEWGRAPHICITEM, W::ADDBUTTON,
+                     W::CUSTOMREPORT})
       EXPECT_TRUE(w.window.isEnabled(live)) << live;
     for (int report = W::REPORTTITLELIST; report <= W::REPORTBYDATELENT; ++report)
       EXPECT_TRUE(w.window.isEnabled(report)) << report;
-    // The undo command is disabled at start-up in any case.
+    // The undo command is disabled at start-up in any case, and save until an entry is edited.
     EXPECT_FALSE(w.window.isEnabled(W::UNDO));
     EXPECT_FALSE(w.window.isEnabled(W::FILMUNDO));
+    EXPECT_FALSE(w.window.isEnabled(W::SAVE));
+    EXPECT_FALSE(w.window.isEnabled(W::FILMSAVE));
   });
 }
 

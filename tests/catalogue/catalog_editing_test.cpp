@@ -1,0 +1,395 @@
+// Editing in the catalogue window, headless through the responder on real catalogue files: add,
+// duplicate, save, delete and undo, the enabling of the commands, and the mends of the undo of a
+// save and of steps left stale by a reopening. Every scenario ends with the file passing the
+// command-line tool's check.
+
+#include "catalogue_fixture.h"
+
+#include "frame/dates.h"
+#include "layouts/small_layouts.h"
+
+#include "store/table_handle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace cattest;
+using frame::ALLQUEUE;
+using frame::PENDINGADD;
+using frame::UNDOQUEUE;
+
+const std::vector<Entry> kThree{
+  {"Alien", "SciFi", "Sigourney Weaver"},
+  {"Brazil", "Comedy", "Jonathan Pryce"},
+  {"Casablanca", "Drama", "Humphrey Bogart", "Ingrid Bergman"},
+};
+
+class Editing : public CatalogueFixture {
+protected:
+  // Another program holding record `position` for its own update, as the file's locks let it
+  // (the byte at 0x80000000 + 1025 + the record number; docs/file_format.md).
+  struct Hold {
+    int fd = -1;
+    Hold(const std::string& path, std::uint32_t position) {
+      fd = ::open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      lock.l_start = static_cast<off_t>(0x80000000ull + 1025 + position);
+      lock.l_len = 1;
+      EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    }
+    ~Hold() { ::close(fd); }
+  };
+
+  // Shows row `row` of the list, as a click would.
+  void showRow(int row) {
+    user->step([this, row](rt::Window& w) {
+      w.selectRow(W::FILMLIST, row);
+      window->DISPLAYSELECTION();
+    });
+  }
+};
+
+TEST_F(Editing, AddThenUndoDeletesThePendingRecordAndShowsTheEntryShownBefore) {
+  start(kThree);
+  const std::size_t before = records().size();
+  user->press(W::NEW);
+  user->step([&](rt::Window& w) {
+    EXPECT_NE(PENDINGADD, 0);
+    EXPECT_EQ(records().size(), before + 1);  // the pending record, dead until saved
+    EXPECT_EQ(records().back().record.DELETED, 1);
+    EXPECT_TRUE(w.isEnabled(W::SAVE));  // the focus is in the title field: the entry is edited
+    EXPECT_FALSE(w.isEnabled(W::NEW));
+    EXPECT_FALSE(w.isEnabled(W::FILMDUPLICATE));
+    EXPECT_TRUE(w.isEnabled(W::UNDO));
+    EXPECT_EQ(w.selectedRow(W::FILMLIST), 4);
+  });
+  user->press(W::UNDO);
+  run();
+  EXPECT_EQ(PENDINGADD, 0);
+  EXPECT_EQ(records().size(), before);
+  EXPECT_EQ(shownTitle(), "Alien");
+  EXPECT_EQ(ALLQUEUE.records(), 3u);
+  EXPECT_TRUE(window->window.isEnabled(W::NEW));
+  EXPECT_FALSE(window->window.isEnabled(W::UNDO));
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, AddTitleSaveUndoUndoRemovesTheNewEntryThenReturnsToTheOneBefore) {
+  start(kThree);
+  user->press(W::NEW);
+  user->step([](rt::Window& w) { w.type(W::MOV_TITLE, "Zulu"); });
+  user->press(W::SAVE);
+  user->step([&](rt::Window& w) {
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca", "Zulu"}));
+    EXPECT_EQ(shownTitle(), "Zulu");
+    EXPECT_EQ(shownRows(),
+              (std::vector<std::string>{"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)",
+                                        "Casablanca (Humphrey Bogart)", "Zulu ()"}));
+    EXPECT_EQ(w.selectedRow(W::FILMLIST), 4);
+    EXPECT_EQ(frame::TOTALENTRIES, 4);
+    EXPECT_FALSE(w.isEnabled(W::SAVE));
+  });
+  user->press(W::UNDO);
+  user->step([&](rt::Window&) {
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+    EXPECT_EQ(ALLQUEUE.records(), 3u);
+  });
+  user->press(W::UNDO);
+  run();
+  EXPECT_EQ(shownTitle(), "Alien");
+  EXPECT_EQ(UNDOQUEUE.records(), 0u);
+  EXPECT_FALSE(window->window.isEnabled(W::UNDO));
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, DeleteThenUndoBringsTheEntryBackToItsSortedPlaceSelected) {
+  start(kThree);
+  showRow(2);
+  user->press(W::DELETE);
+  user->step([&](rt::Window&) {
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Casablanca"}));
+    EXPECT_EQ(ALLQUEUE.records(), 2u);
+    EXPECT_EQ(frame::TOTALENTRIES, 2);
+  });
+  user->press(W::UNDO);
+  run();
+  EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+  EXPECT_EQ(shownRows()[1], "Brazil (Jonathan Pryce)");
+  EXPECT_EQ(window->window.selectedRow(W::FILMLIST), 2);
+  EXPECT_EQ(shownTitle(), "Brazil");
+  EXPECT_EQ(frame::TOTALENTRIES, 3);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, DeletingTheLastEntryLeavesAnEmptyEntryAndNothingMoreToDelete) {
+  start({{"Alien", "SciFi", "Sigourney Weaver"}});
+  user->press(W::DELETE);
+  user->press(W::DELETE);  // nothing is shown any more: no second step
+  run();
+  EXPECT_TRUE(liveTitles().empty());
+  EXPECT_EQ(UNDOQUEUE.records(), 1u);
+  EXPECT_EQ(shownTitle(), "");
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, SaveOfABlankNewEntryAddsNothingAndDeletesThePendingRecord) {
+  start(kThree);
+  const std::size_t before = records().size();
+  user->press(W::NEW);
+  user->press(W::SAVE);
+  run();
+  EXPECT_EQ(records().size(), before);
+  EXPECT_EQ(PENDINGADD, 0);
+  EXPECT_EQ(liveTitles().size(), 3u);
+  EXPECT_EQ(ALLQUEUE.records(), 3u);
+  EXPECT_TRUE(window->window.isEnabled(W::NEW));
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, FocusIntoAFieldOfAnEmptyCatalogueShowsTheAddNoticeInsteadOfEditing) {
+  start({});
+  user->step([](rt::Window& w) { w.type(W::MOV_DIRECTOR, "Ridley Scott"); });
+  QString notice;
+  user->step([&](rt::Window& w) {
+    notice = w.caption();
+    w.press(layouts::NoticeControls::OK);
+  });
+  run();
+  EXPECT_EQ(notice, "How to Add Film Entries");
+  EXPECT_EQ(frame::RECORDCHANGED, 0);
+  EXPECT_FALSE(window->window.isEnabled(W::SAVE));
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, EnteringAFieldEnablesSaveAndCountsAsAChange) {
+  start(kThree);
+  user->step([](rt::Window& w) { w.select(W::MOV_RATING); });
+  user->step([](rt::Window& w) { w.type(W::MOV_RATING, "PG"); });
+  run();
+  EXPECT_EQ(frame::RECORDCHANGED, 1);
+  EXPECT_TRUE(window->window.isEnabled(W::SAVE));
+  EXPECT_TRUE(window->window.isEnabled(W::FILMSAVE));
+}
+
+TEST_F(Editing, DuplicateCopiesTheEntryWithFreshStampsAndUndoReturnsToTheCopiedEntry) {
+  frame::FixedClock clock(std::chrono::year{2026} / 12 / 21, std::chrono::hours{9});
+  start(kThree);
+  const std::size_t before = records().size();
+  user->step([](rt::Window& w) { w.type(W::MOV_RATING, "R"); });  // not yet saved
+  user->press(W::DUPLICATE);
+  user->step([&](rt::Window&) {
+    const std::vector<Stored> all = records();
+    ASSERT_EQ(all.size(), before + 1);
+    const frame::MovRecord& copy = all.back().record;
+    EXPECT_EQ(copy.TITLE, "Alien");
+    EXPECT_EQ(copy.STAR1, "Sigourney Weaver");
+    EXPECT_EQ(copy.CATEGORY, "SciFi");
+    EXPECT_EQ(copy.RATING, "R");
+    EXPECT_EQ(copy.CREATEDDATE, frame::today());
+    EXPECT_EQ(copy.CHANGEDDATE, frame::today());
+    EXPECT_NE(copy.CREATEDDATE, 80000);
+  });
+  user->press(W::UNDO);
+  run();
+  EXPECT_EQ(records().size(), before);
+  EXPECT_EQ(shownTitle(), "Alien");
+  EXPECT_EQ(check(), "");
+}
+
+// Mend: undoing a save used to leave the replaced version dead, so the entry left the catalogue.
+TEST_F(Editing, UndoOfASaveBringsBackTheVersionItReplaced) {
+  start(kThree);
+  user->step([](rt::Window& w) { w.type(W::MOV_TITLE, "Aliens"); });
+  user->press(W::SAVE);
+  user->step([&](rt::Window&) {
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Aliens", "Brazil", "Casablanca"}));
+  });
+  user->press(W::UNDO);
+  run();
+  EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+  EXPECT_EQ(shownRows(),
+            (std::vector<std::string>{"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)",
+                                      "Casablanca (Humphrey Bogart)"}));
+  EXPECT_EQ(shownTitle(), "Alien");
+  EXPECT_EQ(frame::TOTALENTRIES, 3);
+  EXPECT_EQ(check(), "");
+}
+
+// Two saves of one entry undo one after the other, each bringing back the version before.
+TEST_F(Editing, UndoingTwoSavesOfOneEntryWalksBackThroughItsVersions) {
+  start(kThree);
+  user->step([](rt::Window& w) { w.type(W::MOV_RATING, "PG"); });
+  user->press(W::SAVE);
+  user->step([](rt::Window& w) { w.type(W::MOV_RATING, "R"); });
+  user->press(W::SAVE);
+  user->press(W::UNDO);
+  user->step([&](rt::Window&) { EXPECT_EQ(frame::MOV.RATING, "PG"); });
+  user->press(W::UNDO);
+  run();
+  EXPECT_EQ(frame::MOV.RATING, "");
+  EXPECT_EQ(liveTitles().size(), 3u);
+  EXPECT_EQ(check(), "");
+}
+
+// Mend: steps whose records a reopening purged are dropped with a note, one at a time, and an
+// entry whose replaced version has gone stays as it is.
+TEST_F(Editing, StepsLeftStaleByAReopeningAreDroppedWithANoteAndLoseNothing) {
+  start(kThree);
+  user->step([](rt::Window& w) { w.type(W::MOV_TITLE, "Aliens"); });
+  user->press(W::SAVE);
+  showRow(2);
+  user->press(W::DELETE);                                       // Brazil
+  user->step([&](rt::Window&) { window->OPENREELCABINET(); });  // purges the dead versions
+  user->press(W::UNDO);
+  user->step([&](rt::Window& w) {
+    EXPECT_EQ(UNDOQUEUE.records(), 1u);
+    EXPECT_TRUE(w.isEnabled(W::UNDO));
+  });
+  user->press(W::UNDO);
+  run();
+  const auto notes = user->shown(rt::Shown::What::Message);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].caption, "Undo Last Operation");
+  EXPECT_EQ(UNDOQUEUE.records(), 0u);
+  EXPECT_FALSE(window->window.isEnabled(W::UNDO));
+  EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Aliens", "Casablanca"}));
+  // The entry shown stays in the fields: the dropped steps' reads did not replace it.
+  EXPECT_EQ(shownTitle(), "Aliens");
+  EXPECT_EQ(frame::MOV.TITLE, frame::CURRENTRECORD.TITLE);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, TheListKeysInsertAndDeleteAddAndDelete) {
+  start(kThree);
+  user->step([](rt::Window& w) {
+    rt::setKeyCode(rt::Key::Delete);
+    w.post(rt::Event::AlertKey, W::FILMLIST);
+  });
+  user->step([&](rt::Window&) {
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Brazil", "Casablanca"}));
+  });
+  user->step([](rt::Window& w) {
+    rt::setKeyCode(rt::Key::Insert);
+    w.post(rt::Event::AlertKey, W::FILMLIST);
+  });
+  run();
+  EXPECT_NE(PENDINGADD, 0);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, TheReviewPageSavesTheEntryOnClosing) {
+  start(kThree);
+  user->press(W::COMMENT);
+  user->step([](rt::Window& w) {
+    w.type(layouts::LongTextControls::TEXT, "A classic.");
+    w.press(layouts::LongTextControls::OK);
+  });
+  user->press(W::UNDO);  // the save is a step of its own
+  user->step([&](rt::Window&) { EXPECT_EQ(frame::MOV.CONTENTS.str(), ""); });
+  run();
+  EXPECT_EQ(liveTitles().size(), 3u);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, ThePageSaveKeepsTheNewVersionAsTheShownOne) {
+  start(kThree);
+  user->press(W::SONGS);
+  user->step([](rt::Window& w) {
+    w.type(layouts::LongTextControls::TEXT, "John Hurt");
+    w.press(layouts::LongTextControls::OK);
+  });
+  user->step([](rt::Window& w) { w.type(W::MOV_RATING, "R"); });
+  user->press(W::SAVE);
+  run();
+  // One live version, holding both the cast and the rating; the cast's version is dead.
+  int live = 0;
+  for (const Stored& s : records()) {
+    if (s.record.TITLE != "Alien") continue;
+    if (s.record.DELETED == 0) {
+      ++live;
+      EXPECT_EQ(s.record.CAST.str(), "John Hurt");
+      EXPECT_EQ(s.record.RATING, "R");
+    }
+  }
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(Editing, PickingAPictureSavesTheEntryWithItsPath) {
+  start(kThree);
+  const std::string picture = (std::filesystem::path(path).parent_path() / "alien.gif").string();
+  user->answerFile(QString::fromStdString(picture));
+  user->press(W::ADDBUTTON);
+  run();
+  const auto dialogs = user->shown(rt::Shown::What::OpenFile);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].caption, "Pick a Graphic File");
+  EXPECT_EQ(dialogs[0].filter,
+            "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|"
+            "ALL|*.*");
+  bool found = false;
+  for (const Stored& s : records())
+    if (s.record.DELETED == 0 && s.record.TITLE == "Alien") {
+      EXPECT_EQ(s.record.GRAPHICFILE.str(), picture);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(check(), "");
+}
+
+// Mend: a save whose rewrite of the shown version fails ends its transaction (nothing changed),
+// puts the entry's rows back and says so; later changes are committed as usual.
+TEST_F(Editing, ASaveWhoseRewriteFailsEndsItsTransactionAndPutsTheRowsBack) {
+  start(kThree);
+  const std::uint32_t alien = records()[0].position;
+  auto hold = std::make_unique<Hold>(path, alien);
+  user->step([](rt::Window& w) { w.type(W::MOV_RATING, "PG"); });
+  user->press(W::SAVE);
+  user->step([&](rt::Window& w) {
+    EXPECT_FALSE(store::transactionActive());
+    EXPECT_EQ(shownRows(),
+              (std::vector<std::string>{"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)",
+                                        "Casablanca (Humphrey Bogart)"}));
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+    EXPECT_EQ(UNDOQUEUE.records(), 0u);      // nothing was done, so there is nothing to undo
+    EXPECT_EQ(w.text(W::MOV_RATING), "PG");  // the edit is still there to be saved again
+    EXPECT_TRUE(w.isEnabled(W::SAVE));
+    hold.reset();
+    w.type(W::MOV_RATING, "R");
+  });
+  user->press(W::SAVE);
+  run();
+  const auto boxes = user->shown(rt::Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Can't Save Film");
+  EXPECT_FALSE(store::transactionActive());
+  int live = 0;
+  for (const Stored& s : records())
+    if (s.record.DELETED == 0 && s.record.TITLE == "Alien") {
+      ++live;
+      EXPECT_EQ(s.record.RATING, "R");
+    }
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(check(), "");
+}
+
+// A delete whose rewrite fails leaves the entry live and listed, and records no step.
+TEST_F(Editing, ADeleteWhoseRewriteFailsLeavesTheEntryListed) {
+  start(kThree);
+  Hold hold(path, records()[0].position);
+  user->press(W::DELETE);
+  run();
+  EXPECT_EQ(user->shown(rt::Shown::What::Message).size(), 1u);
+  EXPECT_EQ(liveTitles().count("Alien"), 1u);
+  EXPECT_EQ(ALLQUEUE.records(), 3u);
+  EXPECT_EQ(UNDOQUEUE.records(), 0u);
+}
+
+}  // namespace
