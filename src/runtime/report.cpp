@@ -462,6 +462,7 @@ public:
             if (top < cut && top + spacing > cut && top > offset) cut = static_cast<int>(std::floor(top));
           }
         }
+        if (cut <= offset) cut = offset + room;  // a line taller than the area: cut through it
       } else {
         cut = height;
       }
