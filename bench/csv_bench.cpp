@@ -3,11 +3,17 @@
 //
 //   Export/N       TOCSV's work: a catalogue file of N entries to a comma-separated file
 //   Import/N       FROMCSV's work: that file to a new catalogue file, keys built at the end
-//   SqliteImport/N the sqlite3 shell's ".import --csv" of the same file into a 31-column table
+//   SqliteImport/N the sqlite3 shell's ".import --csv" of the same file into the catalogue's
+//                  31-column table, then its 20 indexes (the engine builds 20 keys)
+//   ReelcabListJson/N/order  `reelcab list --json` of the catalogue of N entries, physical
+//                  order (0) or by the title key (1)
+//   SqliteJson/N/order  `sqlite3 -json` of the same rows from the imported table, physical
+//                  order or through the index of the title key
 //   CsvWrite/N     the comma-separated layer alone: N records written (batch mode)
 //   CsvRead/N      the same file read back record by record
 //
-// Counters: entries/s, file_MiB (the file written), and peak_MiB: the peak resident size of the
+// Counters: entries/s, file_MiB (the file written), child_cpu_ms (the CPU time, user and system,
+// of the process that did the work, per run), and peak_MiB: the peak resident size of the
 // process that did the work (each run is a child process of its own; base_MiB is what it held
 // when it started as a copy of the benchmark). For SqliteImport it is the sqlite3 shell's own
 // peak. A conversion whose memory grew with the number of entries would show it between the
@@ -32,6 +38,7 @@
 
 #include "exchange_core/csv_convert.h"
 #include "exchange_core/csv_format.h"
+#include "sqlite_catalogue.h"
 #include "store/packed_decimal.h"
 
 namespace {
@@ -57,7 +64,8 @@ long statusKiB(const char* field) {
 
 struct ChildRun {
   bool ok = false;
-  long peakKiB = 0;  // the child's peak resident size
+  long peakKiB = 0;     // the child's peak resident size
+  double cpuMs = 0.0;   // the child's CPU time, user and system
 };
 
 // Waits for the child pid (pid < 0: the fork failed); ok when it exited with 0.
@@ -68,6 +76,8 @@ ChildRun waitFor(pid_t pid) {
   if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakKiB = usage.ru_maxrss;
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   }
   return run;
 }
@@ -81,13 +91,15 @@ ChildRun inChild(Work work) {
   return waitFor(pid);
 }
 
-// Runs a program with its standard input from a file, as a child; its own peak.
-ChildRun program(const std::vector<std::string>& argv, const std::string& input) {
+// Runs a program with its standard input from a file, as a child; its own peak. Its output
+// goes to `output`.
+ChildRun program(const std::vector<std::string>& argv, const std::string& input,
+                 const std::string& output = "/dev/null") {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!std::freopen(input.c_str(), "r", stdin)) _exit(127);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    if (!std::freopen(output.c_str(), "w", stdout)) _exit(127);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -97,13 +109,22 @@ ChildRun program(const std::vector<std::string>& argv, const std::string& input)
   return waitFor(pid);
 }
 
+// The children's peak and CPU time: the benchmark's own CPU column is the parent's, which
+// only waits.
 struct Peak {
   long baseKiB = statusKiB("VmRSS:");
   long peakKiB = 0;
-  void add(const ChildRun& r) { peakKiB = std::max(peakKiB, r.peakKiB); }
+  double cpuMs = 0.0;
+  int runs = 0;
+  void add(const ChildRun& r) {
+    peakKiB = std::max(peakKiB, r.peakKiB);
+    cpuMs += r.cpuMs;
+    ++runs;
+  }
   void report(benchmark::State& state) const {
     state.counters["base_MiB"] = double(baseKiB) / 1024.0;
     state.counters["peak_MiB"] = double(peakKiB) / 1024.0;
+    state.counters["child_cpu_ms"] = runs ? cpuMs / runs : 0.0;
   }
 };
 
@@ -257,19 +278,28 @@ void Import(benchmark::State& state) {
   fs::remove(out);
 }
 
+// The sqlite3 shell's script that imports the comma-separated file of `entries` into the
+// catalogue's table and builds its 20 indexes, as the engine's import builds its keys.
+std::string sqliteImportScript(long entries) {
+  const std::string script = (scratch().path / ("import" + std::to_string(entries) + ".sql")).string();
+  std::ofstream out(script);
+  out << "PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\n"
+      << "CREATE TABLE films(" << bench::kColumns << ");\n.import --csv " << fileFor(entries)
+      << " films\nBEGIN;\n";
+  for (const char* index : bench::kIndexes) out << index << ";\n";
+  out << "COMMIT;\n";
+  return script;
+}
+
+std::string sqliteFor(long entries) {
+  return (scratch().path / ("films" + std::to_string(entries) + ".db")).string();
+}
+
 void SqliteImport(benchmark::State& state) {
   const long entries = state.range(0);
   ensureFile(entries);
   const std::string db = (scratch().path / "import.db").string();
-  std::string columns;
-  for (int i = 1; i <= 31; ++i) {
-    if (i > 1) columns += ',';
-    columns += 'c';
-    columns += std::to_string(i);
-  }
-  const std::string script = (scratch().path / "import.sql").string();
-  std::ofstream(script) << "CREATE TABLE films(" << columns << ");\n.import --csv "
-                        << fileFor(entries) << " films\n";
+  const std::string script = sqliteImportScript(entries);
   Peak peak;
   peak.baseKiB = 0;  // a program of its own
   for (auto _ : state) {
@@ -287,6 +317,58 @@ void SqliteImport(benchmark::State& state) {
   state.counters["file_MiB"] = fs::exists(db) ? fileMiB(db) : 0.0;
   perEntry(state, entries);
   fs::remove(db);
+}
+
+// ---- reelcab list --json beside sqlite3 -json ---------------------------------------------------
+
+// The catalogue's table in an SQLite file, with its indexes, for the listing pair.
+void ensureSqlite(long entries) {
+  ensureFile(entries);
+  const std::string db = sqliteFor(entries);
+  if (fs::exists(db)) return;
+  program({"sqlite3", db}, sqliteImportScript(entries));
+}
+
+// Argument 1: 0 in physical order, 1 in the order of the title key.
+void ReelcabListJson(benchmark::State& state) {
+  const long entries = state.range(0);
+  ensureCatalogue(entries);
+  std::vector<std::string> argv = {REELCAB_PATH, "list", catalogueFor(entries), "--json"};
+  if (state.range(1)) argv.insert(argv.end(), {"--key", "MOV:TITLEKEYKEY"});
+  Peak peak;
+  peak.baseKiB = 0;
+  for (auto _ : state) {
+    const ChildRun run = program(argv, "/dev/null");
+    if (!run.ok) {
+      state.SkipWithError("reelcab list failed");
+      break;
+    }
+    peak.add(run);
+  }
+  peak.report(state);
+  perEntry(state, entries);
+}
+
+void SqliteJson(benchmark::State& state) {
+  const long entries = state.range(0);
+  ensureSqlite(entries);
+  const std::string query =
+    state.range(1) ? "SELECT rowid, * FROM films INDEXED BY k7 WHERE title <> '' OR category <> ''"
+                     " OR star1 <> '' ORDER BY title COLLATE NOCASE, category COLLATE NOCASE,"
+                     " star1 COLLATE NOCASE"
+                   : "SELECT rowid, * FROM films";
+  Peak peak;
+  peak.baseKiB = 0;
+  for (auto _ : state) {
+    const ChildRun run = program({"sqlite3", "-json", sqliteFor(entries), query}, "/dev/null");
+    if (!run.ok) {
+      state.SkipWithError("the sqlite3 shell failed (is it installed?)");
+      break;
+    }
+    peak.add(run);
+  }
+  peak.report(state);
+  perEntry(state, entries);
 }
 
 void CsvWrite(benchmark::State& state) {
@@ -317,6 +399,20 @@ void CsvRead(benchmark::State& state) {
 BENCHMARK(Export)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Import)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SqliteImport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReelcabListJson)
+  ->Args({10000, 0})
+  ->Args({10000, 1})
+  ->Args({100000, 0})
+  ->Args({100000, 1})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+BENCHMARK(SqliteJson)
+  ->Args({10000, 0})
+  ->Args({10000, 1})
+  ->Args({100000, 0})
+  ->Args({100000, 1})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
 BENCHMARK(CsvWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CsvRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

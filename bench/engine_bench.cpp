@@ -4,7 +4,8 @@
 //   (c) 10 000 entries appended, then the keys built  /  bulk insert, then the indexes created
 //   (d) every record read in physical order
 //   (e) the title key walked in order
-//   (f) bytes on disk for the 10 000 entries (counter "bytes")
+//   (f) bytes on disk for 10 000 and 100 000 entries (counter "bytes"; for the engine also the
+//       bytes of the header and page images, and the ratio of the two); nothing is timed
 // SQLite gets a table with the catalogue's fields and the 20 keys that have components as
 // indexes (partial where the key leaves blank values out), a rollback journal and
 // synchronous=FULL, since each operation of the engine is a durable commit.
@@ -20,9 +21,14 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "store/page_store.h"
 #include "store/table_handle.h"
+#include "store/verify.h"
+#include "sqlite_catalogue.h"
 
 namespace fs = std::filesystem;
+using bench::kColumns;
+using bench::kIndexes;
 
 namespace {
 
@@ -84,6 +90,12 @@ std::vector<Entry> makeEntries(std::size_t n, unsigned seed) {
 
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> all = makeEntries(10000, 7);
+  return all;
+}
+
+// For the bytes on disk of a larger catalogue.
+const std::vector<Entry>& entries100000() {
+  static const std::vector<Entry> all = makeEntries(100000, 7);
   return all;
 }
 
@@ -159,6 +171,17 @@ struct Engine {
     check(handle.open(), "open");
     return size;
   }
+  // The header and every page image, as the verifier counts them (the file is closed first).
+  double imageBytes() {
+    handle.close();
+    const store::VerifyReport r = store::verifyPath(store::posixFileSystem(), path);
+    if (!r.status.ok()) {
+      std::fprintf(stderr, "engine: the verifier refused the file: %s\n", r.message.c_str());
+      std::abort();
+    }
+    check(handle.open(), "open");
+    return static_cast<double>(store::kHeaderSize + r.pageBytes);
+  }
 };
 
 // Times work on a new, empty file once an iteration (making the file is not timed); the file's
@@ -177,9 +200,9 @@ void onNewFile(benchmark::State& state, Work work, Args... args) {
 }
 
 // Every entry added (or appended) in one transaction.
-void addAll(Engine& e, bool append = false) {
+void addAll(Engine& e, const std::vector<Entry>& list, bool append = false) {
   check(store::beginTransaction({&e.handle}));
-  for (const auto& entry : entries()) {
+  for (const auto& entry : list) {
     fill(e.rec, entry);
     check(append ? e.handle.append() : e.handle.add());
   }
@@ -196,24 +219,22 @@ void BM_Engine_a_AddEach1000(benchmark::State& state) {
 }
 
 void BM_Engine_b_AddInTransaction10000(benchmark::State& state) {
-  onNewFile<Engine>(state, [](Engine& e) { addAll(e); });
+  onNewFile<Engine>(state, [](Engine& e) { addAll(e, entries()); });
 }
 
 void BM_Engine_c_AppendThenBuild10000(benchmark::State& state) {
   onNewFile<Engine>(state, [](Engine& e) {
-    addAll(e, /*append=*/true);
+    addAll(e, entries(), /*append=*/true);
     check(e.handle.build());
   });
 }
 
-// A file of 10 000 entries for the reading benchmarks, made once.
+// A file of 10 000 entries for the reading benchmarks, made once (and removed at exit).
 Engine& filledEngine() {
-  static Engine* e = [] {
-    auto* made = new Engine;
-    addAll(*made);
-    return made;
-  }();
-  return *e;
+  static Engine e;
+  static const bool filled = (addAll(e, entries()), true);
+  (void)filled;
+  return e;
 }
 
 void BM_Engine_d_ReadPhysical10000(benchmark::State& state) {
@@ -241,64 +262,31 @@ void BM_Engine_e_TitleKeyWalk10000(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(n);
 }
 
-void BM_Engine_f_BytesOnDisk10000(benchmark::State& state) {
-  Engine& e = filledEngine();
-  double bytes = 0;
-  for (auto _ : state) bytes = e.bytes();
+// The file's bytes once the file is closed, beside the bytes of its page images (header
+// included): the file holds nothing else but the gaps the regions leave. Bytes only: nothing
+// is timed.
+void reportBytes(benchmark::State& state, Engine& e) {
+  double bytes = 0, images = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bytes = e.bytes();
+    images = e.imageBytes();
+    state.ResumeTiming();
+  }
   state.counters["bytes"] = bytes;
+  state.counters["image_bytes"] = images;
+  state.counters["bytes_per_image"] = bytes / images;
+}
+
+void BM_Engine_f_BytesOnDisk10000(benchmark::State& state) { reportBytes(state, filledEngine()); }
+
+void BM_Engine_f_BytesOnDisk100000(benchmark::State& state) {
+  Engine e;
+  addAll(e, entries100000());
+  reportBytes(state, e);
 }
 
 // ---- SQLite -----------------------------------------------------------------------------------
-
-const char* const kColumns =
-  "title TEXT, category TEXT, star1 TEXT, review TEXT, star2 TEXT, length TEXT, star3 TEXT,"
-  " value INTEGER, location TEXT, copydate TEXT, condition TEXT, custom1 TEXT, producer TEXT,"
-  " custom2 TEXT, director TEXT, rating TEXT, lentto TEXT, datelent TEXT, graphicfile TEXT,"
-  " deleted INTEGER, createddate INTEGER, createdtime INTEGER, changeddate INTEGER,"
-  " changedtime INTEGER, starkey TEXT, star2key TEXT, star3key TEXT, titlekey TEXT,"
-  " listbystars INTEGER, contents TEXT, cast TEXT";
-
-// The 20 keys with components. Text components ignore case; keys that leave blank values out
-// are partial indexes.
-const char* const kIndexes[] = {
-  "CREATE INDEX k1 ON films(createddate, createdtime, deleted)",
-  "CREATE INDEX k2 ON films(deleted) WHERE deleted <> 0",
-  "CREATE INDEX k4 ON films(lentto COLLATE NOCASE, datelent COLLATE NOCASE) WHERE lentto <> '' OR "
-  "datelent <> ''",
-  "CREATE INDEX k5 ON films(datelent COLLATE NOCASE, lentto COLLATE NOCASE) WHERE lentto <> '' OR "
-  "datelent <> ''",
-  "CREATE INDEX k7 ON films(title COLLATE NOCASE, category COLLATE NOCASE, star1 COLLATE NOCASE) "
-  "WHERE title <> '' OR category <> '' OR star1 <> ''",
-  "CREATE INDEX k8 ON films(star1 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) "
-  "WHERE title <> '' OR category <> '' OR star1 <> ''",
-  "CREATE INDEX k9 ON films(star2 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) "
-  "WHERE title <> '' OR category <> '' OR star2 <> ''",
-  "CREATE INDEX k10 ON films(star3 COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE) "
-  "WHERE title <> '' OR category <> '' OR star3 <> ''",
-  "CREATE INDEX k11 ON films(copydate COLLATE NOCASE, title COLLATE NOCASE) WHERE copydate <> '' "
-  "OR title <> ''",
-  "CREATE INDEX k12 ON films(category COLLATE NOCASE, title COLLATE NOCASE) WHERE category <> '' "
-  "OR title <> ''",
-  "CREATE INDEX k13 ON films(review COLLATE NOCASE, title COLLATE NOCASE) WHERE review <> '' OR "
-  "title <> ''",
-  "CREATE INDEX k14 ON films(custom2 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom2 <> '' OR "
-  "title <> ''",
-  "CREATE INDEX k15 ON films(length COLLATE NOCASE, title COLLATE NOCASE) WHERE length <> '' OR "
-  "title <> ''",
-  "CREATE INDEX k16 ON films(producer COLLATE NOCASE, title COLLATE NOCASE) WHERE producer <> '' "
-  "OR title <> ''",
-  "CREATE INDEX k17 ON films(condition COLLATE NOCASE, title COLLATE NOCASE) WHERE condition <> '' "
-  "OR title <> ''",
-  "CREATE INDEX k18 ON films(location COLLATE NOCASE, title COLLATE NOCASE) WHERE location <> '' "
-  "OR title <> ''",
-  "CREATE INDEX k19 ON films(custom1 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom1 <> '' OR "
-  "title <> ''",
-  "CREATE INDEX k20 ON films(director COLLATE NOCASE, title COLLATE NOCASE) WHERE director <> '' "
-  "OR title <> ''",
-  "CREATE INDEX k21 ON films(rating COLLATE NOCASE, title COLLATE NOCASE) WHERE rating <> '' OR "
-  "title <> ''",
-  "CREATE INDEX k22 ON films(value, title COLLATE NOCASE) WHERE value <> 0 OR title <> ''",
-};
 
 void exec(sqlite3* db, const char* sql) {
   char* message = nullptr;
@@ -361,9 +349,9 @@ struct Sql {
     sqlite3_reset(insert);
   }
   // Every entry added in one transaction.
-  void addAll() {
+  void addAll(const std::vector<Entry>& list = entries()) {
     exec(db, "BEGIN");
-    for (const auto& entry : entries()) add(entry);
+    for (const auto& entry : list) add(entry);
     exec(db, "COMMIT");
   }
   std::size_t scan(const char* sql) {
@@ -409,12 +397,10 @@ void BM_SQLite_c_BulkThenIndex10000(benchmark::State& state) {
 }
 
 Sql& filledSql() {
-  static Sql* s = [] {
-    auto* made = new Sql;
-    made->addAll();
-    return made;
-  }();
-  return *s;
+  static Sql s;
+  static const bool filled = (s.addAll(), true);
+  (void)filled;
+  return s;
 }
 
 void BM_SQLite_d_ReadPhysical10000(benchmark::State& state) {
@@ -436,11 +422,22 @@ void BM_SQLite_e_TitleKeyWalk10000(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(n);
 }
 
-void BM_SQLite_f_BytesOnDisk10000(benchmark::State& state) {
-  Sql& s = filledSql();
+void reportBytes(benchmark::State& state, Sql& s) {
   double bytes = 0;
-  for (auto _ : state) bytes = s.bytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bytes = s.bytes();
+    state.ResumeTiming();
+  }
   state.counters["bytes"] = bytes;
+}
+
+void BM_SQLite_f_BytesOnDisk10000(benchmark::State& state) { reportBytes(state, filledSql()); }
+
+void BM_SQLite_f_BytesOnDisk100000(benchmark::State& state) {
+  Sql s;
+  s.addAll(entries100000());
+  reportBytes(state, s);
 }
 
 }  // namespace
@@ -469,3 +466,5 @@ BENCHMARK(BM_Engine_e_TitleKeyWalk10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLite_e_TitleKeyWalk10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_f_BytesOnDisk10000)->Iterations(1);
 BENCHMARK(BM_SQLite_f_BytesOnDisk10000)->Iterations(1);
+BENCHMARK(BM_Engine_f_BytesOnDisk100000)->Iterations(1);
+BENCHMARK(BM_SQLite_f_BytesOnDisk100000)->Iterations(1);

@@ -1,7 +1,8 @@
 // Benchmarks of the page store alone, with SQLite doing the same work as a peer:
 // inserting store records shaped like catalogue records (1.5 KB to 14 KB, mostly blanks) with a
 // commit after each one or after every 1000, a full scan, find exact of random keys, and the
-// bytes on disk against the raw bytes stored.
+// bytes on disk against the raw bytes stored. SQLite is given each record's data in the
+// run-length form the store's pages hold it in, so that both write the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "store/page_image.h"
 #include "store/page_store.h"
 #include "store/verify.h"
 
@@ -111,10 +113,10 @@ void BM_StoreInsert(benchmark::State& state) {
   state.counters["levels"] = r.levels;
   std::filesystem::remove(path);
 }
+// (100 000 records with a commit each would take an hour of syncs and has no SQLite peer.)
 BENCHMARK(BM_StoreInsert)
   ->Args({10000, 1})
   ->Args({10000, 1000})
-  ->Args({100000, 1})
   ->Args({100000, 1000})
   ->Iterations(1)
   ->Unit(benchmark::kMillisecond);
@@ -184,6 +186,15 @@ BENCHMARK(BM_StoreFindExact)->Arg(10000)->Arg(100000);
 
 // --- SQLite doing the same work ---
 
+// The data of a record as the store keeps it in its page: run-length compressed (the blanks of
+// the fixed-width fields go), so that SQLite stores the same bytes rather than the whole buffer.
+std::string storedForm(const std::string& record) {
+  std::string out;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(record.data()) + 9;
+  if (!store::compressRuns(data, record.size() - 9, &out)) out.assign(record, 9);
+  return out;
+}
+
 bool sqliteBuild(const std::string& path, std::uint32_t n, std::uint32_t every) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
@@ -197,8 +208,9 @@ bool sqliteBuild(const std::string& path, std::uint32_t n, std::uint32_t every) 
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (std::uint32_t i = 0; i < n && ok; ++i) {
     std::string r = recordOf(i);
+    const std::string v = storedForm(r);
     sqlite3_bind_blob(ins, 1, r.data(), 9, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(ins, 2, r.data() + 9, int(r.size() - 9), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(ins, 2, v.data(), int(v.size()), SQLITE_TRANSIENT);
     ok = sqlite3_step(ins) == SQLITE_DONE;
     sqlite3_reset(ins);
     if ((i + 1) % every == 0) {

@@ -141,6 +141,7 @@ private:
       Status st = parseImage(buf.data(), buf.size(), std::uint32_t(home), &level, &records, &info);
       if (!st.ok()) return fail(st, where + " does not decode"), false;
       ++report_.pages;
+      report_.pageBytes += buf.size();
       if (f.level < 0) {
         report_.levels = level + 1;
       } else if (level != f.level) {

@@ -21,6 +21,7 @@ struct VerifyReport {
   Status status;        // the first failed check (90 with its number), 36, or success
   std::string message;  // what failed, in words, with the page number where there is one
   std::uint64_t pages = 0;
+  std::uint64_t pageBytes = 0;    // sum of the page images' sizes (class x 256)
   std::uint64_t records = 0;      // store records in the leaves, the empty-key record included
   std::uint64_t recordBytes = 0;  // sum of their lengths: the raw bytes stored
   std::uint64_t fileBytes = 0;    // length of the file
