@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <unistd.h>
 
@@ -394,6 +395,13 @@ public:
   }
 
   std::size_t count() const { return ends_.size(); }
+  // Forgets every run and closes the scratch file.
+  void reset() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    size_ = 0;
+    ends_.clear();
+  }
 
   // Appends a sorted run: false when there is no scratch file or it does not take the run.
   bool add(const std::vector<KeyEntry>& run) {
@@ -512,88 +520,121 @@ bool setKeyBuildScratch(bool use) {
   return before;
 }
 
-Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
-  const auto kk = static_cast<std::uint8_t>(k);
-  bool found = false;
-  std::uint32_t count = 0, mark = 0;
-  Status st = readCounter(kk, &found, &count, &mark);
-  if (!st.ok()) return st;
-  if (!found) return Status::success();
-  const std::uint32_t start = fullBuild ? 1 : mark;
-  if (start == 0) return Status::success();
-  const std::string p = keyPrefix(t, kk);
+namespace {
 
-  if (fullBuild) {
-    for (;;) {
-      std::string record;
-      std::uint16_t kl = 0;
-      st = findInKey(k, true, p, &found, &record, &kl);
-      if (!st.ok()) return st;
-      if (!found) break;
-      st = store.remove(record.substr(0, kl));
-      if (!st.ok()) return st;
+// The state of one key while the keys are built.
+struct KeyBuild {
+  std::uint8_t k = 0;
+  std::uint32_t start = 0;  // the first record number whose entry is built
+  std::uint32_t count = 0;  // the key's entries
+  std::uint32_t lowestDuplicate = 0;
+  std::vector<KeyEntry> entries;  // the batch being collected
+  SortedRuns runs;                // the sorted batches so far, when they go to a scratch file
+};
+
+}  // namespace
+
+Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool* duplicate) {
+  std::vector<std::unique_ptr<KeyBuild>> builds;
+  for (int k : keys) {
+    auto b = std::make_unique<KeyBuild>();
+    b->k = static_cast<std::uint8_t>(k);
+    bool found = false;
+    std::uint32_t mark = 0;
+    Status st = readCounter(b->k, &found, &b->count, &mark);
+    if (!st.ok()) return st;
+    if (!found) continue;
+    b->start = fullBuild ? 1 : mark;
+    if (b->start == 0) continue;
+    if (fullBuild) {
+      const std::string p = keyPrefix(t, b->k);
+      for (;;) {
+        std::string record;
+        std::uint16_t kl = 0;
+        st = findInKey(k, true, p, &found, &record, &kl);
+        if (!st.ok()) return st;
+        if (!found) break;
+        st = store.remove(record.substr(0, kl));
+        if (!st.ok()) return st;
+      }
+      b->count = 0;
     }
-    count = 0;
+    builds.push_back(std::move(b));
   }
+  if (builds.empty()) return Status::success();
+  std::uint32_t start = builds.front()->start;
+  for (const auto& b : builds) start = std::min(start, b->start);
 
-  // The records from `start` on, in batches of record numbers: the entries of a batch are
-  // collected up to the budget and sorted. A key that fits one batch inserts it at once; a
-  // larger one writes its sorted batches to a scratch file and inserts them merged. Without a
-  // scratch file each batch is inserted in turn, with the same result. Batches follow record
-  // order and a tie in the merge goes to the earlier batch, so among equal values of a unique
-  // key the lowest record keeps the entry and the later ones count as its duplicates.
+  // One pass over the data records from the lowest starting record on, in batches of record
+  // numbers: each record is read once and gives its entries for every key being built. The
+  // entries of a batch are collected up to the budget (all keys together) and sorted key by key.
+  // A key whose entries fit one batch inserts them at once; otherwise its sorted batches go to a
+  // scratch file and are inserted merged. Without a scratch file each batch is inserted in
+  // turn, with the same result. Batches follow record order and a tie in the merge goes to the
+  // earlier batch, so among equal values of a unique key the lowest record keeps the entry and
+  // the later ones count as its duplicates.
   std::string dataPrefix = prefix;
   dataPrefix.push_back(static_cast<char>(KindData));
   std::uint32_t collectedUpTo = 0;  // the next batch starts after this record number
-  const auto collectBatch = [&](std::vector<KeyEntry>* entries, bool* more) -> Status {
+  const auto collectBatch = [&](bool* more) -> Status {
     *more = false;
     std::size_t collected = 0;
+    bool found = false;
     StoreCursor cursor(store);
     Status s = cursor.findNext(dataKey(t, collectedUpTo), &found);
     if (!s.ok()) return s;
+    std::string converted;
     while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
            startsWith(cursor.key(), dataPrefix)) {
-      if (collected >= keyBuildBudget && !entries->empty()) {
+      if (collected >= keyBuildBudget && collected > 0) {
         *more = true;  // this record starts the next batch
         break;
       }
       const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
       collectedUpTo = r;
-      const std::string image = bufferImage(cursor.data());
+      std::string_view image = cursor.data();
+      if (collation.oem) {
+        converted = bufferImage(image);
+        image = converted;
+      }
       if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
       auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-      if (auto e = buildEntry(*desc, kk, bytes, r, t, collation)) {
-        collected += collectedBytes(*e);
-        entries->push_back(std::move(*e));
+      for (const auto& b : builds) {
+        if (r < b->start) continue;
+        if (auto e = buildEntry(*desc, b->k, bytes, r, t, collation)) {
+          collected += collectedBytes(*e);
+          b->entries.push_back(std::move(*e));
+        }
       }
       s = cursor.next(&found);
       if (!s.ok()) return s;
     }
     // Stable, so that among equal values of a unique key the lowest record (collected first)
     // keeps the entry and the later ones count as its duplicates.
-    std::stable_sort(entries->begin(), entries->end(),
-                     [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    for (const auto& b : builds)
+      std::stable_sort(b->entries.begin(), b->entries.end(),
+                       [](const KeyEntry& x, const KeyEntry& y) { return x.key < y.key; });
     return Status::success();
   };
 
-  std::uint32_t lowestDuplicate = 0;
-  const auto insertEntry = [&](const KeyEntry& e) -> Status {
+  const auto insertEntry = [&](KeyBuild& b, const KeyEntry& e) -> Status {
     std::string existing;
     std::uint16_t kl = 0;
+    bool found = false;
     Status s = store.findExact(e.key, &found, &existing, &kl);
     if (!s.ok()) return s;
     if (found) {
       const std::uint32_t r = entryRecordNumber(e.record());
-      if (entryRecordNumber(existing) != r && (lowestDuplicate == 0 || r < lowestDuplicate)) {
-        lowestDuplicate = r;
+      if (entryRecordNumber(existing) != r && (b.lowestDuplicate == 0 || r < b.lowestDuplicate)) {
+        b.lowestDuplicate = r;
       }
       return Status::success();
     }
     s = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
     if (!s.ok()) return s;
-    ++count;
+    ++b.count;
     if (store.stats().changedPages >= kPagesBeforeCommit) {
-      s = writeCounter(kk, count, start, nullptr);
+      s = writeCounter(b.k, b.count, b.start, nullptr);
       if (!s.ok()) return s;
       s = store.commit();
       if (!s.ok()) return s;
@@ -601,54 +642,66 @@ Status Table::Impl::buildKey(int k, bool fullBuild, bool* duplicate) {
     return Status::success();
   };
 
+  // Merges a key's sorted runs into it: false in *failed when the scratch file failed.
+  const auto insertRuns = [&](KeyBuild& b, bool* failed) -> Status {
+    std::vector<SortedRuns::Reader> readers = b.runs.readers(keyBuildBudget / builds.size());
+    std::vector<KeyEntry> heads(readers.size());
+    std::vector<bool> live(readers.size());
+    for (std::size_t i = 0; i < readers.size(); ++i) live[i] = readers[i].next(heads[i]);
+    for (;;) {
+      std::size_t best = readers.size();
+      for (std::size_t i = 0; i < readers.size(); ++i) {
+        if (live[i] && (best == readers.size() || heads[i].key < heads[best].key)) best = i;
+      }
+      if (best == readers.size()) break;
+      Status s = insertEntry(b, heads[best]);
+      if (!s.ok()) return s;
+      live[best] = readers[best].next(heads[best]);
+    }
+    for (const auto& r : readers) *failed = *failed || r.failed();
+    return Status::success();
+  };
+
   // Should the scratch file fail, the build starts over from `start` inserting batch after
-  // batch: entries already inserted are then found again as this record's own and not counted
+  // batch: entries already inserted are then found again as their record's own and not counted
   // twice, and refused ones are refused again.
+  Status st;
   for (bool scratch = keyBuildScratch;; scratch = false) {
     collectedUpTo = start - 1;
-    SortedRuns runs;
     bool scratchFailed = false;
-    for (bool more = true; more;) {
-      std::vector<KeyEntry> entries;
-      st = collectBatch(&entries, &more);
+    bool first = true;
+    for (bool more = true; more && !scratchFailed; first = false) {
+      st = collectBatch(&more);
       if (!st.ok()) return st;
-      if (scratch && (more || runs.count() > 0)) {
-        if (!runs.add(entries)) {
-          scratchFailed = true;
-          break;
+      for (const auto& b : builds) {
+        if (scratch && (more || !first)) {
+          if (!b->runs.add(b->entries)) scratchFailed = true;
+        } else {
+          for (const KeyEntry& e : b->entries) {
+            st = insertEntry(*b, e);
+            if (!st.ok()) return st;
+          }
         }
-        continue;
-      }
-      for (const KeyEntry& e : entries) {
-        st = insertEntry(e);
-        if (!st.ok()) return st;
+        b->entries.clear();
+        if (scratchFailed) break;
       }
     }
-    if (!scratchFailed && runs.count() > 0) {
-      std::vector<SortedRuns::Reader> readers = runs.readers(keyBuildBudget);
-      std::vector<KeyEntry> heads(readers.size());
-      std::vector<bool> live(readers.size());
-      for (std::size_t i = 0; i < readers.size(); ++i) live[i] = readers[i].next(heads[i]);
-      for (;;) {
-        std::size_t best = readers.size();
-        for (std::size_t i = 0; i < readers.size(); ++i) {
-          if (live[i] && (best == readers.size() || heads[i].key < heads[best].key)) best = i;
-        }
-        if (best == readers.size()) break;
-        st = insertEntry(heads[best]);
+    for (const auto& b : builds) {
+      if (!scratchFailed && b->runs.count() > 0) {
+        st = insertRuns(*b, &scratchFailed);
         if (!st.ok()) return st;
-        live[best] = readers[best].next(heads[best]);
       }
-      for (const auto& r : readers) scratchFailed = scratchFailed || r.failed();
+      b->runs.reset();
+      b->entries.clear();
     }
     if (!scratchFailed) break;
   }
-  st = writeCounter(kk, count, lowestDuplicate, nullptr);
-  if (!st.ok()) return st;
-  st = store.commit();
-  if (!st.ok()) return st;
-  if (lowestDuplicate) *duplicate = true;
-  return Status::success();
+  for (const auto& b : builds) {
+    st = writeCounter(b->k, b->count, b->lowestDuplicate, nullptr);
+    if (!st.ok()) return st;
+    if (b->lowestDuplicate) *duplicate = true;
+  }
+  return store.commit();
 }
 
 // ---- Table: sequence, reading by key, building -------------------------------------------------
@@ -812,13 +865,14 @@ Status Table::build(bool fullBuild, const TextTables& textTables) {
     impl_->collation.tables = textTables;
   }
   bool duplicate = false;
+  std::vector<int> keys;
   for (std::size_t k = 0; k < impl_->desc->keys.size(); ++k) {
     const auto flags = impl_->desc->keys[k].flags;
-    if (flags & (KeyIndex | KeyDynamic)) continue;
-    Status st = impl_->buildKey(static_cast<int>(k), fullBuild, &duplicate);
-    if (!st.ok()) return st;
+    if (!(flags & (KeyIndex | KeyDynamic))) keys.push_back(static_cast<int>(k));
   }
-  Status st = impl_->store.commit();
+  Status st = impl_->buildKeys(keys, fullBuild, &duplicate);
+  if (!st.ok()) return st;
+  st = impl_->store.commit();
   if (!st.ok()) return st;
   return duplicate ? Status::error(DuplicateKey) : Status::success();
 }

@@ -97,7 +97,8 @@ struct Table::Impl {
   Status lastData(bool* found, std::string* record, std::uint16_t* keyLength);
   Status readInto(std::uint32_t r, std::span<std::uint8_t> buffer);
 
-  Status buildKey(int k, bool fullBuild, bool* duplicate);
+  // Builds the keys listed (key numbers in ascending order) in one pass over the data records.
+  Status buildKeys(const std::vector<int>& keys, bool fullBuild, bool* duplicate);
 };
 
 }  // namespace store
