@@ -109,28 +109,77 @@ Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count
   return Status::success();
 }
 
+namespace {
+
+std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// A bit 7 in each byte of v that is zero, and nothing else.
+std::uint64_t zeroBytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
+
+// The first position at or after i where four equal bytes begin, or n - 3 (n when n < 4).
+// Eight bytes at a time: bytes equal to their successor are found at once, and four equal bytes
+// begin where three such equalities follow each other.
+std::size_t nextRunOfFour(const std::uint8_t* in, std::size_t n, std::size_t i) {
+  if (n < 4) return n;
+  while (i + 9 <= n) {
+    const std::uint64_t same = zeroBytes(load64(in + i) ^ load64(in + i + 1));
+    const std::uint64_t four = same & (same >> 8) & (same >> 16);  // bytes 0 to 5 are exact
+    if (four & 0x0000808080808080ULL)
+      return i + static_cast<std::size_t>(__builtin_ctzll(four) / 8);
+    i += 6;
+  }
+  for (; i + 3 < n; ++i) {
+    if (in[i] == in[i + 1] && in[i] == in[i + 2] && in[i] == in[i + 3]) return i;
+  }
+  return n - 3;
+}
+
+// The end of the run of bytes equal to in[i] that starts at i.
+std::size_t runEnd(const std::uint8_t* in, std::size_t n, std::size_t i) {
+  const std::uint64_t pattern = 0x0101010101010101ULL * in[i];
+  std::size_t j = i + 1;
+  while (j + 8 <= n) {
+    const std::uint64_t differ = load64(in + j) ^ pattern;
+    if (differ) return j + static_cast<std::size_t>(__builtin_ctzll(differ) / 8);
+    j += 8;
+  }
+  while (j < n && in[j] == in[i]) ++j;
+  return j;
+}
+
+}  // namespace
+
+// A run of four or more equal bytes can only begin where the scan stands or after the end of
+// the run before it, so each segment's run is found by looking for four equal bytes in a row.
 bool compressRuns(const std::uint8_t* in, std::size_t n, std::string* out) {
-  std::string result;
+  const std::size_t before = out->size();
+  out->reserve(before + n + n / 64 + 8);
   std::size_t pending = 0;
   std::size_t segments = 0;
   std::size_t i = 0;
-  while (i < n) {
-    std::size_t j = i + 1;
-    while (j < n && in[j] == in[i]) ++j;
-    std::size_t run = j - i;
-    if (run >= 4) {
-      putCount(i - pending + 1, &result);
-      result.append(reinterpret_cast<const char*>(in + pending), i - pending + 1);
-      putCount(run - 1, &result);
-      pending = j;
-      ++segments;
-    }
+  for (;;) {
+    i = nextRunOfFour(in, n, i);
+    if (i + 3 >= n) break;
+    const std::size_t j = runEnd(in, n, i);
+    putCount(i - pending + 1, out);
+    out->append(reinterpret_cast<const char*>(in + pending), i - pending + 1);
+    putCount(j - i - 1, out);
+    pending = j;
+    ++segments;
     i = j;
   }
-  if (segments == 0) return false;
-  putCount(n - pending, &result);
-  result.append(reinterpret_cast<const char*>(in + pending), n - pending);
-  out->append(result);
+  if (segments == 0) {
+    out->resize(before);
+    return false;
+  }
+  putCount(n - pending, out);
+  out->append(reinterpret_cast<const char*>(in + pending), n - pending);
   return true;
 }
 
