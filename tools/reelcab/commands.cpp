@@ -33,9 +33,14 @@ int openAtRecord(Catalogue& cat, std::uint32_t recno, Io& io,
 
 std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
   std::string out = "{\"recno\":" + std::to_string(recno);
-  for (const auto& f : catalogueFields())
-    out += "," + jsonString(f.name) + ":" + jsonValue(f, bytes);
-  return out + "}";
+  for (const auto& f : catalogueFields()) {
+    out += ',';
+    out += jsonString(f.name);
+    out += ':';
+    out += jsonValue(f, bytes);
+  }
+  out += '}';
+  return out;
 }
 
 // The columns of the readable list.

@@ -119,9 +119,7 @@ std::string showValue(const Field& field, ConstBytes record) {
     return decimalText(record.subspan(field.offset, field.size), field.places);
   if (isInteger(field.type)) return std::to_string(readInteger(field, record));
   if (field.type == T::String) {
-    std::string_view text = textOf(field, record);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return toUtf8(text);
+    return toUtf8(withoutTrailingBlanks(textOf(field, record)));
   }
   // Other kinds do not occur in the program's records: show their bytes in hex.
   std::string hex;
@@ -197,43 +195,59 @@ std::string storeValue(const Field& field, std::string_view text, Bytes record) 
 }
 
 std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size() + 2);
+  out += '"';
+  std::size_t plain = 0;  // where the bytes not yet copied begin
+  const auto escape = [&](std::size_t at, std::size_t length, std::string_view with) {
+    out.append(utf8, plain, at - plain);
+    out += with;
+    plain = at + length;
+  };
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F && c != 0xC2) continue;
     switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (c < 0x20 || c == 0x7F) {
-        static const char* hex = "0123456789abcdef";
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      } else {
-        out += static_cast<char>(c);
+    case '"': escape(i, 1, "\\\""); break;
+    case '\\': escape(i, 1, "\\\\"); break;
+    case '\n': escape(i, 1, "\\n"); break;
+    case '\r': escape(i, 1, "\\r"); break;
+    case '\t': escape(i, 1, "\\t"); break;
+    case 0xC2: {
+      // C1 control characters (U+0080 to U+009F, the code page's undefined bytes) are escaped
+      // too, so the output stays readable text.
+      const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+      if (next >= 0x80 && next <= 0x9F) {
+        const char code[] = {'\\', 'u', '0', '0', hex[next >> 4], hex[next & 15]};
+        escape(i, 2, std::string_view(code, sizeof code));
+        ++i;
       }
+      break;
+    }
+    default: {
+      const char code[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+      escape(i, 1, std::string_view(code, sizeof code));
+    }
     }
   }
-  // C1 control characters (U+0080 to U+009F, the code page's undefined bytes) are escaped too,
-  // so the output stays readable text.
-  std::string escaped;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
-      static const char* hex = "0123456789abcdef";
-      const auto cp = static_cast<unsigned char>(out[i + 1]);
-      escaped += "\\u00";
-      escaped += hex[cp >> 4];
-      escaped += hex[cp & 15];
-      ++i;
-    } else {
-      escaped += static_cast<char>(c);
-    }
+  out.append(utf8, plain);
+  out += '"';
+  return out;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  // Eight blanks at a time from the end: the long texts of a record are mostly blank.
+  std::size_t n = text.size();
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
   }
-  return escaped + "\"";
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
 }
 
 std::size_t displayWidth(std::string_view utf8) {
@@ -247,7 +261,12 @@ std::size_t displayWidth(std::string_view utf8) {
 
 namespace reelcab {
 
-std::string toUtf8(std::string_view cp1252) { return frame::cp1252ToUtf8(cp1252); }
+std::string toUtf8(std::string_view cp1252) {
+  // Plain ASCII is the same in both; only a text with other bytes needs the conversion.
+  for (const char c : cp1252)
+    if (static_cast<unsigned char>(c) >= 0x80) return frame::cp1252ToUtf8(cp1252);
+  return std::string(cp1252);
+}
 
 std::optional<std::string> fromUtf8(std::string_view utf8, std::string* bad) {
   frame::Unconvertible problem;

@@ -61,5 +61,7 @@ std::optional<std::string> fromUtf8(std::string_view utf8, std::string* bad = nu
 
 // Display width of UTF-8 text (one column per character).
 std::size_t displayWidth(std::string_view utf8);
+// The text without the blanks at its end.
+std::string_view withoutTrailingBlanks(std::string_view text);
 
 }  // namespace reelcab
