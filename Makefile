@@ -51,13 +51,16 @@ help-screens: deps
 	cmake --build $(BUILD)/test -j $(JOBS) --target reel_help_screens
 	scripts/help_screens.sh $(BUILD)/test docs/help
 
-# make fuzz SECONDS=60: libFuzzer (clang) on the engine's reader.
+# make fuzz SECONDS=600: libFuzzer (clang, optimised, with the sanitizers) on the engine's reader
+# and writer, then on the comma-separated reader, each for SECONDS seconds. A finding stops it
+# and leaves the input that caused it in $(BUILD)/fuzz.
 SECONDS ?= 60
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DREEL_TESTS=OFF -DREEL_GUI=OFF -DREEL_FUZZ=ON
-	cmake --build $(BUILD)/fuzz -j $(JOBS)
-	mkdir -p $(BUILD)/fuzz/corpus
-	$(BUILD)/fuzz/fuzz/store_fuzz -max_total_time=$(SECONDS) $(BUILD)/fuzz/corpus
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREEL_TESTS=OFF -DREEL_GUI=OFF -DREEL_FUZZ=ON
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target store_fuzz csv_fuzz
+	mkdir -p $(BUILD)/fuzz/corpus $(BUILD)/fuzz/csv_corpus
+	cd $(BUILD)/fuzz && fuzz/store_fuzz -max_total_time=$(SECONDS) -print_final_stats=1 corpus
+	cd $(BUILD)/fuzz && fuzz/csv_fuzz -max_total_time=$(SECONDS) -print_final_stats=1 csv_corpus
 
 clean:
 	rm -rf $(BUILD)
