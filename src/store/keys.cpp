@@ -133,8 +133,10 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
     if (key.flags & KeyDynamic) continue;
     const auto kk = static_cast<std::uint8_t>(k);
     std::optional<KeyEntry> oldEntry, newEntry;
-    if (oldImage) oldEntry = buildEntry(*desc, kk, asBytes(oldImage, length), r, t, collation);
-    if (newImage) newEntry = buildEntry(*desc, kk, asBytes(newImage, length), r, t, collation);
+    const auto buildEntries = [&] {
+      if (oldImage) oldEntry = buildEntry(*desc, kk, asBytes(oldImage, length), r, t, collation);
+      if (newImage) newEntry = buildEntry(*desc, kk, asBytes(newImage, length), r, t, collation);
+    };
 
     if ((key.flags & KeyIndex) || append) {
       bool found = false;
@@ -142,13 +144,15 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
       Status st = readCounter(kk, &found, &count, &mark);
       if (!st.ok()) return st;
       if (!found) continue;
-      if (mark != 0 && r >= mark) continue;
+      if (mark != 0 && r >= mark) continue;  // the entries are not built: they change nothing
+      buildEntries();
       if (oldEntry && newEntry && *oldEntry == *newEntry) continue;
       st = writeCounter(kk, count, r, log);
       if (!st.ok()) return st;
       continue;
     }
 
+    buildEntries();
     if (oldEntry && newEntry && *oldEntry == *newEntry) continue;
     bool inserted = false, deleted = false;
     if (newEntry) {
@@ -196,14 +200,28 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
 
 // ---- Walking -------------------------------------------------------------------------------
 
+Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
+                             std::string* record, std::uint16_t* keyLength) {
+  // A walk steps on from the record it read last: the cursor still stands on it.
+  Status st;
+  if (walk.valid() && walk.key() == from)
+    st = forward ? walk.next(found) : walk.previous(found);
+  else
+    st = forward ? walk.findNext(from, found) : walk.findPrevious(from, found);
+  if (st.ok() && *found) {
+    record->assign(walk.record());
+    *keyLength = walk.keyLength();
+  }
+  return st;
+}
+
 Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool* found,
                               std::string* record, std::uint16_t* keyLength) {
   *found = false;
   if (!validKey(k)) return Status::success();
   const std::string p = keyPrefix(t, static_cast<std::uint8_t>(k));
   bool f = false;
-  Status st = forward ? store.findNext(from, &f, record, keyLength)
-                      : store.findPrevious(from, &f, record, keyLength);
+  Status st = walkFrom(forward, from, &f, record, keyLength);
   if (!st.ok()) return st;
   *found = f && *keyLength > p.size() && startsWith(*record, p);
   return Status::success();
@@ -214,8 +232,7 @@ Status Table::Impl::findData(bool forward, const std::string& from, bool* found,
   std::string p = prefix;
   p.push_back(static_cast<char>(KindData));
   bool f = false;
-  Status st = forward ? store.findNext(from, &f, record, keyLength)
-                      : store.findPrevious(from, &f, record, keyLength);
+  Status st = walkFrom(forward, from, &f, record, keyLength);
   if (!st.ok()) return st;
   *found = f && *keyLength == p.size() + 4 && startsWith(*record, p);
   return Status::success();
@@ -619,9 +636,9 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
 
   const auto insertEntry = [&](KeyBuild& b, const KeyEntry& e) -> Status {
     std::string existing;
-    std::uint16_t kl = 0;
     bool found = false;
-    Status s = store.findExact(e.key, &found, &existing, &kl);
+    Status s = store.insertNew(e.record(), static_cast<std::uint16_t>(e.key.size()), &found,
+                               &existing);
     if (!s.ok()) return s;
     if (found) {
       const std::uint32_t r = entryRecordNumber(e.record());
@@ -630,8 +647,6 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
       }
       return Status::success();
     }
-    s = store.insert(e.record(), static_cast<std::uint16_t>(e.key.size()));
-    if (!s.ok()) return s;
     ++b.count;
     if (store.stats().changedPages >= kPagesBeforeCommit) {
       s = writeCounter(b.k, b.count, b.start, nullptr);

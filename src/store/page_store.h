@@ -56,6 +56,7 @@ public:
     std::uint64_t commits = 0;
     std::size_t cachedPages = 0;  // pages held now (clean and changed)
     std::size_t changedPages = 0;
+    std::size_t cleanBytes = 0;  // what the clean pages held now cost (see setCacheBytes)
   };
 
   // Opens (or, with create, creates when missing) the file at path, or shares the store already
@@ -110,6 +111,12 @@ public:
   // (90, CheckDuplicateInsert, otherwise: callers look first); a record longer than 15093 bytes
   // is 90 (CheckRecordTooLong). Begins a write access.
   Status insert(std::string_view record, std::uint16_t keyLength);
+  // Inserts a store record unless one with its key exists: then *existed is true, *existing
+  // receives that record and nothing changes. Otherwise as insert, except that a page (leaf or
+  // index) that the record fills past its limits at its end is split there, the left page kept
+  // full: records inserted in ascending order fill their pages, as a key's build does.
+  Status insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
+                   std::string* existing);
   // Replaces the record whose key equals the first keyLength bytes of record (its data may
   // change length). 90 (CheckDeleteMissing) when there is none.
   Status update(std::string_view record, std::uint16_t keyLength);
@@ -149,14 +156,17 @@ public:
   // The file (for the verifier and tests). Valid while the store is.
   File& file() { return *file_; }
 
-  // Cache limits: at the start of every operation clean pages are dropped in least-recently-used
-  // order while kCacheSoftLimit or more are cached: always once kCacheHardLimit are cached, else
-  // only a page unused for at least four times its lifetime (in uses) divided by the number of
-  // cached pages. Changed pages stay until written. Pages in use by a running operation are never
-  // dropped, so the cache holds at most kCacheHardLimit clean pages plus those one operation
-  // touches plus the changed ones.
-  static constexpr std::size_t kCacheSoftLimit = 20;
-  static constexpr std::size_t kCacheHardLimit = 100;
+  // Cache limits, in bytes of the pages held (a page costs its unabridged size, the bytes of its
+  // records as held in memory): at the start of every operation clean pages are dropped in
+  // least-recently-used order while they hold a fifth of the bound or more: always once they
+  // hold the bound, else only a page unused for at least four times its lifetime (in uses)
+  // divided by the number of clean pages. Changed pages stay until written. Pages in use by a
+  // running operation are never dropped, so the cache holds at most the bound in clean pages
+  // plus those one operation touches plus the changed ones. The bound is the process's, for
+  // every store opened after it is set; setCacheBytes returns the bound it replaces.
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t(64) << 20;
+  static std::size_t setCacheBytes(std::size_t bytes);
+  static std::size_t cacheBytes();
 
   ~PageStore();
   PageStore(const PageStore&) = delete;
@@ -184,6 +194,8 @@ private:
   void touch(Page* p);
   void markChanged(Page* p, bool keepImage = false);
   void dropPage(Page* p);
+  void addClean(Page* p);
+  void removeClean(Page* p);
   void dropAll();
   Page* newPage(int level);
   std::int64_t newTemporary() { return --temporary_; }
@@ -193,16 +205,24 @@ private:
   Status searchExact(std::string_view key, Page** page, int* index);
   Status searchNext(std::string_view key, Page** page, int* index);
   Status searchPrevious(std::string_view key, Page** page, int* index);
+  // From the leaf at the end of searchPath_ to the first leaf after it (forward) or the last one
+  // before it, keeping searchPath_ and searchSlots_ the path to it; *leaf is null when there is
+  // none.
+  Status stepAside(bool forward, Page** leaf);
   // One of the three searches above; locate starts a read and runs it (*page is null when
   // nothing was found or the read failed), findWith also hands out the record found.
   using Search = Status (PageStore::*)(std::string_view key, Page** page, int* index);
   Status locate(Search search, std::string_view key, Page** page, int* index);
   Status findWith(Search search, std::string_view key, bool* found, std::string* record,
                   std::uint16_t* keyLength);
-  Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child);
+  // existed (may be null): when given, a record with the key already there is reported in it
+  // (and in *existing) instead of being an error.
+  Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child,
+                  bool* existed = nullptr, std::string* existing = nullptr);
   Status removeAt(int level, std::string_view key);
-  Status splitIfNeeded(Page* p);
-  Status split(Page* p);
+  // addedLast: the page went over its limits by a record added at its end.
+  Status splitIfNeeded(Page* p, bool addedLast = false);
+  Status split(Page* p, bool addedLast);
 
   Status findParent(Page* p, Page** parent, int* slot);
   Status movePage(Page* p, std::int64_t to);
@@ -249,17 +269,25 @@ private:
   // Page cache.
   std::unordered_map<std::int64_t, std::unique_ptr<Page>> pages_;
   std::list<Page*> clean_;           // least recently used first
+  std::size_t cleanBytes_ = 0;       // the cost of the pages in clean_
+  std::size_t cacheBound_;           // the bound in bytes, as it was when the store was made
   std::vector<Page*> changedPages_;  // in the order they were first changed
   std::uint64_t useCounter_ = 0;
   std::uint64_t generation_ = 0;     // stamps page contents for cursors
   std::uint64_t modifications_ = 0;  // counts changes to pages
   std::int64_t temporary_ = 0;
   Stats stats_;
+
+  // The path of the last search: the index pages from the root down, the entry followed on each.
+  std::vector<Page*> searchPath_;
+  std::vector<int> searchSlots_;
+  bool fillPages_ = false;  // inside insertNew: splits at a page's end keep the left page full
 };
 
-// A position on one store record. Stepping reuses the page the cursor stands on while that page
-// is unchanged; after any change to it (or when it left the cache) the cursor searches again from
-// the key it holds. The cursor keeps a copy of its record, so record() stays valid across
+// A position on one store record. Stepping moves within the leaf the cursor stands on, and from
+// its end to the neighbouring leaf through the index pages it came down by, while those pages are
+// unchanged; after any change to them (or when one left the cache) the cursor searches again
+// from the key it holds. The cursor keeps a copy of its record, so record() stays valid across
 // changes of the store; it is invalidated only by the cursor's own calls.
 class StoreCursor {
 public:
@@ -285,16 +313,26 @@ public:
   std::uint16_t keyLength() const { return keyLength_; }
 
 private:
+  // A page the cursor stands on or passed through, as it was then.
+  struct Step {
+    std::int64_t page = 0;
+    std::uint64_t generation = 0;
+    int slot = 0;  // the record (leaf) or entry followed (index page)
+  };
+
+  // Stands on record `index` of page p, reached through the store's last search path.
   void standOn(PageStore::Page* p, int index);
   Status findWith(PageStore::Search search, std::string_view key, bool* found);
+  // The page of a step when it is still held as it was, else null.
+  PageStore::Page* held(const Step& s) const;
+  Status step(bool forward, bool* found);
 
   PageStore* store_;
   bool valid_ = false;
   std::string record_;
   std::uint16_t keyLength_ = 0;
-  std::int64_t page_ = 0;
-  int index_ = 0;
-  std::uint64_t generation_ = 0;
+  Step leaf_;
+  std::vector<Step> path_;  // the index pages above the leaf, from the root down
 };
 
 }  // namespace store

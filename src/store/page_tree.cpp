@@ -33,14 +33,18 @@ Status PageStore::descend(std::string_view key, int level, bool strict, std::vec
   }
 }
 
+// The searches leave the path to the leaf they end on in searchPath_ and searchSlots_ (the
+// index pages from the root down and the entry followed on each), for a cursor that steps on.
+
 Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
-  std::vector<Page*> path;
-  std::vector<int> slots;
+  std::vector<Page*>& path = searchPath_;
+  std::vector<int>& slots = searchSlots_;
   bool none;
   *page = nullptr;
   Status st = descend(key, 0, false, &path, &slots, &none);
   if (!st.ok()) return st;
   Page* leaf = path.back();
+  path.pop_back();
   int i = lastNotGreater(leaf->records, key, false);
   if (i >= 0 && compareKeys(leaf->records[std::size_t(i)].key(), key) == 0) {
     *page = leaf;
@@ -50,13 +54,14 @@ Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
 }
 
 Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
-  std::vector<Page*> path;
-  std::vector<int> slots;
+  std::vector<Page*>& path = searchPath_;
+  std::vector<int>& slots = searchSlots_;
   bool none;
   *page = nullptr;
   Status st = descend(key, 0, false, &path, &slots, &none);
   if (!st.ok()) return st;
   Page* leaf = path.back();
+  path.pop_back();
   int i = lastNotGreater(leaf->records, key, false) + 1;
   if (std::size_t(i) < leaf->records.size()) {
     *page = leaf;
@@ -64,32 +69,52 @@ Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
     return Status::success();
   }
   // The rest of the subtree holds nothing greater: take the first record of the next subtree.
-  for (int k = int(path.size()) - 2; k >= 0; --k) {
-    std::size_t s = std::size_t(slots[std::size_t(k)]) + 1;
-    if (s >= path[std::size_t(k)]->records.size()) continue;
+  Page* p;
+  st = stepAside(true, &p);
+  if (!st.ok() || !p) return st;
+  if (compareKeys(p->records[0].key(), key) <= 0) return Status::corrupt(CheckTreeOrder);
+  *page = p;
+  *index = 0;
+  return Status::success();
+}
+
+Status PageStore::stepAside(bool forward, Page** leaf) {
+  *leaf = nullptr;
+  std::vector<Page*>& path = searchPath_;
+  std::vector<int>& slots = searchSlots_;
+  for (std::size_t k = path.size(); k-- > 0;) {
+    const int s = slots[k] + (forward ? 1 : -1);
+    if (s < 0 || std::size_t(s) >= path[k]->records.size()) continue;
+    path.resize(k + 1);
+    slots.resize(k + 1);
+    slots[k] = s;
     Page* p;
-    st = childOf(path[std::size_t(k)], int(s), &p);
-    while (st.ok() && p->level > 0) st = childOf(p, 0, &p);
+    Status st = childOf(path[k], s, &p);
+    while (st.ok() && p->level > 0) {
+      if (p->records.empty()) return Status::corrupt(CheckEmptyPage);
+      path.push_back(p);
+      slots.push_back(forward ? 0 : int(p->records.size()) - 1);
+      st = childOf(p, slots.back(), &p);
+    }
     if (!st.ok()) return st;
-    if (p->records.empty() || compareKeys(p->records[0].key(), key) <= 0)
-      return Status::corrupt(CheckTreeOrder);
-    *page = p;
-    *index = 0;
+    if (p->records.empty()) return Status::corrupt(CheckEmptyPage);
+    *leaf = p;
     return Status::success();
   }
   return Status::success();
 }
 
 Status PageStore::searchPrevious(std::string_view key, Page** page, int* index) {
-  std::vector<Page*> path;
-  std::vector<int> slots;
+  std::vector<Page*>& path = searchPath_;
+  std::vector<int>& slots = searchSlots_;
   bool none;
   *page = nullptr;
   Status st = descend(key, 0, true, &path, &slots, &none);
   if (!st.ok() || none) return st;
   Page* leaf = path.back();
+  path.pop_back();
   int i = lastNotGreater(leaf->records, key, true);
-  if (i < 0) return path.size() > 1 ? Status::corrupt(CheckTreeOrder) : Status::success();
+  if (i < 0) return path.size() > 0 ? Status::corrupt(CheckTreeOrder) : Status::success();
   const PageEntry& e = leaf->records[std::size_t(i)];
   if (e.bytes.empty()) return Status::success();  // the empty-key record counts as none
   *page = leaf;
@@ -148,6 +173,20 @@ Status PageStore::insert(std::string_view record, std::uint16_t keyLength) {
   return afterChange(before, st);
 }
 
+Status PageStore::insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
+                            std::string* existing) {
+  *existed = false;
+  if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
+  if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
+  if (!mode_.writes()) return Status::error(AccessDenied);
+  const std::uint64_t before = modifications_;
+  Status st = beginOperation(true);
+  fillPages_ = true;
+  if (st.ok()) st = insertAt(0, record, keyLength, 0, existed, existing);
+  fillPages_ = false;
+  return afterChange(before, st);
+}
+
 Status PageStore::update(std::string_view record, std::uint16_t keyLength) {
   if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
   if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
@@ -185,7 +224,7 @@ Status PageStore::remove(std::string_view key) {
 }
 
 Status PageStore::insertAt(int level, std::string_view record, std::uint16_t keyLength,
-                           std::int64_t child) {
+                           std::int64_t child, bool* existed, std::string* existing) {
   if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
   std::string_view key = record.substr(0, keyLength);
   std::vector<Page*> path;
@@ -195,8 +234,12 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
   if (!st.ok()) return st;
   Page* p = path.back();
   int i = lastNotGreater(p->records, key, false);
-  if (i >= 0 && compareKeys(p->records[std::size_t(i)].key(), key) == 0)
-    return Status::corrupt(CheckDuplicateInsert);
+  if (i >= 0 && compareKeys(p->records[std::size_t(i)].key(), key) == 0) {
+    if (!existed) return Status::corrupt(CheckDuplicateInsert);
+    *existed = true;
+    *existing = p->records[std::size_t(i)].bytes;
+    return Status::success();
+  }
   PageEntry e;
   e.bytes.assign(record);
   e.keyLength = keyLength;
@@ -204,15 +247,21 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
   p->records.insert(p->records.begin() + (i + 1), std::move(e));
   p->unabridged += recordCost(record.size(), p->index());
   markChanged(p);
-  return splitIfNeeded(p);
+  return splitIfNeeded(p, fillPages_ && std::size_t(i + 2) == p->records.size());
 }
 
-Status PageStore::splitIfNeeded(Page* p) {
-  if (p->records.size() >= 2 && overLimits(p->unabridged, p->records.size())) return split(p);
+Status PageStore::splitIfNeeded(Page* p, bool addedLast) {
+  if (p->records.size() >= 2 && overLimits(p->unabridged, p->records.size()))
+    return split(p, addedLast);
   return Status::success();
 }
 
-Status PageStore::split(Page* p) {
+// A page that went over its limits because insertNew added a record at its end is split there:
+// the new record alone starts the right page and the left one stays as full as it was, so that
+// the entries of a key being built, added in ascending order, fill their pages (and the index
+// pages above them) in order instead of leaving every page half full. Any other split cuts at
+// the middle.
+Status PageStore::split(Page* p, bool addedLast) {
   if (p->number == header_.root) {
     Page* q = newPage(p->level);
     q->records = std::move(p->records);
@@ -231,7 +280,7 @@ Status PageStore::split(Page* p) {
   const std::size_t n = p->records.size();
   const std::size_t middle = n / 2;
   // The middle record goes to the half with fewer records, to the right one on a tie.
-  const std::size_t left = middle < n - middle - 1 ? middle + 1 : middle;
+  const std::size_t left = addedLast ? n - 1 : middle < n - middle - 1 ? middle + 1 : middle;
   Page* r = newPage(p->level);
   r->records.assign(std::make_move_iterator(p->records.begin() + std::ptrdiff_t(left)),
                     std::make_move_iterator(p->records.end()));

@@ -9,10 +9,19 @@ void StoreCursor::standOn(PageStore::Page* p, int index) {
   const PageEntry& e = p->records[std::size_t(index)];
   record_ = e.bytes;
   keyLength_ = e.keyLength;
-  page_ = p->number;
-  index_ = index;
-  generation_ = p->generation;
+  leaf_ = Step{p->number, p->generation, index};
+  path_.resize(store_->searchPath_.size());
+  for (std::size_t k = 0; k < path_.size(); ++k) {
+    const PageStore::Page* q = store_->searchPath_[k];
+    path_[k] = Step{q->number, q->generation, store_->searchSlots_[k]};
+  }
   valid_ = true;
+}
+
+PageStore::Page* StoreCursor::held(const Step& s) const {
+  auto it = store_->pages_.find(s.page);
+  if (it == store_->pages_.end() || it->second->generation != s.generation) return nullptr;
+  return it->second.get();
 }
 
 Status StoreCursor::findWith(PageStore::Search search, std::string_view key, bool* found) {
@@ -40,7 +49,11 @@ Status StoreCursor::findPrevious(std::string_view key, bool* found) {
   return findWith(&PageStore::searchPrevious, key, found);
 }
 
-Status StoreCursor::next(bool* found) {
+Status StoreCursor::next(bool* found) { return step(true, found); }
+
+Status StoreCursor::previous(bool* found) { return step(false, found); }
+
+Status StoreCursor::step(bool forward, bool* found) {
   *found = false;
   if (!valid_) return Status::success();
   Status st = store_->beginOperation(false);
@@ -48,42 +61,58 @@ Status StoreCursor::next(bool* found) {
     valid_ = false;
     return st;
   }
-  auto it = store_->pages_.find(page_);
-  if (it != store_->pages_.end() && it->second->generation == generation_) {
-    PageStore::Page* p = it->second.get();
-    if (std::size_t(index_ + 1) < p->records.size()) {
-      store_->touch(p);
-      standOn(p, index_ + 1);
+  if (PageStore::Page* leaf = held(leaf_)) {
+    const int to = leaf_.slot + (forward ? 1 : -1);
+    if (to >= 0 && std::size_t(to) < leaf->records.size()) {
+      // Within the leaf.
+      const PageEntry& e = leaf->records[std::size_t(to)];
+      if (e.bytes.empty()) {
+        valid_ = false;  // the empty-key record counts as none
+        return Status::success();
+      }
+      store_->touch(leaf);
+      record_ = e.bytes;
+      keyLength_ = e.keyLength;
+      leaf_.slot = to;
+      *found = true;
+      return Status::success();
+    }
+    // To the neighbouring leaf, through the index pages above while they are as they were.
+    std::vector<PageStore::Page*>& path = store_->searchPath_;
+    std::vector<int>& slots = store_->searchSlots_;
+    path.clear();
+    slots.clear();
+    for (const Step& s : path_) {
+      PageStore::Page* q = held(s);
+      if (!q || std::size_t(s.slot) >= q->records.size()) break;
+      path.push_back(q);
+      slots.push_back(s.slot);
+    }
+    if (path.size() == path_.size()) {
+      for (PageStore::Page* q : path) store_->touch(q);
+      PageStore::Page* p = nullptr;
+      st = store_->stepAside(forward, &p);
+      if (!st.ok() || !p) {
+        valid_ = false;
+        return st;
+      }
+      const int index = forward ? 0 : int(p->records.size()) - 1;
+      const int order = compareKeys(p->records[std::size_t(index)].key(), key());
+      if (forward ? order <= 0 : order >= 0) {
+        valid_ = false;
+        return Status::corrupt(CheckTreeOrder);
+      }
+      if (p->records[std::size_t(index)].bytes.empty()) {
+        valid_ = false;
+        return Status::success();
+      }
+      standOn(p, index);
       *found = true;
       return Status::success();
     }
   }
   std::string key(this->key());
-  return findNext(key, found);
-}
-
-Status StoreCursor::previous(bool* found) {
-  *found = false;
-  if (!valid_) return Status::success();
-  Status st = store_->beginOperation(false);
-  if (!st.ok()) {
-    valid_ = false;
-    return st;
-  }
-  auto it = store_->pages_.find(page_);
-  if (it != store_->pages_.end() && it->second->generation == generation_ && index_ > 0) {
-    PageStore::Page* p = it->second.get();
-    if (p->records[std::size_t(index_ - 1)].bytes.empty()) {
-      valid_ = false;
-      return Status::success();
-    }
-    store_->touch(p);
-    standOn(p, index_ - 1);
-    *found = true;
-    return Status::success();
-  }
-  std::string key(this->key());
-  return findPrevious(key, found);
+  return forward ? findNext(key, found) : findPrevious(key, found);
 }
 
 }  // namespace store

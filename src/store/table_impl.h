@@ -39,9 +39,11 @@ struct Table::Impl {
   };
   using ChangeLog = std::vector<Change>;
 
-  Impl(PageStore& s, std::uint32_t number) : store(s), t(number), prefix(tablePrefix(number)) {}
+  Impl(PageStore& s, std::uint32_t number)
+    : store(s), walk(s), t(number), prefix(tablePrefix(number)) {}
 
   PageStore& store;
+  StoreCursor walk;  // on the store record a walk found last
   std::uint32_t t;
   std::string prefix;
   TableDescription own;  // the description read back, when none was declared
@@ -90,6 +92,10 @@ struct Table::Impl {
   // Walking.
   Status candidate(bool forward, bool* found, std::string* record, std::uint16_t* keyLength);
   Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists);
+  // The first store record after `from` (forward) or the last before it, as the store's
+  // findNext and findPrevious, stepping on with `walk` when it stands on `from`.
+  Status walkFrom(bool forward, const std::string& from, bool* found, std::string* record,
+                  std::uint16_t* keyLength);
   Status findInKey(int k, bool forward, const std::string& from, bool* found, std::string* record,
                    std::uint16_t* keyLength);
   Status findData(bool forward, const std::string& from, bool* found, std::string* record,
