@@ -282,7 +282,6 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
   ++header_.changeCounter;
 
   std::uint64_t journalEnd = journalStart;
-  std::vector<Page*> written;
   for (Page* p : changedPages_) {
     if (p->number < 0) return Status::corrupt(CheckTemporaryChild);
     for (const PageEntry& r : p->records)
@@ -292,7 +291,6 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
     setImageChildren(&p->image, p->records);
     if (home >= oldEnd) {
       st = writeBlocks(home, p->image.data(), p->image.size());
-      written.push_back(p);
     } else {
       st = writeBlocks(journalEnd, p->image.data(), p->image.size());
       journalEnd += p->image.size();
@@ -325,8 +323,8 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
   e = file_->sync();
   if (e != NoError) return Status::error(e);
   pointing_ = pointing;
-  // Committed. Pages written at home leave the cache.
-  for (Page* p : written) dropPage(p);
+  // Committed. The pages written stay in the cache as clean pages once phase two is done: what
+  // they hold is what the file now holds.
   return Status::success();
 }
 
@@ -342,7 +340,9 @@ void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
     }
     ++stats_.pageWrites;
   }
-  if (!failed && file_->sync() != NoError) failed = true;
+  // The pages put home must be on the disk before the header stops pointing at the journal;
+  // without any, everything phase one wrote is flushed already.
+  if (!failed && !journaled.empty() && file_->sync() != NoError) failed = true;
   std::uint8_t buf[kHeaderSize];
   header_.encode(buf);
   bool headerTorn = false;
@@ -360,13 +360,11 @@ void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
     abandon();
     return;
   }
-  for (Page* p : journaled) dropPage(p);
-  // Whatever is left changed (nothing, normally) is written already; the cache keeps clean pages.
+  // Every changed page is written: it becomes a clean page of the cache, its image kept for a
+  // later move that leaves its records as they are.
   for (Page* p : changedPages_) {
     p->changed = false;
-    clean_.push_back(p);
-    p->lru = std::prev(clean_.end());
-    p->inLru = true;
+    addClean(p);
   }
   changedPages_.clear();
   header_.journalStart = header_.journalEnd = std::uint32_t(header_.dataEnd());

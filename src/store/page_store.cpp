@@ -32,6 +32,9 @@ using namespace page_store_detail;
 
 namespace {
 
+// The cache bound of the stores made from now on (setCacheBytes).
+std::size_t cacheBound = PageStore::kDefaultCacheBytes;
+
 struct RegistryKey {
   FileSystem* fs;
   std::string path;
@@ -47,7 +50,7 @@ std::map<RegistryKey, PageStore*>& registry() {
 }  // namespace
 
 PageStore::PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file)
-  : path_(std::move(path)), mode_(mode), fs_(fs), file_(std::move(file)) {
+  : path_(std::move(path)), mode_(mode), fs_(fs), file_(std::move(file)), cacheBound_(cacheBound) {
   switch (mode.sharing()) {
   case ShareDenyWrite: kind_ = SharingKind::DenyWrite; break;
   case ShareDenyRead:
@@ -66,8 +69,17 @@ PageStore::Stats PageStore::stats() const {
   Stats s = stats_;
   s.cachedPages = pages_.size();
   s.changedPages = changedPages_.size();
+  s.cleanBytes = cleanBytes_;
   return s;
 }
+
+std::size_t PageStore::setCacheBytes(std::size_t bytes) {
+  const std::size_t before = cacheBound;
+  cacheBound = bytes;
+  return before;
+}
+
+std::size_t PageStore::cacheBytes() { return cacheBound; }
 
 Status PageStore::open(const std::string& path, OpenMode mode, bool create, PageStore** out,
                        FileSystem* fs) {
@@ -244,15 +256,31 @@ Status PageStore::ensureRoot(bool write) {
 // ---------------------------------------------------------------------------------------------
 
 void PageStore::evictBeforeLoad() {
-  while (clean_.size() >= kCacheSoftLimit) {
+  const std::size_t soft = cacheBound_ / 5;
+  while (!clean_.empty() && cleanBytes_ >= soft) {
     Page* p = clean_.front();
-    if (clean_.size() < kCacheHardLimit) {
+    if (cleanBytes_ < cacheBound_) {
       std::uint64_t sinceUse = useCounter_ - p->lastUse;
       std::uint64_t lifetime = useCounter_ - p->created;
       if (sinceUse * clean_.size() < 4 * lifetime) break;
     }
     dropPage(p);
   }
+}
+
+void PageStore::addClean(Page* p) {
+  clean_.push_back(p);
+  p->lru = std::prev(clean_.end());
+  p->inLru = true;
+  p->cost = p->unabridged + (p->hasImage ? p->image.size() : 0);
+  cleanBytes_ += p->cost;
+}
+
+void PageStore::removeClean(Page* p) {
+  if (!p->inLru) return;
+  clean_.erase(p->lru);
+  p->inLru = false;
+  cleanBytes_ -= p->cost;
 }
 
 void PageStore::touch(Page* p) {
@@ -263,10 +291,7 @@ void PageStore::touch(Page* p) {
 void PageStore::markChanged(Page* p, bool keepImage) {
   if (!p->changed) {
     p->changed = true;
-    if (p->inLru) {
-      clean_.erase(p->lru);
-      p->inLru = false;
-    }
+    removeClean(p);
     changedPages_.push_back(p);
   }
   if (!keepImage) p->hasImage = false;
@@ -276,7 +301,7 @@ void PageStore::markChanged(Page* p, bool keepImage) {
 }
 
 void PageStore::dropPage(Page* p) {
-  if (p->inLru) clean_.erase(p->lru);
+  removeClean(p);
   if (p->changed) {
     auto it = std::find(changedPages_.begin(), changedPages_.end(), p);
     if (it != changedPages_.end()) changedPages_.erase(it);
@@ -286,6 +311,7 @@ void PageStore::dropPage(Page* p) {
 
 void PageStore::dropAll() {
   clean_.clear();
+  cleanBytes_ = 0;
   changedPages_.clear();
   pages_.clear();
 }
@@ -334,9 +360,7 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
   p->recompute();
   p->created = p->lastUse = ++useCounter_;
   p->generation = ++generation_;
-  clean_.push_back(p);
-  p->lru = std::prev(clean_.end());
-  p->inLru = true;
+  addClean(p);
   pages_[number] = std::move(page);
   *out = p;
   return Status::success();

@@ -25,6 +25,7 @@ struct PageStore::Page {
   std::uint64_t lastUse = 0;
   std::uint64_t generation = 0;
   bool inLru = false;
+  std::size_t cost = 0;  // what the page counted for when it joined the clean pages
   std::list<Page*>::iterator lru;
   bool hasImage = false;
   std::string image;

@@ -10,6 +10,7 @@
 
 #include "store/keys.h"
 #include "store/table.h"
+#include "store/page_test_support.h"
 #include "store/table_catalogue_fixture.h"
 
 namespace store {
@@ -71,6 +72,37 @@ TEST_F(KeyBuild, AppendLowersEveryMarkAndBuildingCompletesTheKeys) {
   for (int i = 0; i < 103; ++i) ASSERT_EQ(table_->add(filledCatalogueRecord(d, i)).code, 0);
   commit();
   EXPECT_EQ(allRecords(*store_), built);
+}
+
+TEST_F(KeyBuild, ABuiltKeyFillsItsPagesInOrderAndTheFileStaysValid) {
+  // The same 400 records appended and built, or added one by one: the same store records, both
+  // files valid, and the built one needs fewer pages, its keys' pages filled in order.
+  const TableDescription d = testing::catalogueDescription();
+  const auto pagesAfter = [&](bool build) {
+    createAndOpen(d);
+    for (int i = 0; i < 400; ++i) {
+      const auto r = filledCatalogueRecord(d, (i * 151) % 400);
+      ASSERT_EQ((build ? table_->append(r) : table_->add(r)).code, 0);
+      if (i % 100 == 99) commit();
+    }
+    if (build) ASSERT_EQ(table_->build().code, 0);
+    commit();
+  };
+  pagesAfter(true);
+  const Records built = allRecords(*store_);
+  closeStore();
+  testing::expectVerified(fs_, path_);
+  const std::size_t builtPages = testing::pagesOf(fs_.contents(path_)).size();
+
+  path_ = "/mem/added.flm";
+  reopenStore();
+  pagesAfter(false);
+  EXPECT_EQ(allRecords(*store_), built);
+  closeStore();
+  testing::expectVerified(fs_, path_);
+  const std::size_t addedPages = testing::pagesOf(fs_.contents(path_)).size();
+  EXPECT_LT(builtPages, addedPages);
+  reopenStore();
 }
 
 TEST_F(KeyBuild, BuildingCommitsWhilePagesPileUp) {

@@ -367,6 +367,13 @@ TEST_F(PageStoreTest, OnePathSharesOneStore) {
 }
 
 TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {
+  // A bound far below the file's size (about 800 KB of records).
+  constexpr std::size_t kBound = 64 * 1024;
+  const std::size_t before = PageStore::setCacheBytes(kBound);
+  struct Restore {
+    std::size_t bytes;
+    ~Restore() { PageStore::setCacheBytes(bytes); }
+  } restore{before};
   open();
   std::mt19937 rng(9);
   for (int i = 0; i < 3000; ++i) {
@@ -381,17 +388,51 @@ TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {
   ASSERT_STORE_OK(cur.findNext("", &found));
   while (found) {
     ++seen;
-    most = std::max(most, store_->stats().cachedPages);
+    most = std::max(most, store_->stats().cleanBytes);
     ASSERT_STORE_OK(cur.next(&found));
   }
   EXPECT_EQ(seen, 3000u);
   EXPECT_GT(pagesOf(bytes()).size(), 200u);
-  EXPECT_LE(most, PageStore::kCacheHardLimit + 4);
+  // The bound, plus the pages of one descent (a page costs at most 15 094 bytes).
+  EXPECT_LE(most, kBound + 4 * 15094);
   // Random finds read each page at most once per search (one read per level when cold).
   std::uint64_t reads = store_->stats().pageReads;
   ASSERT_STORE_OK(store_->findExact(testing::numberKey(1, 2, 1234), &found));
   EXPECT_TRUE(found);
   EXPECT_LE(store_->stats().pageReads - reads, 3u);
+}
+
+TEST_F(PageStoreTest, AFileWithinTheCacheIsReadOnceAcrossScansAndCommits) {
+  open();
+  std::mt19937 rng(4);
+  for (int i = 0; i < 2000; ++i) {
+    put(testing::numberKey(1, 2, std::uint32_t(i)), randomBytes(rng, 250));
+    if (i % 500 == 499) commit();
+  }
+  commit();
+  // The pages just written are held: a scan reads nothing.
+  const auto scan = [&] {
+    StoreCursor cur(*store_);
+    bool found;
+    std::size_t seen = 0;
+    EXPECT_STORE_OK(cur.findNext("", &found));
+    while (found) {
+      ++seen;
+      EXPECT_STORE_OK(cur.next(&found));
+    }
+    return seen;
+  };
+  std::uint64_t reads = store_->stats().pageReads;
+  EXPECT_EQ(scan(), 2000u);
+  EXPECT_EQ(store_->stats().pageReads, reads);
+  // Reopened, the first scan reads every page once and the second none.
+  reopen();
+  reads = store_->stats().pageReads;
+  EXPECT_EQ(scan(), 2000u);
+  const std::uint64_t first = store_->stats().pageReads - reads;
+  EXPECT_EQ(first, pagesOf(bytes()).size());
+  EXPECT_EQ(scan(), 2000u);
+  EXPECT_EQ(store_->stats().pageReads - reads, first);
 }
 
 }  // namespace
