@@ -82,9 +82,10 @@ struct Run {
 
   // The import's appends are committed in groups: every operation of the engine is otherwise a
   // durable commit of its own (batch mode does nothing in this engine), and one transaction for
-  // the whole file would hold every changed page in memory. A run stopped by an error still
-  // commits what it appended.
-  static constexpr int kAppendsPerCommit = 200;
+  // the whole file would hold every changed page in memory. A group of 1000 holds about 15 MB of
+  // changed pages and costs one commit's three flushes. A run stopped by an error still commits
+  // what it appended.
+  static constexpr int kAppendsPerCommit = 1000;
   bool grouping = false;
   int pendingAppends = 0;
   void beginGroup() {
