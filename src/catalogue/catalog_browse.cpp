@@ -107,14 +107,18 @@ void CatalogWindow::BUILDTABQUEUE() {
 
 void CatalogWindow::DELETEQUEUE() {
   const LONG position = static_cast<LONG>(REELCABINET.pointer());
+  // The walk looks at each row in place (a save or a delete in a list of 50 000 rows must not
+  // copy every row into the buffer); the entry's rows are read and deleted through the buffer.
   for (std::size_t row = 1; row <= ALLQUEUE.records();) {
+    if (ALLQUEUE.at(row).POINTER != position) {
+      ++row;
+      continue;
+    }
     if (!ALLQUEUE.get(row)) {
       CHECKERROR("Can't Get Film Element");
       break;
     }
-    if (frame::ALL.POINTER != position) {
-      ++row;
-    } else if (!ALLQUEUE.remove()) {
+    if (!ALLQUEUE.remove()) {
       CHECKERROR("Can't Delete Film Element");
       ++row;
     }
@@ -201,8 +205,10 @@ void CatalogWindow::SELECTCURRENTENTRY() {
   const LONG own = NEWSORTKEY.blank() ? CURRENTPOINTER : NEWPOINTER;
   window.display(FILMLIST);
   std::size_t chosen = 0;
-  for (std::size_t row = 1; row <= ACTQUEUE->records(); ++row) {
-    if (!ACTQUEUE->get(row) || *ACT.SORTKEY != CURRENTSORTKEY) continue;
+  const std::size_t rows = ACTQUEUE->records();
+  for (std::size_t row = 1; row <= rows; ++row) {
+    // Rows are compared in place; only a row with the key is read.
+    if (ACT.shownField(row) != CURRENTSORTKEY || !ACTQUEUE->get(row)) continue;
     if (chosen == 0) chosen = row;
     if (*ACT.POINTER == own) {
       chosen = row;

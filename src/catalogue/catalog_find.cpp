@@ -18,8 +18,8 @@
 
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 #include <string_view>
 
@@ -79,11 +79,40 @@ unsigned char lowerPartner(unsigned char b) {
 
 // Calls `tryAt(i)` for every i where run[i] is `a` or `b`, in order, until it returns true.
 template <class F>
-bool scanFor(const unsigned char* run, std::size_t n, unsigned char a, unsigned char b, F tryAt) {
+bool scanScalar(const unsigned char* run, std::size_t from, std::size_t n, unsigned char a,
+                unsigned char b, F& tryAt) {
+  for (std::size_t i = from; i < n; ++i)
+    if ((run[i] == a || run[i] == b) && tryAt(i)) return true;
+  return false;
+}
+
+#if defined(__x86_64__)
+// 32 bytes at a time where the processor has AVX2 (nearly every one that runs this program),
+// else 16 (SSE2 is part of x86-64).
+template <class F>
+__attribute__((target("avx2"))) bool scanWide(const unsigned char* run, std::size_t n,
+                                              unsigned char a, unsigned char b, F& tryAt) {
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
   std::size_t i = 0;
-#ifdef __SSE2__
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + i));
+    auto mask = static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(x, vb))));
+    while (mask != 0) {
+      if (tryAt(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+      mask &= mask - 1;
+    }
+  }
+  return scanScalar(run, i, n, a, b, tryAt);
+}
+
+template <class F>
+bool scanNarrow(const unsigned char* run, std::size_t n, unsigned char a, unsigned char b,
+                F& tryAt) {
   const __m128i va = _mm_set1_epi8(static_cast<char>(a));
   const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i));
     auto mask = static_cast<unsigned>(
@@ -93,10 +122,18 @@ bool scanFor(const unsigned char* run, std::size_t n, unsigned char a, unsigned 
       mask &= mask - 1;
     }
   }
+  return scanScalar(run, i, n, a, b, tryAt);
+}
 #endif
-  for (; i < n; ++i)
-    if ((run[i] == a || run[i] == b) && tryAt(i)) return true;
-  return false;
+
+template <class F>
+bool scanFor(const unsigned char* run, std::size_t n, unsigned char a, unsigned char b, F tryAt) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? scanWide(run, n, a, b, tryAt) : scanNarrow(run, n, a, b, tryAt);
+#else
+  return scanScalar(run, 0, n, a, b, tryAt);
+#endif
 }
 
 }  // namespace

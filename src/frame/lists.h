@@ -441,6 +441,12 @@ public:
     return pick(all_->at(row)).trimmed();
   }
 
+  // The shown column of row `row` as stored (blank padded), without touching the row buffer;
+  // compares with a key faster than shownKey(). REQUIRES: 1 <= row <= ACTQUEUE->records().
+  const String<150>& shownField(std::size_t row) const {
+    return onTab_ ? pick(tab_->at(row)) : pick(all_->at(row));
+  }
+
   ListBase* ACTQUEUE = nullptr;
   LONG* POINTER = nullptr;
   String<150>* SORTKEY = nullptr;

@@ -152,6 +152,31 @@ TEST_F(Editing, SaveOfABlankNewEntryAddsNothingAndDeletesThePendingRecord) {
   EXPECT_EQ(check(), "");
 }
 
+TEST_F(Editing, ANewEntryTakesTheCategoryOfTheCategoryTabAndNoneOnAll) {
+  start(kThree);
+  user->step([](rt::Window& w) { w.choose(W::SHEET, 3); });  // ALL, Comedy, Drama, SciFi
+  user->press(W::NEW);
+  user->step([&](rt::Window& w) {
+    EXPECT_EQ(frame::CURRENTTEXT, "Drama");
+    EXPECT_EQ(frame::MOV.CATEGORY, "Drama");
+    EXPECT_EQ(records().back().record.CATEGORY, "Drama");
+    w.type(W::MOV_TITLE, "Rebecca");
+  });
+  user->press(W::SAVE);
+  user->step([&](rt::Window& w) {
+    // Saved, and shown on "ALL" (the sheet and the list agree).
+    EXPECT_EQ(frame::CURRENTTEXT, "ALL");
+    EXPECT_EQ(w.value(W::SHEET), 1);
+    EXPECT_EQ(shownTitle(), "Rebecca");
+    EXPECT_EQ(frame::MOV.CATEGORY, "Drama");
+  });
+  user->press(W::NEW);
+  run();
+  EXPECT_EQ(frame::MOV.CATEGORY, "");
+  EXPECT_EQ(records().back().record.CATEGORY, "");
+  EXPECT_EQ(check(), "");
+}
+
 TEST_F(Editing, FocusIntoAFieldOfAnEmptyCatalogueShowsTheAddNoticeInsteadOfEditing) {
   start({});
   user->step([](rt::Window& w) { w.type(W::MOV_DIRECTOR, "Ridley Scott"); });

@@ -162,6 +162,22 @@ TEST_F(Find, NoMatchShowsTheMessageAndClosesAnOpenResultsTab) {
   EXPECT_EQ(check(), "");
 }
 
+TEST_F(Find, NoMatchOnACategoryTabLeavesThatTabsRows) {
+  start(kFilms);
+  user->step([](rt::Window& w) { w.choose(W::SHEET, 2); });  // ALL, Comedy, Drama, SciFi
+  std::vector<std::string> before;
+  user->step([&](rt::Window&) { before = shownRows(); });
+  find("Ripley", false);
+  run();
+  EXPECT_EQ(user->shown(rt::Shown::What::Message).size(), 1u);
+  EXPECT_EQ(PENDINGFIND, 0);
+  EXPECT_EQ(frame::CURRENTTEXT, "Comedy");
+  EXPECT_EQ(before, (std::vector<std::string>{"Brazil (Jonathan Pryce)",
+                                              "Working Girl (Melanie Griffith)"}));
+  EXPECT_EQ(shownRows(), before);
+  EXPECT_EQ(check(), "");
+}
+
 // Mend: the bytes of a value or a stamp that read as letters do not make an entry match.
 TEST_F(Find, TheBytesOfNumbersAndStampsDoNotMatch) {
   makeFile({});
