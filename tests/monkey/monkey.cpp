@@ -262,6 +262,9 @@ void act(rt::Window& w) {
   }
 }
 
+QString currentFile() { return rt::fromBytes(frame::trimRight(frame::REELCABINETFILE.view())); }
+QString gReport;
+
 // The program ends itself (a Halt box, for one): say after what, and what it showed last.
 void endedEarly() {
   if (gDone) return;
@@ -287,6 +290,7 @@ int main(int argc, char** argv) {
   gRandom.seed(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)));
   const int seconds = std::atoi(argv[2]);
   const QString report = QString::fromLocal8Bit(argv[3]);
+  gReport = report;
 
   frame::enterDataFolder();
   folder = QDir::currentPath();
@@ -325,6 +329,10 @@ int main(int argc, char** argv) {
   exchange::setProgramEnd([](std::string_view stopText) {
     std::fprintf(stderr, "monkey: HALT \"%.*s\"\n", int(stopText.size()), stopText.data());
     endedEarly();
+    // Which file it had, for the caller to check.
+    QFile out(gReport + QStringLiteral(".halt"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      QTextStream(&out) << "file " << currentFile() << "\n";
     std::_Exit(5);
   });
   // File, Exit ends the program before the time is up: it is started again, as a user would,
@@ -343,7 +351,7 @@ int main(int argc, char** argv) {
   QFile out(report);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
   QTextStream text(&out);
-  text << "file " << rt::fromBytes(frame::trimRight(frame::REELCABINETFILE.view())) << "\n";
+  text << "file " << currentFile() << "\n";
   for (std::size_t i = 1; i <= frame::ALLQUEUE.records(); ++i) {
     frame::ALLQUEUE.get(i);
     text << "entry " << frame::ALLQUEUE.buffer.POINTER << "\n";

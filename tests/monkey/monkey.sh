@@ -31,13 +31,51 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
 echo "monkey: seed $seed, $seconds s"
-status=0
-"$build/tests/reel_monkey" "$seed" "$seconds" "$work/report" || status=$?
+# A stop box (a catalogue that cannot be used: the program says so and ends, status 5 here) is
+# the program's own way out: it is started again, as the user would, until the time is up.
+end=$(( $(date +%s) + seconds ))
+run=0
+halts=0
+while :; do
+  left=$(( end - $(date +%s) ))
+  [ "$left" -lt 1 ] && left=1
+  status=0
+  rm -f "$work/report"
+  "$build/tests/reel_monkey" "$(( seed + run ))" "$left" "$work/report" || status=$?
+  run=$(( run + 1 ))
+  if [ "$status" -eq 5 ]; then
+    # The file it had must still be sound.
+    halted=$(sed -n 's/^file //p' "$work/report.halt" 2>/dev/null || true)
+    case "$halted" in /*) ;; *) halted="$XDG_DATA_HOME/ReelCabinet/$halted" ;; esac
+    if [ -f "$halted" ] && ! "$build/tools/reelcab/reelcab" check "$halted" >/dev/null; then
+      echo "monkey: $halted fails the check after a stop box (seed $(( seed + run - 1 )))" >&2
+      exit 1
+    fi
+  fi
+  if [ "$status" -eq 5 ] && [ "$(date +%s)" -lt "$end" ]; then
+    halts=$(( halts + 1 ))
+    # The user starts again on a catalogue that opens (the stop came from one that does not:
+    # it would be the one the next start opens).
+    rm -rf "$XDG_CONFIG_HOME/ReelCabinet"
+    continue
+  fi
+  break
+done
+if [ "$status" -eq 5 ]; then
+  # Stopped by a stop box at the very end: the last file is checked as it was left.
+  status=0
+  halts=$(( halts + 1 ))
+fi
 if [ "$status" -ne 0 ]; then
-  echo "monkey: the program ended with status $status (seed $seed)" >&2
+  echo "monkey: the program ended with status $status (seed $seed, run $run)" >&2
   exit 1
 fi
-[ -f "$work/report" ] || { echo "monkey: the program ended before its time (seed $seed)" >&2; exit 1; }
+echo "monkey: $run runs, $halts ended by a stop box"
+if [ ! -f "$work/report" ]; then
+  [ "$halts" -gt 0 ] && { echo "monkey: the last run ended by a stop box; nothing more to check"; exit 0; }
+  echo "monkey: the program ended before its time (seed $seed)" >&2
+  exit 1
+fi
 grep -v '^entry' "$work/report" || true
 
 data="$XDG_DATA_HOME/ReelCabinet"
