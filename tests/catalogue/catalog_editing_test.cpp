@@ -291,6 +291,45 @@ TEST_F(Editing, StepsLeftStaleByAReopeningAreDroppedWithANoteAndLoseNothing) {
   EXPECT_EQ(check(), "");
 }
 
+// Mend: the undo list holds positions of the file it was recorded on; opening another file
+// (New, Open, Save As) empties it, so no step acts on the wrong file.
+TEST_F(Editing, AnotherCatalogueFileEmptiesTheUndoList) {
+  for (const int command : {W::FILENEW, W::FILEOPEN, W::FILESAVEAS}) {
+    SCOPED_TRACE(command);
+    const std::string other =
+      (std::filesystem::path(path).parent_path() / ("Other" + std::to_string(command) + ".FLM"))
+        .string();
+    if (command == W::FILEOPEN) {
+      // A second catalogue with an entry at the position of the one deleted below.
+      const std::string mine = path;
+      path = other;
+      makeFile(kThree);
+      path = mine;
+    }
+    start(kThree);
+    user->press(W::DELETE);
+    user->step([&](rt::Window& w) {
+      EXPECT_EQ(UNDOQUEUE.records(), 1u);
+      EXPECT_TRUE(w.isEnabled(W::UNDO));
+    });
+    user->answerFile(QString::fromStdString(other));
+    user->press(command);
+    user->press(W::UNDO);  // nothing to undo: no entry of the new file comes back or goes
+    run();
+    EXPECT_EQ(frame::REELCABINETFILE, other);
+    EXPECT_EQ(UNDOQUEUE.records(), 0u);
+    EXPECT_FALSE(window->window.isEnabled(W::UNDO));
+    EXPECT_EQ(user->shown(rt::Shown::What::Message).size(), 0u);
+    EXPECT_EQ(liveTitles().size(), command == W::FILENEW ? 0u : command == W::FILEOPEN ? 3u : 2u);
+    EXPECT_EQ(check(), "");
+    window->CLOSEDOWN();
+    window.reset();
+    user.reset();
+    frame::closeFiles();
+    frame::resetProgramState();
+  }
+}
+
 TEST_F(Editing, TheListKeysInsertAndDeleteAddAndDelete) {
   start(kThree);
   user->step([](rt::Window& w) {
