@@ -36,6 +36,7 @@ bench: deps
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/reel_bench --benchmark_counters_tabular=true
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench/reel_window_bench --benchmark_counters_tabular=true
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench/reel_browse_bench --benchmark_counters_tabular=true
 
 # make monkey MINUTES=10 [SEED=n]: the whole program under a random user on a virtual display,
 # in the sanitized build.

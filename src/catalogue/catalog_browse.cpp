@@ -45,7 +45,9 @@ LONG letterOf(std::string_view key) {
   return static_cast<LONG>(c) - 64;
 }
 
-ListColumn shownColumn() { return frame::LISTBYSTARS == 1 ? ListColumn::StarKey : ListColumn::TitleKey; }
+ListColumn shownColumn() {
+  return frame::LISTBYSTARS == 1 ? ListColumn::StarKey : ListColumn::TitleKey;
+}
 
 }  // namespace
 

@@ -105,11 +105,10 @@ std::optional<std::string> chooseCatalogueFile(const char* title, const String<1
   if (!rt::chooseFile(QString::fromLatin1(title), path, kCatalogueFilter, flags)) return {};
   const QString current = QString::fromStdString(systemPath(REELCABINETFILE.view()));
   if (save && QFileInfo::exists(path) && !sameFile(path, current)) {
-    const int answer = rt::message(
-      QStringLiteral("%1 already exists.|Do you want to replace it?")
-        .arg(QDir::toNativeSeparators(path)),
-      QString::fromLatin1(title), rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-      rt::Button::No);
+    const int answer = rt::message(QStringLiteral("%1 already exists.|Do you want to replace it?")
+                                     .arg(QDir::toNativeSeparators(path)),
+                                   QString::fromLatin1(title), rt::Icon::Question,
+                                   rt::Button::Yes | rt::Button::No, rt::Button::No);
     if (answer != rt::Button::Yes) return {};
   }
   return nameForVariable(path, refusedCaption);
@@ -147,8 +146,8 @@ bool CatalogWindow::CHOOSEREELCABINET() {
 }
 
 void CatalogWindow::NEWREELCABINET() {
-  const std::optional<std::string> name =
-    chooseCatalogueFile("Create a New ReelCabinet File", REELCABINETFILE, true, "Can't Create File");
+  const std::optional<std::string> name = chooseCatalogueFile(
+    "Create a New ReelCabinet File", REELCABINETFILE, true, "Can't Create File");
   if (!name) return;
   REELCABINET.close();
   REELCABINETFILE = *name;

@@ -11,9 +11,9 @@
 // Inside the class a control constant hides the program variable of the same name; the variables
 // SHEET, LETTER, LISTBYSTARS, TOTALENTRIES and the row buffer ALL are written frame::SHEET etc.
 
+#include "frame/types.h"
 #include "layouts/catalog_layout.h"
 #include "runtime/layout.h"
-#include "frame/types.h"
 #include "runtime/window.h"
 
 #include <span>
@@ -108,6 +108,10 @@ public:
   void BINDALL();             // the list shows ALLQUEUE ("ALL")
   void BINDCATEGORY();        // the list shows the category tab CURRENTTAB (TABQUEUE)
   void LEAVEFINDRESULTS();    // removes an open find-results tab; undo is offered again
+  void CHANGETAB();           // another tab of the sheet chosen
+  void CLICKROW();            // another row of the list chosen
+  void JUMPTOLETTER();        // a letter button chosen (LETTER holds it)
+  void CHANGEORDER();         // the sort box changed (LISTBYSTARS holds the new order)
   // ---- Stars and categories (catalog_browse.cpp) ----------------------------------------------
   void INSERTCATEGORY();    // MOV's category into CATEGORYQUEUE and onto a tab of its own
   void RENAMECATEGORIES();  // tab 49 + k shows row k of CATEGORYQUEUE
@@ -164,10 +168,6 @@ private:
   void RUNLABELPOSITION();  // "Label Sheet Position..."
   void RUNCUSTOMREPORT();   // "Custom Report": CUSTOMOPTIONS
   void WINDOWRESIZED();
-  void CHANGETAB();     // another tab of the sheet chosen
-  void CLICKROW();      // another row of the list chosen
-  void JUMPTOLETTER();  // a letter button chosen
-  void CHANGEORDER();   // the sort box changed
   // ---- Reports (catalog_reports.cpp) ----------------------------------------------------------
   void RUNFIXEDREPORT();  // the fixed report of the chosen Reports item, then OPENREELCABINET
   void STARSREPORT();     // the stars file rebuilt, the report sorted by stars, the file removed

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -252,15 +253,28 @@ public:
   template <typename Field>
   void sortBy(Field Row::*field) {
     notify([](ListObserver& o) { o.beforeReset(); });
+    // Each row goes with the first eight bytes of its text as a number, so that most comparisons
+    // are decided without reaching the row itself.
+    struct Keyed {
+      std::uint64_t prefix;
+      Row* row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_);
+    for (auto& block : blocks_)
+      for (Row* r : block) keyed.push_back({prefixOf(r->*field), r});
+    std::stable_sort(keyed.begin(), keyed.end(), [field](const Keyed& a, const Keyed& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return a.row->*field < b.row->*field;
+    });
     std::vector<Row*> rows;
     rows.reserve(size_);
-    for (auto& block : blocks_) rows.insert(rows.end(), block.begin(), block.end());
-    std::stable_sort(rows.begin(), rows.end(),
-                     [field](const Row* a, const Row* b) { return a->*field < b->*field; });
+    for (const Keyed& k : keyed) rows.push_back(k.row);
     blocks_.clear();
     for (std::size_t i = 0; i < rows.size(); i += kBlockMax) {
       const auto from = rows.begin() + static_cast<std::ptrdiff_t>(i);
-      const auto to = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), i + kBlockMax));
+      const auto to =
+        rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), i + kBlockMax));
       blocks_.emplace_back(from, to);
       blocks_.back().reserve(kBlockMax);
     }
@@ -297,6 +311,22 @@ public:
 
 private:
   static constexpr std::size_t kBlockMax = 1024;
+
+  // The first eight bytes of a fixed-width text, most significant first: two texts whose
+  // prefixes differ compare as their prefixes do (a text is blank padded, so its first eight
+  // bytes are those of its padded form). Other fields have no prefix (0: always compared whole).
+  template <typename Field>
+  static std::uint64_t prefixOf(const Field& value) {
+    if constexpr (requires { value.view(); }) {
+      const std::string_view text = value.view();
+      std::uint64_t prefix = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0x20u);
+      return prefix;
+    } else {
+      return 0;
+    }
+  }
 
   void deleteRows() {
     for (auto& block : blocks_)

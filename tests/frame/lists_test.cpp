@@ -183,8 +183,8 @@ TEST(WorkingList, FindSortedFindsTheFirstEqualRowByHalving) {
   }
   // value, row found (0: none)
   const std::pair<const char*, std::size_t> cases[] = {
-    {"Bergman", 1}, {"Bogart", 2}, {"Rains", 6},     {"Rains  ", 6}, {"Aaron", 0},
-    {"Zorro", 0},   {"bogart", 0}, {"Bogart2", 0},   {"", 0},        {"Lorre", 5},
+    {"Bergman", 1}, {"Bogart", 2}, {"Rains", 6},   {"Rains  ", 6}, {"Aaron", 0},
+    {"Zorro", 0},   {"bogart", 0}, {"Bogart2", 0}, {"", 0},        {"Lorre", 5},
   };
   for (const auto& [value, row] : cases) {
     SCOPED_TRACE(value);
