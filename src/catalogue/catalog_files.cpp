@@ -1,6 +1,6 @@
-// The catalogue window's files: the stars work file made at start, the choice of the catalogue
-// file at start, New, Open and Save As with their dialogs, and OPENREELCABINET, which (re)opens
-// the current catalogue file and refills every list, tab and field of the window from it.
+// The catalogue window's files: the choice of the catalogue file at start, New, Open and Save As
+// with their dialogs, and OPENREELCABINET, which (re)opens the current catalogue file and
+// refills every list, tab and field of the window from it.
 //
 // Every failure is shown by CHECKERROR with a caption naming the step, and the action goes on.
 // Beyond that:
@@ -115,15 +115,6 @@ std::optional<std::string> chooseCatalogueFile(const char* title, const String<1
 }
 
 }  // namespace
-
-void CatalogWindow::CREATESTARFILE() {
-  STARS.close();
-  if (outcome(STARS, STARS.create()) != 0) CHECKERROR("Can't Create Stars File");
-  if (outcome(STARS, STARS.open()) != 0) CHECKERROR("Can't Open Star File");
-  STR.clear();
-  if (outcome(STARS, STARS.add()) != 0) CHECKERROR("Can't Add First star Record");
-  STARS.close();
-}
 
 bool CatalogWindow::CHOOSEREELCABINET() {
   bool madeNewFile = false;

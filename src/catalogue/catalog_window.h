@@ -85,8 +85,6 @@ public:
   rt::Window window;
 
   // ---- Catalogue files (catalog_files.cpp) ----------------------------------------------------
-  // Start-up step 8: the stars work file made afresh with one blank record.
-  void CREATESTARFILE();
   // Start-up step 9: the file saved in the settings, else "Example.FLM", else a new
   // "Newfile.FLM"; then OPENREELCABINET. Tells whether "Newfile.FLM" had to be made.
   bool CHOOSEREELCABINET();
