@@ -20,7 +20,7 @@ void CatalogWindow::RUNFIXEDREPORT() {
 // removed after it; the reopening commits the transaction the rebuild began.
 void CatalogWindow::STARSREPORT() {
   frame::LISTBYSTARS = 1;
-  CREATESTARFILE();
+  reports::CREATESTARSFILE();
   reports::FILLSTARSFILE();
   reports::JUSTSTARSREPORT();
   reports::REMOVESTARSFILE();

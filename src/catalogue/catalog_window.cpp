@@ -2,7 +2,7 @@
 
 #include "catalogue/custom_names.h"
 #include "catalogue/small_windows.h"
-#include "catalogue/stars_file.h"
+#include "reports/stars_file.h"
 #include "exchange/csv_windows.h"
 #include "reports/custom_report.h"
 #include "reports/labels.h"
@@ -148,7 +148,7 @@ void CatalogWindow::STARTUP() {
   FILMSPLASH();
 
   // 8. The stars work file, made afresh.
-  CREATESTARSFILE();
+  reports::CREATESTARSFILE();
 
   // 9. The catalogue file, and the window filled from it.
   const bool madeNewFile = CHOOSEREELCABINET();
