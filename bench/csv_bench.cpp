@@ -197,15 +197,15 @@ std::string fileFor(long entries) {
 int writeFile(const std::string& path, long entries) {
   exchange::CsvFile f;
   f.setName(path);
-  if (int rc = f.create()) return rc;
-  if (int rc = f.open(0x22)) return rc;
+  if (const store::Status st = f.create(); !st.ok()) return st.code;
+  if (const store::Status st = f.open(0x22); !st.ok()) return st.code;
   f.stream();
   Record r;
   for (long i = 0; i < entries; ++i) {
     makeEntry(r, i);
-    if (int rc = f.append(r)) return rc;
+    if (const store::Status st = f.append(r); !st.ok()) return st.code;
   }
-  return f.close();
+  return f.close().code;
 }
 
 void ensureFile(long entries) {
@@ -390,7 +390,7 @@ void CsvRead(benchmark::State& state) {
     f.stream();
     Record r;
     long n = 0;
-    while (f.next(r) == 0) ++n;
+    while (f.next(r).ok()) ++n;
     return n == entries ? 0 : 1;
   });
   perEntry(state, entries);

@@ -206,7 +206,7 @@ void addAll(Engine& e, const std::vector<Entry>& list, bool append = false) {
     fill(e.rec, entry);
     check(append ? e.handle.append() : e.handle.add());
   }
-  check(store::commitTransaction());
+  check(store::commitTransaction().code);
 }
 
 void BM_Engine_a_AddEach1000(benchmark::State& state) {

@@ -25,7 +25,7 @@ public:
   std::string name() const override {
     return frame::programPath(handle_.name()).value_or(handle_.name());
   }
-  store::EngineError error() const override { return handle_.error(); }
+  store::Status error() const override { return handle_.error(); }
 
 private:
   store::TableHandle& handle_;
@@ -35,9 +35,9 @@ private:
 template <class Operation>
 int engine(CheckedFile& file, Operation operation) {
   const int code = operation();
-  store::EngineError e = file.error();
-  if (e.code != code) e = store::EngineError{code, 0, {}};
-  frame::setEngineError(e.code, e.extendedCode, e.extendedText);
+  store::Status e = file.error();
+  if (e.code != code) e = store::Status::error(code);
+  frame::setEngineError(e);
   return code;
 }
 

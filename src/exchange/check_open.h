@@ -35,8 +35,8 @@ public:
   virtual int create() = 0;
   virtual int build() = 0;
   virtual std::string send(std::string_view option) = 0;
-  virtual std::string name() const = 0;          // the physical name (the file-name variable)
-  virtual store::EngineError error() const = 0;  // of the last operation
+  virtual std::string name() const = 0;     // the physical name (the file-name variable)
+  virtual store::Status error() const = 0;  // of the last operation
 };
 
 // The open mode used when the caller gives none: read and write, deny write (0x22).

@@ -74,8 +74,8 @@ public:
     count_ = count;
     repaint();
   }
-  void failed(const ConversionError& e) override {
-    frame::setEngineError(e.code, e.extendedCode, e.extendedText);
+  void failed(const store::Status& e) override {
+    frame::setEngineError(e);
     CHECKERROR();
   }
   void finish() {

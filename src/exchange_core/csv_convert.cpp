@@ -58,27 +58,29 @@ struct Run {
   ConversionProgress& progress;
   ConversionOutcome outcome;
 
-  Run(std::string_view catalogue, std::string_view csv, ConversionProgress& p)
+  Run(std::string_view catalogue, std::string_view csv, ConversionProgress& p,
+      store::FileSystem& files)
     : catalogueName(trimmed(catalogue)),
       REELCABINET1(
         description, &IN, [this] { return catalogueName; }, true),
+      FILMCSV(files),
       progress(p) {
+    REELCABINET1.setFileSystem(files);
     FILMCSV.setName(csv);
   }
 
   // Shows a failed step and stops the run; returns false for the caller's `return`.
-  bool fail(int code, int extendedCode = 0, std::string extendedText = {}) {
-    outcome.error = ConversionError{code, extendedCode, std::move(extendedText)};
+  bool fail(const store::Status& error) {
+    outcome.error = error;
     progress.failed(outcome.error);
     return false;
   }
   bool engineStep(int rc) {
     if (rc == 0) return true;
-    const store::EngineError& e = REELCABINET1.error();
-    return fail(rc, e.code == rc ? e.extendedCode : 0,
-                e.code == rc ? e.extendedText : std::string());
+    const store::Status& e = REELCABINET1.error();
+    return fail(e.code == rc ? e : store::Status::error(rc));
   }
-  bool csvStep(int rc) { return rc == 0 || fail(rc); }
+  bool csvStep(const store::Status& st) { return st.ok() || fail(st); }
 
   // The import's appends are committed in groups: every operation of the engine is otherwise a
   // durable commit of its own (batch mode does nothing in this engine), and one transaction for
@@ -92,15 +94,14 @@ struct Run {
     grouping = store::beginTransaction({&REELCABINET1}) == 0;
     pendingAppends = 0;
   }
-  int endGroup() {
-    if (!grouping) return 0;
+  store::Status endGroup() {
+    if (!grouping) return store::Status::success();
     grouping = false;
     return store::commitTransaction();
   }
   bool appended() {
     if (!grouping || ++pendingAppends < kAppendsPerCommit) return true;
-    const int rc = endGroup();
-    if (rc != 0) return engineStep(rc);
+    if (const store::Status st = endGroup(); !st.ok()) return fail(st);
     beginGroup();
     return true;
   }
@@ -108,14 +109,14 @@ struct Run {
   // Closes the catalogue, then the comma-separated file. A failing close of the file that was
   // written is reported, unless the run has already failed.
   void closeBoth(bool catalogueWritten) {
-    const int groupRc = endGroup();
-    if (groupRc != 0 && outcome.ok()) engineStep(groupRc);
+    const store::Status grouped = endGroup();
+    if (!grouped.ok() && outcome.ok()) fail(grouped);
     const int catRc = REELCABINET1.close();
-    const int csvRc = FILMCSV.close();
+    const store::Status csvRc = FILMCSV.close();
     if (!outcome.ok()) return;
     if (catalogueWritten && catRc != 0)
       engineStep(catRc);
-    else if (!catalogueWritten && csvRc != 0)
+    else if (!catalogueWritten && !csvRc.ok())
       csvStep(csvRc);
   }
 };
@@ -135,13 +136,13 @@ std::string csvTargetName(std::string_view sourceName, std::string_view extensio
 }
 
 ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::string_view csvName,
-                                       ConversionProgress& progress) {
-  Run run(catalogueName, csvName, progress);
+                                       ConversionProgress& progress, store::FileSystem& files) {
+  Run run(catalogueName, csvName, progress, files);
   [&] {
     if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.set();  // physical order, from the first record
     if (sameFile(run.catalogueName, run.FILMCSV.name())) {
-      run.fail(kAccessDenied);
+      run.fail(store::Status::error(kAccessDenied));
       return;
     }
     if (!run.csvStep(run.FILMCSV.create())) return;
@@ -170,15 +171,15 @@ ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::stri
 }
 
 ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_view catalogueName,
-                                       ConversionProgress& progress) {
-  Run run(catalogueName, csvName, progress);
+                                       ConversionProgress& progress, store::FileSystem& files) {
+  Run run(catalogueName, csvName, progress, files);
   [&] {
     // The input is only read: it is opened for reading (others may read, not write), so that a
     // read-only file imports and two imports of one file may run at once.
     if (!run.csvStep(run.FILMCSV.open(0x20))) return;
     run.FILMCSV.setFirst();
     if (sameFile(run.FILMCSV.name(), run.catalogueName)) {
-      run.fail(kAccessDenied);
+      run.fail(store::Status::error(kAccessDenied));
       return;
     }
     if (!run.engineStep(run.REELCABINET1.create())) return;
@@ -188,10 +189,10 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     run.beginGroup();
     progress.started();
     for (;;) {
-      const int rc = run.FILMCSV.next(run.CSV.bytes());
-      if (rc == kRecordNotAvailable) {
+      const store::Status rc = run.FILMCSV.next(run.CSV.bytes());
+      if (rc.code == kRecordNotAvailable) {
         progress.allCounted(run.outcome.count);
-        if (!run.engineStep(run.endGroup())) return;
+        if (const store::Status st = run.endGroup(); !st.ok()) return (void)run.fail(st);
         if (!run.engineStep(run.REELCABINET1.flush())) return;
         run.FILMCSV.flush();
         // The keys are built once, from the stored records. A failed build is shown: the

@@ -24,6 +24,9 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_io.h"
+#include "store/store_error.h"
+
 namespace exchange {
 
 // The target of a conversion: the extension of the source file's own name replaced by
@@ -32,13 +35,6 @@ namespace exchange {
 // gives "/data/films.CSV". Both "/" and "\" end a folder name. Trailing blanks of the source
 // (a blank-padded name variable) are ignored.
 std::string csvTargetName(std::string_view sourceName, std::string_view extension);
-
-// One failed step of a conversion, as the error state holds it.
-struct ConversionError {
-  int code = 0;              // the error number; 0 = no failure
-  int extendedCode = 0;      // for 90: the engine's own code
-  std::string extendedText;  // for 90: the engine's own text
-};
 
 // How a conversion shows itself. Every call happens on the caller's thread, in order.
 class ConversionProgress {
@@ -54,23 +50,26 @@ public:
   // which takes a while for a large file, so the display shows the final count meanwhile.
   virtual void allCounted(std::int32_t count) { (void)count; }
   // A step failed: show it (CHECKERROR). The run stops after this call.
-  virtual void failed(const ConversionError& error) { (void)error; }
+  virtual void failed(const store::Status& error) { (void)error; }
 };
 
 struct ConversionOutcome {
-  ConversionError error;   // code 0 when the run completed
+  store::Status error;     // the failed step's, as the engine reports it; 0 when completed
   std::int32_t count = 0;  // records written
   bool ok() const { return error.code == 0; }
 };
 
 // TOCSV's work: the catalogue file `catalogueName` to the comma-separated file `csvName`
-// (created, or emptied when it exists).
+// (created, or emptied when it exists). Both files are reached through `files` (the
+// operating system's, or the fault-injecting ones of a test).
 ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::string_view csvName,
-                                       ConversionProgress& progress);
+                                       ConversionProgress& progress,
+                                       store::FileSystem& files = store::posixFileSystem());
 
 // FROMCSV's work: the comma-separated file `csvName` to the new catalogue file `catalogueName`
 // (created by the engine; an existing table of that name is replaced).
 ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_view catalogueName,
-                                       ConversionProgress& progress);
+                                       ConversionProgress& progress,
+                                       store::FileSystem& files = store::posixFileSystem());
 
 }  // namespace exchange

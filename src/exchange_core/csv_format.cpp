@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "store/packed_decimal.h"
 
@@ -22,8 +17,6 @@ namespace {
 using K = CsvValueKind;
 
 constexpr int kOk = 0;
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kNotAvailable = 33;
 constexpr int kInvalidFilename = 45;
@@ -442,175 +435,89 @@ bool validName(const std::string& name) {
   return !name.empty() && name.size() <= 259 && name.find('\0') == std::string::npos;
 }
 
-bool parentExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Sharing between the program's own handles is kept with open-file-description locks on two
-// bytes far beyond any data: every handle that writes holds a read lock on kWriterByte, every
-// handle that denies writing holds one on kDenyWriteByte (likewise for reading). A new handle
-// first asks whether a conflicting lock exists. Other programs are not bound by these locks.
-constexpr off_t kLockBase = off_t(0x7FFF'FFFF'0000LL);
-constexpr off_t kWriterByte = kLockBase + 0;
-constexpr off_t kDenyWriteByte = kLockBase + 1;
-constexpr off_t kReaderByte = kLockBase + 2;
-constexpr off_t kDenyReadByte = kLockBase + 3;
-
-bool othersHold(int fd, off_t byte) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
-  fl.l_len = 1;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
-}
-
-bool holdShared(int fd, off_t byte) {
-  struct flock fl {};
-  fl.l_type = F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 }  // namespace
-
-int csvErrorFromErrno(int err, bool creating, const std::string& path) {
-  switch (err) {
-  case ENOENT:
-    if (creating) return kPathNotFound;
-    return parentExists(path) ? kFileNotFound : kPathNotFound;
-  case ENOTDIR: return kPathNotFound;
-  case ENAMETOOLONG:
-  case EINVAL:
-  case EILSEQ: return kInvalidFilename;
-  default: return kAccessDenied;
-  }
-}
 
 CsvFile::~CsvFile() { close(); }
 
 void CsvFile::setName(std::string_view name) { name_ = trimName(name); }
 
-int CsvFile::create() {
-  if (!validName(name_)) return kInvalidFilename;
-  const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return csvErrorFromErrno(errno, true, name_);
-  // A file that one of the program's handles holds open is not emptied under it.
-  int rc = kOk;
-  if (othersHold(fd, kReaderByte) || othersHold(fd, kWriterByte) ||
-      othersHold(fd, kDenyWriteByte)) {
-    rc = kAccessDenied;
-  } else if (::ftruncate(fd, 0) != 0) {
-    rc = kAccessDenied;
-  }
-  ::close(fd);
-  return rc;
+store::Status CsvFile::create() {
+  if (!validName(name_)) return store::Status::error(kInvalidFilename);
+  // Denying everyone else: a file that one of the program's handles holds open is refused
+  // rather than emptied under it.
+  std::unique_ptr<store::File> file;
+  const store::Status opened =
+    files_.open(name_, store::OpenMode(store::AccessReadWrite | store::ShareDenyAll), true, &file);
+  if (!opened.ok()) return opened;
+  return file->truncate(0);
 }
 
-int CsvFile::open(std::uint8_t mode) {
+store::Status CsvFile::open(std::uint8_t mode) {
   if (isOpen()) close();
-  if (!validName(name_)) return kInvalidFilename;
-  const int access = mode & 0x0F;
-  const int sharing = mode & 0xF0;
-  const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-  const int fd = ::open(name_.c_str(), flags);
-  if (fd < 0) return csvErrorFromErrno(errno, false, name_);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
-  const bool reads = access != 1;
-  const bool writes = access != 0;
-  const bool denyWrite = sharing == 0x10 || sharing == 0x20;
-  const bool denyRead = sharing == 0x10 || sharing == 0x30;
-  // The sharing locks sit on a read-only description of their own: a read lock needs one, and
-  // the file itself may be open for writing only.
-  const int lockFd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (lockFd >= 0) {
-    const bool conflict = (writes && othersHold(lockFd, kDenyWriteByte)) ||
-                          (reads && othersHold(lockFd, kDenyReadByte)) ||
-                          (denyWrite && othersHold(lockFd, kWriterByte)) ||
-                          (denyRead && othersHold(lockFd, kReaderByte));
-    const bool locked = !conflict && (!writes || holdShared(lockFd, kWriterByte)) &&
-                        (!reads || holdShared(lockFd, kReaderByte)) &&
-                        (!denyWrite || holdShared(lockFd, kDenyWriteByte)) &&
-                        (!denyRead || holdShared(lockFd, kDenyReadByte));
-    if (!locked) {
-      ::close(lockFd);  // closing the description releases its locks
-      ::close(fd);
-      return kAccessDenied;
-    }
-  }
-  lockFd_ = lockFd;
-  fd_ = fd;
+  if (!validName(name_)) return store::Status::error(kInvalidFilename);
+  std::unique_ptr<store::File> file;
+  const store::Status opened = files_.open(name_, store::OpenMode(mode), false, &file);
+  if (!opened.ok()) return opened;
+  file_ = std::move(file);
   mode_ = mode;
   batch_ = false;
   writeBuffer_.clear();
+  readOffset_ = 0;
+  readFailure_ = store::Status::success();
   reader_ = std::make_unique<CsvReadBuffer>([this](std::byte* into, std::size_t n) -> long {
-    for (;;) {
-      const ssize_t got = ::read(fd_, into, n);
-      if (got >= 0 || errno != EINTR) return long(got);
+    std::size_t got = 0;
+    const store::Status st = file_->read(readOffset_, into, n, &got);
+    if (!st.ok()) {
+      readFailure_ = st;
+      return -1;
     }
+    readOffset_ += got;
+    return long(got);
   });
-  return kOk;
+  return store::Status::success();
 }
 
-int CsvFile::writeOut(const char* data, std::size_t n) {
-  if ((mode_ & 0x0F) == 0) return kAccessDenied;  // opened read only
-  if (::lseek(fd_, 0, SEEK_END) < 0) return kAccessDenied;
-  while (n > 0) {
-    const ssize_t put = ::write(fd_, data, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return kAccessDenied;
-    data += put;
-    n -= std::size_t(put);
-  }
-  return kOk;
+store::Status CsvFile::writeOut(const char* data, std::size_t n) {
+  if ((mode_ & 0x0F) == 0) return store::Status::error(kAccessDenied);  // opened read only
+  std::uint64_t end = 0;
+  store::Status st = file_->size(&end);
+  if (st.ok()) st = file_->write(end, data, n);
+  return st;
 }
 
-int CsvFile::flush() {
-  if (!isOpen()) return kOk;
-  if (writeBuffer_.empty()) return kOk;
-  const int rc = writeOut(writeBuffer_.data(), writeBuffer_.size());
+store::Status CsvFile::flush() {
+  if (!isOpen() || writeBuffer_.empty()) return store::Status::success();
+  const store::Status st = writeOut(writeBuffer_.data(), writeBuffer_.size());
   writeBuffer_.clear();
-  return rc;
+  return st;
 }
 
-int CsvFile::close() {
-  if (!isOpen()) return kOk;
-  const int rc = flush();
-  ::close(fd_);
-  fd_ = -1;
-  if (lockFd_ >= 0) ::close(lockFd_);
-  lockFd_ = -1;
+store::Status CsvFile::close() {
+  if (!isOpen()) return store::Status::success();
+  const store::Status st = flush();
+  file_.reset();  // closing the file ends its sharing
   reader_.reset();
   batch_ = false;
-  return rc;
+  return st;
 }
 
 void CsvFile::setFirst() {
   if (!isOpen()) return;
-  ::lseek(fd_, 0, SEEK_SET);
+  readOffset_ = 0;
+  readFailure_ = store::Status::success();
   reader_->reset();
 }
 
-int CsvFile::next(CsvRecordBytes record) {
-  if (!isOpen()) return kNotAvailable;
-  if ((mode_ & 0x0F) == 1) return kAccessDenied;  // opened write only
-  return readCsvRecord(*reader_, record);
+store::Status CsvFile::next(CsvRecordBytes record) {
+  if (!isOpen()) return store::Status::error(kNotAvailable);
+  if ((mode_ & 0x0F) == 1) return store::Status::error(kAccessDenied);  // opened write only
+  const int rc = readCsvRecord(*reader_, record);
+  if (rc == kAccessDenied && !readFailure_.ok()) return readFailure_;
+  return store::Status::error(rc);
 }
 
-int CsvFile::append(ConstCsvRecordBytes record) {
-  if (!isOpen()) return kAccessDenied;
+store::Status CsvFile::append(ConstCsvRecordBytes record) {
+  if (!isOpen()) return store::Status::error(kAccessDenied);
   if (!batch_) {
     std::string line;
     line.reserve(1024);
@@ -621,7 +528,7 @@ int CsvFile::append(ConstCsvRecordBytes record) {
   constexpr std::size_t kBatchBytes = 64 * 1024;
   appendCsvLine(record, writeBuffer_);
   if (writeBuffer_.size() >= kBatchBytes) return flush();
-  return kOk;
+  return store::Status::success();
 }
 
 }  // namespace exchange

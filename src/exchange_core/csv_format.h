@@ -19,9 +19,7 @@
 // Reading is forgiving, as spreadsheets need: unquoted text, missing values (blank or 0), extra
 // values (ignored), over-long values (cut to the field's width), numbers in any strtod-like form.
 //
-// Failures are error numbers (0 = success), never exceptions:
-//   2 "File Not Found", 3 "Path Not Found", 5 "Access Denied" (also a failed or short write),
-//   33 "Record Not Available" (end of data), 45 "Invalid Filename".
+// Failures are values (store::Status, the engine's), never exceptions; see CsvFile.
 
 #include <array>
 #include <cstddef>
@@ -32,6 +30,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/file_io.h"
+#include "store/store_error.h"
 
 namespace exchange {
 
@@ -96,9 +97,16 @@ int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record);
 
 // The file FILMCSV on disk, named by a path of up to 259 characters (trailing blanks ignored).
 // One direction per run: create, open, append..., close; or open, setFirst, next..., close.
+//
+// The file goes through the engine's file interface (store/file_io.h), as the catalogue files
+// do: one sharing rule between every handle of the process (and other processes of the
+// program), one set of error numbers, and the fault-injecting file system in tests. Failures
+// are Status values: 2 "File Not Found", 3 "Path Not Found", 5 "Access Denied" (also a short
+// write or a wrong direction), 33 at the end of the data, 45 "Invalid Filename", and 90 with the
+// errno for any other failure of the system (a full disk, an I/O error).
 class CsvFile {
 public:
-  CsvFile() = default;
+  explicit CsvFile(store::FileSystem& files = store::posixFileSystem()) : files_(files) {}
   ~CsvFile();
   CsvFile(const CsvFile&) = delete;
   CsvFile& operator=(const CsvFile&) = delete;
@@ -107,39 +115,39 @@ public:
   void setName(std::string_view name);
   const std::string& name() const { return name_; }
 
-  // Makes the file empty, creating it when missing. The file is not left open.
-  int create();
+  // Makes the file empty, creating it when missing. The file is not left open. A file that
+  // another handle holds open is not emptied under it (5).
+  store::Status create();
   // Access mode byte: low four bits 0 read, 1 write, 2 read and write; high four bits the sharing
   // (0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny none). The program uses 0x22.
-  int open(std::uint8_t mode = 0x22);
+  store::Status open(std::uint8_t mode = 0x22);
   // Writes out the buffer and closes; closing a file that is not open does nothing.
-  int close();
+  store::Status close();
   // Writes out the batch buffer.
-  int flush();
-  bool isOpen() const { return fd_ >= 0; }
+  store::Status flush();
+  bool isOpen() const { return file_ != nullptr; }
 
   // Batch mode: appends collect in memory until flush or close.
   void stream() { batch_ = true; }
 
   // Starts reading at the first record.
   void setFirst();
-  // Reads the next record into the buffer: 0, 33 at the end of the data, 5 on a read failure.
-  int next(CsvRecordBytes record);
-  // Appends the buffer as a record at the end of the file: 0, or 5 (failed or short write).
-  int append(ConstCsvRecordBytes record);
+  // Reads the next record into the buffer: 0, 33 at the end of the data, or the read's failure.
+  store::Status next(CsvRecordBytes record);
+  // Appends the buffer as a record at the end of the file: 0, or the write's failure.
+  store::Status append(ConstCsvRecordBytes record);
 
 private:
-  int writeOut(const char* data, std::size_t n);
+  store::Status writeOut(const char* data, std::size_t n);
+  store::FileSystem& files_;
   std::string name_;
-  int fd_ = -1;
-  int lockFd_ = -1;  // holds the sharing locks
+  std::unique_ptr<store::File> file_;
   std::uint8_t mode_ = 0;
   bool batch_ = false;
+  std::uint64_t readOffset_ = 0;
+  store::Status readFailure_;  // the failure that stopped the reader
   std::string writeBuffer_;
   std::unique_ptr<CsvReadBuffer> reader_;
 };
-
-// Maps an errno of opening or creating `path` to the error numbers above.
-int csvErrorFromErrno(int err, bool creating, const std::string& path);
 
 }  // namespace exchange

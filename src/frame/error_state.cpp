@@ -52,15 +52,16 @@ void setFileError(std::string_view engineCode, std::string_view engineText) {
   s.fileErrorText.assign(engineText);
 }
 
-void setEngineError(std::int32_t code, std::int32_t extendedCode, std::string_view extendedText) {
-  if (code == kErrorFileSystem) {
-    setFileError(std::to_string(extendedCode), extendedText);
-  } else if (code == kNoError) {
+void setEngineError(const store::Status& status) {
+  if (status.ok()) {
     clearError();
+  } else if (status.code == kErrorFileSystem) {
+    setFileError(status.extendedCode(), status.extendedText());
+    if (status.isSystemError()) state().text = status.extendedText();
   } else {
-    // The engine's own text: it passes operating-system errors on as they come, and their
-    // numbers may be those of the program's list codes (30 is also a read-only file system).
-    setError(code, store::errorText(code));
+    // The engine's own text for its number (the list codes of the program may share a number
+    // with no meaning in common: 30 is also a read-only file system's errno).
+    setError(status.code, store::errorText(status.code));
   }
 }
 

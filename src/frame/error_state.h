@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/store_error.h"
+
 namespace frame {
 
 // Error codes that the program's own list and settings operations leave behind (the engine's
@@ -44,8 +46,11 @@ void setError(std::int32_t code, std::string_view text);
 // Code 90 with the engine's code and text (the error text itself is the table's "File System
 // Error").
 void setFileError(std::string_view engineCode, std::string_view engineText);
-// Takes an engine outcome as a whole: code with the engine's text for it, and for 90 the
-// extended code and text.
-void setEngineError(std::int32_t code, std::int32_t extendedCode, std::string_view extendedText);
+// The one way an engine outcome enters the error state: its code with the table's text, and for
+// 90 the engine's code and text (the number of the failed check and "Possible data corruption
+// in file"). An operating-system error (90 with the errno kept) is shown as what it is: its
+// text is the system's ("No space left on device"), the engine's code the errno's name
+// ("ENOSPC") and its text the system's again.
+void setEngineError(const store::Status& status);
 
 }  // namespace frame

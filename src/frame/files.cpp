@@ -24,9 +24,9 @@ store::TableHandle& starsFile() {
 }
 
 int outcome(const store::TableHandle& file, int code) {
-  store::EngineError e = file.error();
-  if (e.code != code) e = store::EngineError{code, 0, {}};
-  setEngineError(e.code, e.extendedCode, e.extendedText);
+  store::Status e = file.error();
+  if (e.code != code) e = store::Status::error(code);
+  setEngineError(e);
   return code;
 }
 

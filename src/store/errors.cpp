@@ -1,6 +1,7 @@
 #include "store/errors.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -48,14 +49,50 @@ std::string errorText(int code) {
   return std::strerror(code);
 }
 
-std::string EngineError::describe() const {
-  if (code == 0) return {};
-  if (code == 90) return extendedText + " (" + std::to_string(extendedCode) + ")";
-  return errorText(code) + " (" + std::to_string(code) + ")";
+Status Status::fromErrno(int err) {
+  switch (err) {
+  case 0: return success();
+  case ENOENT: return {FileNotFound, CheckNone, err};
+  case ENOTDIR:
+  case ELOOP:  // a name that cannot be resolved
+    return {PathNotFound, CheckNone, err};
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR:
+  case EBUSY:
+  case ETXTBSY:
+  case EAGAIN:
+  case EDEADLK:  // a lock refused
+    return {AccessDenied, CheckNone, err};
+  case ENAMETOOLONG: return {InvalidFilename, CheckNone, err};
+  default: return {FileSystemError, CheckNone, err};
+  }
 }
 
-EngineError corruptionError(int check) {
-  return EngineError{90, check, std::string(kCorruptionMessage)};
+std::string Status::text() const { return errorText(code); }
+
+std::string Status::extendedCode() const {
+  if (code != FileSystemError) return {};
+  if (osError != 0) {
+    if (const char* name = strerrorname_np(osError)) return name;
+    return "errno " + std::to_string(osError);
+  }
+  return std::to_string(check);
+}
+
+std::string Status::extendedText() const {
+  if (code != FileSystemError) return {};
+  if (osError != 0) return std::strerror(osError);
+  return kCorruptionMessage;
+}
+
+std::string Status::message() const { return code == FileSystemError ? extendedText() : text(); }
+
+std::string Status::describe() const {
+  if (code == NoError) return {};
+  if (code == FileSystemError) return extendedText() + " (" + extendedCode() + ")";
+  return text() + " (" + std::to_string(code) + ")";
 }
 
 }  // namespace store

@@ -59,12 +59,12 @@ struct FileHeader {
 // applying or settling a journal, truncating, the verifier) goes through readDiskHeader() and
 // draws its own conclusion from what it found.
 struct DiskHeader {
-  int readError = NoError;  // the file's error number when the read failed
-  std::size_t bytes = 0;    // how many of the 512 bytes the file holds (0: an empty file)
-  Status decoded;           // FileHeader::decode() of them, when all 512 were read
-  FileHeader header;        // the decoded header, when valid()
+  Status readError;       // the file's error when the read failed
+  std::size_t bytes = 0;  // how many of the 512 bytes the file holds (0: an empty file)
+  Status decoded;         // FileHeader::decode() of them, when all 512 were read
+  FileHeader header;      // the decoded header, when valid()
 
-  bool complete() const { return readError == NoError && bytes == kHeaderSize; }
+  bool complete() const { return readError.ok() && bytes == kHeaderSize; }
   bool valid() const { return complete() && decoded.ok(); }
 };
 DiskHeader readDiskHeader(File& file);

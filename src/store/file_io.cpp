@@ -13,34 +13,13 @@
 
 namespace store {
 
-int errorFromErrno(int err) {
-  switch (err) {
-  case 0: return NoError;
-  case ENOENT: return FileNotFound;
-  case ENOTDIR:
-  case ELOOP:  // a name that cannot be resolved; its own number would read as a duplicate key
-    return PathNotFound;
-  case EACCES:
-  case EPERM:
-  case EROFS:
-  case EISDIR:
-  case EBUSY:
-  case ETXTBSY:
-  case EAGAIN:
-  case EDEADLK:  // a lock refused; its own number would read as a missing record
-    return AccessDenied;
-  case ENAMETOOLONG: return InvalidFilename;
-  default: return err;
-  }
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // POSIX files
 // ---------------------------------------------------------------------------------------------
 
-int ofdLock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
+Status ofdLock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
@@ -48,9 +27,9 @@ int ofdLock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
   fl.l_start = off_t(offset);
   fl.l_len = off_t(length);
   fl.l_pid = 0;
-  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return NoError;
-  if (errno == EAGAIN || errno == EACCES) return AccessDenied;
-  return errorFromErrno(errno);
+  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return Status::success();
+  if (errno == EAGAIN || errno == EACCES) return Status::error(AccessDenied);  // held by another
+  return Status::fromErrno(errno);
 }
 
 // True when another open file description holds a lock on the byte at offset.
@@ -71,55 +50,57 @@ public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
 
-  int read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     std::size_t done = 0;
     while (done < n) {
       ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, off_t(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = done;
-        return errorFromErrno(errno);
+        return Status::fromErrno(errno);
       }
       if (r == 0) break;
       done += std::size_t(r);
     }
     *got = done;
-    return NoError;
+    return Status::success();
   }
 
-  int write(std::uint64_t offset, const void* buf, std::size_t n) override {
+  Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
     std::size_t done = 0;
     while (done < n) {
       ssize_t r =
         ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done, off_t(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return errno == ENOSPC || errno == EIO ? errno : errorFromErrno(errno);
+        return Status::fromErrno(errno);
       }
-      if (r == 0) return AccessDenied;
+      if (r == 0) return Status::error(AccessDenied);  // a short write
       done += std::size_t(r);
     }
-    return NoError;
+    return Status::success();
   }
 
-  int sync() override { return ::fdatasync(fd_) == 0 ? NoError : errno; }
-
-  int truncate(std::uint64_t size) override {
-    return ::ftruncate(fd_, off_t(size)) == 0 ? NoError : errorFromErrno(errno);
+  Status sync() override {
+    return ::fdatasync(fd_) == 0 ? Status::success() : Status::fromErrno(errno);
   }
 
-  int size(std::uint64_t* out) override {
+  Status truncate(std::uint64_t size) override {
+    return ::ftruncate(fd_, off_t(size)) == 0 ? Status::success() : Status::fromErrno(errno);
+  }
+
+  Status size(std::uint64_t* out) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return errorFromErrno(errno);
+    if (::fstat(fd_, &st) != 0) return Status::fromErrno(errno);
     *out = std::uint64_t(st.st_size);
-    return NoError;
+    return Status::success();
   }
 
-  int tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
+  Status tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
     return ofdLock(fd_, kind == LockKind::Shared ? F_RDLCK : F_WRLCK, offset, length);
   }
 
-  int unlock(std::uint64_t offset, std::uint64_t length) override {
+  Status unlock(std::uint64_t offset, std::uint64_t length) override {
     return ofdLock(fd_, F_UNLCK, offset, length);
   }
 
@@ -131,9 +112,9 @@ private:
 
 class PosixFileSystem : public FileSystem {
 public:
-  int open(const std::string& path, OpenMode mode, bool create,
-           std::unique_ptr<File>* out) override {
-    if (path.empty()) return InvalidFilename;
+  Status open(const std::string& path, OpenMode mode, bool create,
+              std::unique_ptr<File>* out) override {
+    if (path.empty()) return Status::error(InvalidFilename);
     int flags = (mode.writes() ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (create) flags |= O_CREAT;
     int fd = ::open(path.c_str(), flags, 0666);
@@ -142,14 +123,15 @@ public:
       if (err == ENOENT) {
         std::error_code ec;
         std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return PathNotFound;
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+          return Status{PathNotFound, CheckNone, err};
       }
-      return errorFromErrno(err);
+      return Status::fromErrno(err);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return AccessDenied;
+      return Status::error(AccessDenied);
     }
     auto file = std::make_unique<PosixFile>(fd);
     const bool reads = mode.access() != AccessWrite;
@@ -160,28 +142,28 @@ public:
     const bool mine[4] = {reads, writes, denyRead, denyWrite};
     for (int i = 0; i < 4; ++i) {
       if (!mine[i]) continue;
-      int e = ofdLock(fd, F_RDLCK, kShareLockBase + i, 1);
-      if (e != NoError) return e == AccessDenied ? AccessDenied : e;
+      const Status e = ofdLock(fd, F_RDLCK, kShareLockBase + i, 1);
+      if (!e.ok()) return e;
     }
     if ((reads && otherHolds(fd, kShareLockBase + 2)) ||
         (writes && otherHolds(fd, kShareLockBase + 3)) ||
         (denyRead && otherHolds(fd, kShareLockBase + 0)) ||
         (denyWrite && otherHolds(fd, kShareLockBase + 1)))
-      return AccessDenied;  // the file (and with it the locks) closes with `file`
+      return Status::error(AccessDenied);  // the file (and with it the locks) closes with `file`
     *out = std::move(file);
-    return NoError;
+    return Status::success();
   }
 
-  int remove(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? NoError : errorFromErrno(errno);
+  Status remove(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? Status::success() : Status::fromErrno(errno);
   }
 
-  int copy(const std::string& from, const std::string& to) override {
+  Status copy(const std::string& from, const std::string& to) override {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errorFromErrno(errno);
+    if (in < 0) return Status::fromErrno(errno);
     int outFd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (outFd < 0) {
-      int e = errorFromErrno(errno);
+      const Status e = Status::fromErrno(errno);
       ::close(in);
       return e;
     }
@@ -190,11 +172,11 @@ public:
     std::uint64_t offset = 0;
     for (;;) {
       std::size_t got = 0;
-      int e = src.read(offset, buf.data(), buf.size(), &got);
-      if (e != NoError) return e;
+      Status e = src.read(offset, buf.data(), buf.size(), &got);
+      if (!e.ok()) return e;
       if (got == 0) break;
       e = dst.write(offset, buf.data(), got);
-      if (e != NoError) return e;
+      if (!e.ok()) return e;
       offset += got;
     }
     return dst.sync();
@@ -250,70 +232,70 @@ public:
     : fs_(fs), node_(std::move(node)) {}
   ~FaultFile() override { dropLocks(0, ~0ull); }
 
-  int read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+  Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
     *got = 0;
-    if (fs_->down_) return EIO;
+    if (fs_->down_) return Status::fromErrno(EIO);
     const auto& bytes = node_->current;
-    if (offset >= bytes.size()) return NoError;
+    if (offset >= bytes.size()) return Status::success();
     std::size_t k = std::min<std::uint64_t>(n, bytes.size() - offset);
     std::memcpy(buf, bytes.data() + offset, k);
     *got = k;
-    return NoError;
+    return Status::success();
   }
 
-  int write(std::uint64_t offset, const void* buf, std::size_t n) override {
+  Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
     std::uint64_t failure = 0;
     bool shortWrite = false;
-    int e = fs_->beforeWrite(&failure, &shortWrite);
-    if (e != NoError) return e;
+    const Status e = fs_->beforeWrite(&failure, &shortWrite);
+    if (!e.ok()) return e;
     FaultFileSystem::Change c;
     c.offset = offset;
     const auto* p = static_cast<const std::uint8_t*>(buf);
     c.data.assign(p, p + (shortWrite ? n / 2 : n));
     FaultFileSystem::Node::apply(&node_->current, c);
     node_->pending.push_back(std::move(c));
-    return shortWrite ? AccessDenied : NoError;
+    return shortWrite ? Status::error(AccessDenied) : Status::success();
   }
 
-  int sync() override {
-    int e = fs_->beforeSync();
-    if (e != NoError) return e;
+  Status sync() override {
+    const Status e = fs_->beforeSync();
+    if (!e.ok()) return e;
     node_->durable = node_->current;
     node_->pending.clear();
-    return NoError;
+    return Status::success();
   }
 
-  int truncate(std::uint64_t size) override {
-    if (fs_->down_) return EIO;
+  Status truncate(std::uint64_t size) override {
+    if (fs_->down_) return Status::fromErrno(EIO);
     FaultFileSystem::Change c;
     c.truncate = true;
     c.offset = size;
     FaultFileSystem::Node::apply(&node_->current, c);
     node_->pending.push_back(std::move(c));
-    return NoError;
+    return Status::success();
   }
 
-  int size(std::uint64_t* out) override {
-    if (fs_->down_) return EIO;
+  Status size(std::uint64_t* out) override {
+    if (fs_->down_) return Status::fromErrno(EIO);
     *out = node_->current.size();
-    return NoError;
+    return Status::success();
   }
 
-  int tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
+  Status tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
     for (const auto& l : node_->locks) {
       if (l.owner == this) continue;
       bool overlap = l.offset < offset + length && offset < l.offset + l.length;
       if (overlap && (kind == LockKind::Exclusive || l.kind == LockKind::Exclusive))
-        return AccessDenied;
+        return Status::error(AccessDenied);
     }
     dropLocks(offset, length);
     node_->locks.push_back({this, offset, length, kind});
-    return NoError;
+    return Status::success();
   }
 
-  int unlock(std::uint64_t offset, std::uint64_t length) override {
+  Status unlock(std::uint64_t offset, std::uint64_t length) override {
     dropLocks(offset, length);
-    return NoError;
+    return Status::success();
   }
 
 private:
@@ -340,31 +322,31 @@ private:
 FaultFileSystem::FaultFileSystem() = default;
 FaultFileSystem::~FaultFileSystem() = default;
 
-int FaultFileSystem::open(const std::string& path, OpenMode, bool create,
-                          std::unique_ptr<File>* out) {
-  if (down_) return EIO;
+Status FaultFileSystem::open(const std::string& path, OpenMode, bool create,
+                             std::unique_ptr<File>* out) {
+  if (down_) return Status::fromErrno(EIO);
   auto it = files_.find(path);
   if (it == files_.end()) {
-    if (!create) return FileNotFound;
+    if (!create) return Status::fromErrno(ENOENT);
     it = files_.emplace(path, std::make_shared<Node>()).first;
   }
   *out = std::make_unique<FaultFile>(this, it->second);
-  return NoError;
+  return Status::success();
 }
 
-int FaultFileSystem::remove(const std::string& path) {
-  if (down_) return EIO;
-  return files_.erase(path) ? NoError : FileNotFound;
+Status FaultFileSystem::remove(const std::string& path) {
+  if (down_) return Status::fromErrno(EIO);
+  return files_.erase(path) ? Status::success() : Status::fromErrno(ENOENT);
 }
 
-int FaultFileSystem::copy(const std::string& from, const std::string& to) {
-  if (down_) return EIO;
+Status FaultFileSystem::copy(const std::string& from, const std::string& to) {
+  if (down_) return Status::fromErrno(EIO);
   auto it = files_.find(from);
-  if (it == files_.end()) return FileNotFound;
+  if (it == files_.end()) return Status::fromErrno(ENOENT);
   auto node = std::make_shared<Node>();
   node->durable = node->current = it->second->current;
   files_[to] = node;
-  return NoError;
+  return Status::success();
 }
 
 bool FaultFileSystem::exists(const std::string& path) { return files_.count(path) != 0; }
@@ -397,24 +379,24 @@ void FaultFileSystem::crashAtWrite(std::uint64_t n, CrashMode mode, std::uint32_
   seed_ = seed;
 }
 
-int FaultFileSystem::beforeWrite(std::uint64_t* failure, bool* shortWrite) {
-  if (down_) return EIO;
+Status FaultFileSystem::beforeWrite(std::uint64_t* failure, bool* shortWrite) {
+  if (down_) return Status::fromErrno(EIO);
   ++writeCount_;
   *failure = writeCount_;
   if (crashAt_ != 0 && writeCount_ == crashAt_) {
     down_ = true;
-    return EIO;
+    return Status::fromErrno(EIO);
   }
-  if (failWriteAt_ != 0 && writeCount_ == failWriteAt_) return failWriteErr_;
+  if (failWriteAt_ != 0 && writeCount_ == failWriteAt_) return Status::fromErrno(failWriteErr_);
   if (shortWriteAt_ != 0 && writeCount_ == shortWriteAt_) *shortWrite = true;
-  return NoError;
+  return Status::success();
 }
 
-int FaultFileSystem::beforeSync() {
-  if (down_) return EIO;
+Status FaultFileSystem::beforeSync() {
+  if (down_) return Status::fromErrno(EIO);
   ++syncCount_;
-  if (failSyncAt_ != 0 && syncCount_ == failSyncAt_) return failSyncErr_;
-  return NoError;
+  if (failSyncAt_ != 0 && syncCount_ == failSyncAt_) return Status::fromErrno(failSyncErr_);
+  return Status::success();
 }
 
 void FaultFileSystem::revive() {

@@ -3,8 +3,8 @@
 // a FileSystem and the File objects it opens. PosixFileSystem is the real one; FaultFileSystem
 // keeps files in memory and can fail or "crash" at a chosen write, for the crash tests.
 //
-// All calls return an error number (0 on success; see store_error.h for how errno values map).
-// No call throws.
+// All calls return a Status (store_error.h): an operating-system failure keeps its errno in
+// osError, with the engine's number of the same meaning or 90. No call throws.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "store/store_error.h"
 
 namespace store {
 
@@ -61,21 +63,21 @@ public:
   virtual ~File() = default;
 
   // Reads up to n bytes at offset into buf; *got receives the number read (short at end of file).
-  virtual int read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) = 0;
+  virtual Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) = 0;
   // Writes n bytes at offset, extending the file if needed. A write that comes back short is
   // AccessDenied (5).
-  virtual int write(std::uint64_t offset, const void* buf, std::size_t n) = 0;
+  virtual Status write(std::uint64_t offset, const void* buf, std::size_t n) = 0;
   // Makes every write so far durable.
-  virtual int sync() = 0;
-  virtual int truncate(std::uint64_t size) = 0;
-  virtual int size(std::uint64_t* out) = 0;
+  virtual Status sync() = 0;
+  virtual Status truncate(std::uint64_t size) = 0;
+  virtual Status size(std::uint64_t* out) = 0;
 
   // Takes a byte-range lock without waiting: AccessDenied (5) at once when another open file
   // holds a conflicting lock on any byte of the range. Locks of this File never conflict with
   // each other; taking a lock again over a range this File holds converts it.
-  virtual int tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) = 0;
+  virtual Status tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) = 0;
   // Releases this File's locks on the range (bytes not held are ignored).
-  virtual int unlock(std::uint64_t offset, std::uint64_t length) = 0;
+  virtual Status unlock(std::uint64_t offset, std::uint64_t length) = 0;
 };
 
 class FileSystem {
@@ -87,11 +89,11 @@ public:
   // Sharing: a conflicting sharing mode or access of another open file of the same path is
   // AccessDenied (5), as is an access the operating system refuses.
   // On success *out owns the open file; the sharing emulation lasts until it is destroyed.
-  virtual int open(const std::string& path, OpenMode mode, bool create,
-                   std::unique_ptr<File>* out) = 0;
-  virtual int remove(const std::string& path) = 0;
+  virtual Status open(const std::string& path, OpenMode mode, bool create,
+                      std::unique_ptr<File>* out) = 0;
+  virtual Status remove(const std::string& path) = 0;
   // Copies the whole file from to to, replacing to when it exists.
-  virtual int copy(const std::string& from, const std::string& to) = 0;
+  virtual Status copy(const std::string& from, const std::string& to) = 0;
   virtual bool exists(const std::string& path) = 0;
 };
 
@@ -106,9 +108,6 @@ public:
 // Two racing openers may both be refused, never both admitted.
 inline constexpr std::uint64_t kShareLockBase = 0x4000000000000000ull;
 FileSystem& posixFileSystem();
-
-// Maps an errno value to the engine's number (see store_error.h).
-int errorFromErrno(int err);
 
 // In-memory files with fault injection, for tests. Counters run across all files of the object.
 //
@@ -127,10 +126,10 @@ public:
   FaultFileSystem();
   ~FaultFileSystem() override;
 
-  int open(const std::string& path, OpenMode mode, bool create,
-           std::unique_ptr<File>* out) override;
-  int remove(const std::string& path) override;
-  int copy(const std::string& from, const std::string& to) override;
+  Status open(const std::string& path, OpenMode mode, bool create,
+              std::unique_ptr<File>* out) override;
+  Status remove(const std::string& path) override;
+  Status copy(const std::string& from, const std::string& to) override;
   bool exists(const std::string& path) override;
 
   // Direct access to a file's current bytes (creates it when missing).
@@ -138,9 +137,9 @@ public:
   void setContents(const std::string& path, std::vector<std::uint8_t> bytes);
 
   // Fault points count calls from 1 across the object's lifetime; 0 disables.
-  void failWriteAt(std::uint64_t n, int err);  // the n-th write fails with err, doing nothing
+  void failWriteAt(std::uint64_t n, int err);  // the n-th write fails with errno err, doing nothing
   void shortWriteAt(std::uint64_t n);          // the n-th write stores half and reports 5
-  void failSyncAt(std::uint64_t n, int err);   // the n-th sync fails with err
+  void failSyncAt(std::uint64_t n, int err);   // the n-th sync fails with errno err
   void crashAtWrite(std::uint64_t n, CrashMode mode, std::uint32_t seed = 1);
   bool crashed() const { return down_; }
   // After a crash: applies the crash mode to every file and brings the file system back up.
@@ -156,8 +155,8 @@ public:
 
 private:
   friend class FaultFile;
-  int beforeWrite(std::uint64_t* failure, bool* shortWrite);
-  int beforeSync();
+  Status beforeWrite(std::uint64_t* failure, bool* shortWrite);
+  Status beforeSync();
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::uint64_t writeCount_ = 0;

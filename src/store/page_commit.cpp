@@ -42,15 +42,16 @@ using namespace page_store_detail;
 Status PageStore::readBlocks(std::uint64_t offset, void* buf, std::size_t n) {
   if (n % 64 != 0) return Status::corrupt(CheckBlockSize);
   std::size_t got = 0;
-  int e = file_->read(offset, buf, n, &got);
-  if (e != NoError || got != n) return Status::corrupt(CheckShortRead);
+  const Status e = file_->read(offset, buf, n, &got);
+  if (!e.ok()) return e;  // the system's failure, as it is
+  if (got != n) return Status::corrupt(CheckShortRead);
   return Status::success();
 }
 
 Status PageStore::writeBlocks(std::uint64_t offset, const void* buf, std::size_t n) {
   if (n % 64 != 0) return Status::corrupt(CheckBlockSize);
-  int e = file_->write(offset, buf, n);
-  if (e != NoError) return Status::error(e);
+  Status e = file_->write(offset, buf, n);
+  if (!e.ok()) return e;
   ++stats_.pageWrites;
   return Status::success();
 }
@@ -59,13 +60,13 @@ Status PageStore::loadJournalMap(const FileHeader& h, bool* complete, FileHeader
   journalMap_.clear();
   *complete = false;
   std::uint64_t size = 0;
-  if (file_->size(&size) != NoError || size < h.journalEnd) return Status::success();
+  if (!file_->size(&size).ok() || size < h.journalEnd) return Status::success();
   std::uint64_t pos = h.journalStart;
   bool haveHeader = false;
   std::vector<std::uint8_t> buf(kHeaderSize);
   while (pos < h.journalEnd) {
     std::size_t got = 0;
-    if (file_->read(pos, buf.data(), kHeaderSize, &got) != NoError || got < kHeaderSize) {
+    if (!file_->read(pos, buf.data(), kHeaderSize, &got).ok() || got < kHeaderSize) {
       journalMap_.clear();
       return Status::success();
     }
@@ -106,7 +107,7 @@ static void settleHeader(File& file, FileHeader* settled) {
   h.journalStart = h.journalEnd = std::uint32_t(h.dataEnd());
   ++h.changeCounter;
   h.encode(buf);
-  if (file.write(0, buf, kHeaderSize) != NoError) return;
+  if (!file.write(0, buf, kHeaderSize).ok()) return;
   file.sync();
   if (settled) *settled = h;
 }
@@ -142,8 +143,8 @@ Status PageStore::applyJournal() {
       buf.resize(rounded);
       st = readBlocks(pos, buf.data(), rounded);
       if (!st.ok()) break;
-      int e = file_->write(home, buf.data(), rounded);
-      if (e != NoError) st = Status::error(e);
+      Status e = file_->write(home, buf.data(), rounded);
+      if (!e.ok()) st = e;
       pos += rounded;
     }
     if (st.ok()) file_->sync();
@@ -155,7 +156,7 @@ Status PageStore::applyJournal() {
     settled.changeCounter = 0;
     settleHeader(*file_, &settled);
     if (settled.changeCounter == 0) {
-      st = Status::error(EIO);  // the header is read again at the next access
+      st = Status::fromErrno(EIO);  // the header is read again at the next access
     } else {
       header_ = committed_ = settled;
       headerKnown_ = true;
@@ -171,7 +172,7 @@ Status PageStore::checkHeader(bool) {
   const bool mayWrite = mode_.writes();
   if (headerKnown_ && kind_ != SharingKind::Shared) return Status::success();
   const DiskHeader disk = readDiskHeader(*file_);
-  if (disk.readError != NoError) return Status::corrupt(CheckShortRead);
+  if (!disk.readError.ok()) return Status::corrupt(CheckShortRead);
   if (disk.bytes == 0) {
     if (!headerKnown_ || !emptyFile_) {
       dropAll();
@@ -205,7 +206,7 @@ Status PageStore::checkHeader(bool) {
       if (!lock.ok()) return lock;
       settleHeader(*file_, &settled);
       unlockReaderSlots();
-      if (settled.changeCounter == 0) return Status::error(EIO);
+      if (settled.changeCounter == 0) return Status::fromErrno(EIO);
       effective = settled;
     }
   } else {
@@ -250,14 +251,14 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
 
   // A zero-length file first becomes a valid empty store (invariant 6 of the commit).
   std::uint64_t size = 0;
-  int e = file_->size(&size);
-  if (e != NoError) return Status::error(e);
+  Status e = file_->size(&size);
+  if (!e.ok()) return e;
   if (size < kHeaderSize) {
     FileHeader empty = committed_;
     empty.journalStart = empty.journalEnd = std::uint32_t(oldEnd);
     empty.encode(buf);
     st = writeBlocks(0, buf, kHeaderSize);
-    if (st.ok() && (e = file_->sync()) != NoError) st = Status::error(e);
+    if (st.ok() && !(e = file_->sync()).ok()) st = e;
     if (!st.ok()) {
       file_->truncate(size);  // best effort: leave the file as short as it was
       return st;
@@ -307,7 +308,7 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
   if (journalEnd > 0xFFFFFFFFull) return Status::corrupt(CheckRegionSlot);
 
   e = file_->sync();
-  if (e != NoError) return Status::error(e);
+  if (!e.ok()) return e;
   FileHeader pointing = committed_;
   pointing.journalStart = std::uint32_t(journalStart);
   pointing.journalEnd = std::uint32_t(journalEnd);
@@ -317,11 +318,11 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
     // The header may be half written: put the old one back (best effort), so that a reported
     // failure leaves the old state.
     committed_.encode(buf);
-    if (file_->write(0, buf, kHeaderSize) == NoError) file_->sync();
+    if (file_->write(0, buf, kHeaderSize).ok()) file_->sync();
     return st;
   }
   e = file_->sync();
-  if (e != NoError) return Status::error(e);
+  if (!e.ok()) return e;
   pointing_ = pointing;
   // Committed. The pages written stay in the cache as clean pages once phase two is done: what
   // they hold is what the file now holds.
@@ -334,7 +335,7 @@ void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
   // journal again.
   bool failed = false;
   for (Page* p : journaled) {
-    if (file_->write(homeOffset(p->number), p->image.data(), p->image.size()) != NoError) {
+    if (!file_->write(homeOffset(p->number), p->image.data(), p->image.size()).ok()) {
       failed = true;
       break;
     }
@@ -342,11 +343,11 @@ void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
   }
   // The pages put home must be on the disk before the header stops pointing at the journal;
   // without any, everything phase one wrote is flushed already.
-  if (!failed && !journaled.empty() && file_->sync() != NoError) failed = true;
+  if (!failed && !journaled.empty() && !file_->sync().ok()) failed = true;
   std::uint8_t buf[kHeaderSize];
   header_.encode(buf);
   bool headerTorn = false;
-  if (!failed && file_->write(0, buf, kHeaderSize) != NoError) failed = headerTorn = true;
+  if (!failed && !file_->write(0, buf, kHeaderSize).ok()) failed = headerTorn = true;
   FileHeader settled;
   settled.changeCounter = 0;
   if (!failed) settleHeader(*file_, &settled);
@@ -355,7 +356,7 @@ void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
     if (headerTorn) {
       // The header may be half written: point it at the journal again (best effort).
       pointing_.encode(buf);
-      if (file_->write(0, buf, kHeaderSize) == NoError) file_->sync();
+      if (file_->write(0, buf, kHeaderSize).ok()) file_->sync();
     }
     abandon();
     return;
@@ -380,16 +381,16 @@ Status PageStore::truncateToDataEnd() {
   if (!onDisk.valid() || onDisk.header.journalPending()) return Status::success();
   const FileHeader& disk = onDisk.header;
   std::uint64_t size = 0;
-  int e = file_->size(&size);
-  if (e != NoError) return Status::error(e);
+  Status e = file_->size(&size);
+  if (!e.ok()) return e;
   const std::uint64_t end = disk.dataEnd();
   if (size <= end) return Status::success();
   Status st = lockReaderSlots();
   if (!st.ok()) return st;
   e = file_->truncate(end);
-  if (e == NoError) file_->sync();
+  if (e.ok()) file_->sync();
   unlockReaderSlots();
-  return e == NoError ? Status::success() : Status::error(e);
+  return e.ok() ? Status::success() : e;
 }
 
 }  // namespace store

@@ -102,12 +102,12 @@ Status PageStore::open(const std::string& path, OpenMode mode, bool create, Page
     return Status::success();
   }
   std::unique_ptr<File> file;
-  int e = fs->open(key, mode, create, &file);
-  if (e != NoError) return Status::error(e);
+  Status e = fs->open(key, mode, create, &file);
+  if (!e.ok()) return e;
   // Only a short or foreign header is refused here; impossible fields are found at the first
   // access.
   const DiskHeader disk = readDiskHeader(*file);
-  if (disk.readError != NoError) return Status::error(disk.readError);
+  if (!disk.readError.ok()) return disk.readError;
   if (disk.bytes > 0 && (!disk.complete() || disk.decoded.code == InvalidDataFile))
     return Status::error(InvalidDataFile);
   auto* s = new PageStore(key, mode, fs, std::move(file));
@@ -149,9 +149,9 @@ void PageStore::discard() {
 Status PageStore::lockWait(std::uint64_t offset, std::uint64_t length, LockKind kind) {
   auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   for (;;) {
-    int e = file_->tryLock(offset, length, kind);
-    if (e == NoError) return Status::success();
-    if (e != AccessDenied || std::chrono::steady_clock::now() > deadline) return Status::error(e);
+    Status e = file_->tryLock(offset, length, kind);
+    if (e.ok()) return Status::success();
+    if (e.code != AccessDenied || std::chrono::steady_clock::now() > deadline) return e;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -180,6 +180,12 @@ void PageStore::releaseLocks() {
 
 Status PageStore::beginAccess(bool write) {
   if (write && !mode_.writes()) return Status::error(AccessDenied);
+  // A commit whose second phase failed left the store without its pages and header in the
+  // middle of an access (a key build, a transaction): the header is read again, which applies
+  // the journal, before anything is read from pages that may not be written yet.
+  if (access_ != Access::None && !headerKnown_) {
+    if (const Status st = checkHeader(access_ == Access::Write); !st.ok()) return st;
+  }
   if (access_ == Access::Write) return Status::success();
   if (access_ == Access::Read) {
     if (!write) return Status::success();
@@ -195,10 +201,9 @@ Status PageStore::beginAccess(bool write) {
       auto deadline = std::chrono::steady_clock::now() + kLockPatience;
       int failures = 0;
       for (;;) {
-        int e = file_->tryLock(kLockBase + std::uint64_t(readerSlot_), 1, LockKind::Shared);
-        if (e == NoError) break;
-        if (e != AccessDenied || std::chrono::steady_clock::now() > deadline)
-          return Status::error(e);
+        Status e = file_->tryLock(kLockBase + std::uint64_t(readerSlot_), 1, LockKind::Shared);
+        if (e.ok()) break;
+        if (e.code != AccessDenied || std::chrono::steady_clock::now() > deadline) return e;
         readerSlot_ = (readerSlot_ + 1) % kReaderSlots;
         if (++failures % kReaderSlots == 0)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -226,8 +231,8 @@ Status PageStore::endAccess() {
 
 Status PageStore::holdRecord(std::uint32_t n) {
   if (!mode_.writes()) return Status::error(AccessDenied);
-  int e = file_->tryLock(kRecordLockBase + n, 1, LockKind::Exclusive);
-  if (e != NoError) return Status::error(e);
+  Status e = file_->tryLock(kRecordLockBase + n, 1, LockKind::Exclusive);
+  if (!e.ok()) return e;
   if (std::find(holds_.begin(), holds_.end(), n) == holds_.end()) holds_.push_back(n);
   return Status::success();
 }

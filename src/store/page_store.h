@@ -17,9 +17,10 @@
 //   ...
 //   st = s->close();                           // commits, truncates; the last close frees s
 //
-// Every call returns a Status: code 0, an operating-system number, or 90 with the check number
-// (store_error.h). After a 90 the caller is expected to stop using the store except for
-// discard() and close(); the store itself refuses nothing.
+// Every call returns a Status (store_error.h): code 0, an engine number, 90 with the check number
+// (a damaged file) or 90 with the errno (the system failed: a full disk, an I/O error). After a
+// corruption the caller is expected to stop using the store except for discard() and close();
+// the store itself refuses nothing.
 //
 // Threads: a PageStore and its cursors are used by one thread at a time.
 
@@ -133,7 +134,8 @@ public:
 
   // Makes every change durable: the two phases of the commit (see page_commit.cpp). Nothing to
   // do without changes. A write failure in phase one abandons the changes and returns the
-  // operating system's error (5 for a short write); the file keeps its old state.
+  // operating system's error (5 for a short write); the file keeps its old state. A failure in
+  // phase two is repaired from the journal at the next operation, in the same access too.
   Status commit();
   // Forgets every uncommitted change and every cached page; the header is read again at the
   // next access.

@@ -1,12 +1,17 @@
 #pragma once
 // Error numbers of the catalogue file engine, and the numbers of the structural checks that turn
-// into error 90. Failures are values: every engine operation returns a Status.
+// into error 90. Failures are values: every engine operation, from the file interface up to the
+// table handle, returns or keeps a Status.
 //
-// Operating-system errors are passed on as numbers too: ENOENT becomes 2 (3 when the folder is
-// missing), EACCES/EPERM/EROFS/EISDIR and sharing violations become 5, ENAMETOOLONG becomes 45;
-// every other errno value (EIO, ENOSPC, ...) is passed on as it is.
+// Operating-system errors keep their errno apart from the engine's numbers (Status::osError).
+// Where the engine has a number of that meaning the errno becomes it: ENOENT 2 (3 when the
+// folder is missing), EACCES/EPERM/EROFS/EISDIR and sharing violations 5, ENAMETOOLONG 45.
+// Every other errno (EIO, ENOSPC, ...) is 90 "File System Error" with the system's own text, so
+// that no number of the operating system is ever read as an engine number that means something
+// else (EIO is 5, which the engine's table calls "Access Denied").
 
 #include <cstdint>
+#include <string>
 
 namespace store {
 
@@ -82,16 +87,39 @@ enum Check : int {
   CheckJournalAtRest = 39,   // a journal pending, or journal fields not at the data end
 };
 
-// Result of an engine operation. code 0 is success; for code 90 `check` names the failed check.
+// Result of an engine operation: code 0 is success. For code 90 either `check` names the failed
+// structural check (a corruption) or `osError` the operating system's errno (an I/O error, a full
+// disk); `osError` is also kept when an errno became one of the engine's own numbers.
 struct Status {
   int code = NoError;
   int check = CheckNone;
+  int osError = 0;
 
   bool ok() const { return code == NoError; }
   static Status success() { return {}; }
-  static Status error(int code) { return {code, CheckNone}; }
-  static Status corrupt(int check) { return {FileSystemError, check}; }
+  static Status error(int code) { return {code, CheckNone, 0}; }
+  static Status corrupt(int check) { return {FileSystemError, check, 0}; }
+  // An errno value as the engine reports it (see above); 0 is success.
+  static Status fromErrno(int err);
+
+  // A 90 is either a damaged file (a failed check) or an operating-system error.
+  bool isCorruption() const { return code == FileSystemError && osError == 0; }
+  bool isSystemError() const { return code == FileSystemError && osError != 0; }
+  // The table's text of the code ("File Not Found", "File System Error").
+  std::string text() const;
+  // For 90 the engine's own code and text: the check number and "Possible data corruption in
+  // file", or the errno's name and the system's text ("EIO", "Input/output error").
+  std::string extendedCode() const;
+  std::string extendedText() const;
+  // What the failure is, in one line: the text for most codes, the extended text for 90.
+  std::string message() const;
+  // "File Not Found (2)"; for 90 "Possible data corruption in file (17)" or
+  // "No space left on device (ENOSPC)"; empty on success.
+  std::string describe() const;
+
   friend bool operator==(const Status&, const Status&) = default;
+  // A status is its code where only the number matters: `if (st == AccessDenied)`.
+  friend bool operator==(const Status& s, int code) { return s.code == code; }
 };
 
 }  // namespace store

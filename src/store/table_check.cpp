@@ -15,9 +15,8 @@ namespace {
 constexpr std::size_t kFaultsPerKind = 10;
 
 std::string describe(const Status& st) {
-  const EngineError e = st.code == 90 ? corruptionError(st.check) : EngineError{st.code, 0, {}};
-  std::string text = e.text() + " (" + std::to_string(e.code) + ")";
-  if (e.code == 90) text += ": " + e.extendedText + " (" + std::to_string(e.extendedCode) + ")";
+  std::string text = st.text() + " (" + std::to_string(st.code) + ")";
+  if (st.code == 90) text += ": " + st.extendedText() + " (" + st.extendedCode() + ")";
   return text;
 }
 

@@ -186,7 +186,8 @@ struct TableHandle::Impl {
   std::unique_ptr<Table> table;  // while open
   bool fullBuild = false;
   int corruption = 0;
-  EngineError error;
+  Status error;
+  FileSystem* files = &posixFileSystem();
 
   Impl(const TableDescription& d, void* b, std::function<std::string()> f, bool c)
     : description(d),
@@ -199,14 +200,11 @@ struct TableHandle::Impl {
   Table::ConstBuffer constBytes() const { return {buffer, description.recordLength}; }
 
   // Leaves `status` as the operation's outcome. A corruption met by an open table is
-  // remembered by the handle.
+  // remembered by the handle; an operating-system error (a full disk) is not: the next
+  // operation may succeed.
   int set(Status status) {
-    if (status.code == FileSystemError) {
-      if (isOpen()) corruption = status.check == 0 ? -1 : status.check;
-      error = corruptionError(status.check);
-    } else {
-      error = EngineError{status.code, 0, {}};
-    }
+    if (status.isCorruption() && isOpen()) corruption = status.check == 0 ? -1 : status.check;
+    error = status;
     return error.code;
   }
 
@@ -214,7 +212,7 @@ struct TableHandle::Impl {
   // while the store takes part in the transaction. A commit error becomes the operation's error
   // when it had none. After a corruption nothing is committed (close discards the changes).
   int finish(Status status) {
-    if (status.code != FileSystemError && store && !transaction().holds(store)) {
+    if (!status.isCorruption() && store && !transaction().holds(store)) {
       const Status ended = store->endAccess();
       if (status.ok() && !ended.ok()) status = ended;
     }
@@ -232,7 +230,7 @@ struct TableHandle::Impl {
   // True (and the error set) when the handle is in the corruption state.
   bool refused() {
     if (corruption == 0) return false;
-    error = corruptionError(corruption < 0 ? 0 : corruption);
+    error = Status::corrupt(corruption < 0 ? 0 : corruption);
     return true;
   }
 
@@ -272,7 +270,9 @@ TableHandle::TableHandle(const TableDescription& description, void* buffer, std:
 
 TableHandle::~TableHandle() { close(); }
 
-const EngineError& TableHandle::error() const { return impl_->error; }
+const Status& TableHandle::error() const { return impl_->error; }
+
+void TableHandle::setFileSystem(FileSystem& files) { impl_->files = &files; }
 int TableHandle::corruption() const { return impl_->corruption < 0 ? 0 : impl_->corruption; }
 const TableDescription& TableHandle::description() const { return impl_->description; }
 bool TableHandle::isOpen() const { return impl_->isOpen(); }
@@ -289,7 +289,7 @@ int TableHandle::open(std::uint8_t mode) {
   TableFileName name;
   if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
   PageStore* store = nullptr;
-  Status st = PageStore::open(name.path, OpenMode(mode), /*create=*/false, &store);
+  Status st = PageStore::open(name.path, OpenMode(mode), /*create=*/false, &store, h.files);
   if (!st.ok()) return h.set(st);
   std::unique_ptr<Table> table;
   st = Table::open(*store, name.table, &h.description, table);
@@ -312,7 +312,8 @@ int TableHandle::create() {
   TableFileName name;
   if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
   PageStore* store = nullptr;
-  Status st = PageStore::open(name.path, OpenMode(kSharedReadWrite), /*create=*/true, &store);
+  Status st =
+    PageStore::open(name.path, OpenMode(kSharedReadWrite), /*create=*/true, &store, h.files);
   if (!st.ok()) return h.set(st);
   st = Table::create(*store, name.table, h.description);
   if (!st.ok()) {
@@ -520,7 +521,7 @@ int TableHandle::build() {
   }
   int rc = h.finish(h.table->build(h.fullBuild));
   if (opened) {
-    const EngineError kept = h.error;
+    const Status kept = h.error;
     const int closed = close();
     if (rc == 0)
       rc = closed;
@@ -574,26 +575,25 @@ int TableHandle::copy(std::string_view newName) {
     if (to.size() > kMaxPathLength) return h.set(Status::error(InvalidFilename));
   }
   if (to == source.path || fs::equivalent(to, source.path, ec)) return h.set(Status::success());
-  int rc = posixFileSystem().copy(source.path, to);
-  if (rc != 0 && !hasExtension(target.path) && !fs::is_directory(target.path, ec)) {
+  Status copied = posixFileSystem().copy(source.path, to);
+  if (!copied.ok() && !hasExtension(target.path) && !fs::is_directory(target.path, ec)) {
     // Once more with the source's extension as the default.
     const std::string again = target.path + extensionOf(source.path);
     if (again != to && again.size() <= kMaxPathLength && again != source.path) {
-      const int second = posixFileSystem().copy(source.path, again);
-      if (second == 0) rc = 0;
+      if (posixFileSystem().copy(source.path, again).ok()) copied = Status::success();
     }
   }
-  if (rc == 0) return h.set(Status::success());
+  if (copied.ok()) return h.set(copied);
   // The file copy failed: the table goes record by record into the target file instead.
   TableFileName into = target;
   into.path = to;
   const Status records = copyRecords(source, into);
   if (records.ok()) return h.set(records);
   // A target folder that does not exist is a path not found, as for an open.
-  if (rc == FileNotFound && fs::exists(source.path, ec) &&
+  if (copied.code == FileNotFound && fs::exists(source.path, ec) &&
       !fs::is_directory(fs::path(to).parent_path(), ec))
-    rc = PathNotFound;
-  return h.set(records.code == FileSystemError ? records : Status::error(rc));
+    copied.code = PathNotFound;
+  return h.set(records.isCorruption() ? records : copied);
 }
 
 Status TableHandle::copyRecords(const TableFileName& source, const TableFileName& target) {
@@ -636,7 +636,8 @@ int TableHandle::remove() {
   TableFileName name;
   if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
   PageStore* store = nullptr;
-  Status st = PageStore::open(name.path, OpenMode(kSharedReadWrite), /*create=*/false, &store);
+  Status st =
+    PageStore::open(name.path, OpenMode(kSharedReadWrite), /*create=*/false, &store, h.files);
   if (!st.ok()) return h.set(st);
   // The stored definition is not compared: a table of another layout is removed as well.
   st = Table::remove(*store, name.table);
@@ -654,7 +655,7 @@ int TableHandle::remove() {
   st = store->close();
   if (!st.ok()) return h.set(st);
   // A file that holds no other table goes; one still open elsewhere in the process stays.
-  if (other.empty() && last) return h.set(Status::error(posixFileSystem().remove(name.path)));
+  if (other.empty() && last) return h.set(h.files->remove(name.path));
   return h.set(Status::success());
 }
 
@@ -719,9 +720,9 @@ int beginTransaction(std::initializer_list<TableHandle*> files, int /*timeoutSec
   return NoError;
 }
 
-int commitTransaction() {
+Status commitTransaction() {
   Transaction& t = transaction();
-  if (!t.active) return LogoutNotActive;
+  if (!t.active) return Status::error(LogoutNotActive);
   Status result;
   for (PageStore* s : t.stores) {
     const Status st = s->endAccess();
@@ -729,7 +730,7 @@ int commitTransaction() {
   }
   t.active = false;
   t.stores.clear();
-  return result.code;
+  return result;
 }
 
 bool transactionActive() { return transaction().active; }

@@ -121,8 +121,13 @@ public:
   // option ("QUICKSCAN=on", "Recover=10") is accepted with an empty result and no effect.
   std::string send(std::string_view option);
 
+  // The files the handle opens, creates and removes: the operating system's unless a test gives
+  // the fault-injecting ones (set while the table is closed). Copy works on the system's files.
+  void setFileSystem(FileSystem& files);
+
   // ---- State ----------------------------------------------------------------------------
-  const EngineError& error() const;
+  // The last operation's outcome, whole (the operations return its code).
+  const Status& error() const;
   int errorCode() const { return error().code; }
   // The check number of the corruption this handle met (0 when none). While it is set every
   // operation except close and name fails with 90 without touching the file.
@@ -153,8 +158,9 @@ private:
 // operations on those files' stores do not commit; later operations of the process see the
 // changes. 56 while a transaction is active (nothing begun), 48 with no open file to take part.
 int beginTransaction(std::initializer_list<TableHandle*> files, int timeoutSeconds = 1);
-// Commits every store of the transaction; 91 without an active transaction.
-int commitTransaction();
+// Commits every store of the transaction; 91 without an active transaction. The commit's failure
+// whole (a full disk is 90 with its errno).
+Status commitTransaction();
 // True while a transaction is active in this process.
 bool transactionActive();
 

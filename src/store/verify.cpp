@@ -17,14 +17,13 @@ public:
     : file_(file), options_(options), report_(*report) {}
 
   void run() {
-    if (file_.size(&report_.fileBytes) != NoError)
-      return fail(Status::corrupt(CheckShortRead), "size");
+    if (!file_.size(&report_.fileBytes).ok()) return fail(Status::corrupt(CheckShortRead), "size");
     if (report_.fileBytes == 0) {
       report_.dataEnd = kHeaderSize;
       return;  // a new, empty store
     }
     const DiskHeader disk = readDiskHeader(file_);
-    if (disk.readError != NoError) return fail(Status::corrupt(CheckShortRead), "header");
+    if (!disk.readError.ok()) return fail(Status::corrupt(CheckShortRead), "header");
     if (!disk.complete())
       return fail(Status::error(InvalidDataFile), "header shorter than 512 bytes");
     const Status& st = disk.decoded;
@@ -71,7 +70,7 @@ private:
     std::uint8_t buf[kHeaderSize];
     while (pos < h.journalEnd) {
       std::size_t got = 0;
-      if (file_.read(pos, buf, kHeaderSize, &got) != NoError || got < kHeaderSize) {
+      if (!file_.read(pos, buf, kHeaderSize, &got).ok() || got < kHeaderSize) {
         journal_.clear();
         return true;  // incomplete: the header at offset 0 stays in force
       }
@@ -134,7 +133,7 @@ private:
       if (auto j = journal_.find(home); j != journal_.end()) pos = j->second;
       buf.assign(std::size_t(c) * kUnit, 0);
       std::size_t got = 0;
-      if (file_.read(pos, buf.data(), buf.size(), &got) != NoError || got != buf.size())
+      if (!file_.read(pos, buf.data(), buf.size(), &got).ok() || got != buf.size())
         return fail(Status::corrupt(CheckShortRead), where + " beyond the end of the file"), false;
       int level = 0;
       PageImageInfo info;
@@ -208,9 +207,9 @@ VerifyReport verifyFile(File& file, const VerifyOptions& options) {
 VerifyReport verifyPath(FileSystem& fs, const std::string& path, const VerifyOptions& options) {
   std::unique_ptr<File> file;
   VerifyReport report;
-  int e = fs.open(path, OpenMode(0x40), false, &file);
-  if (e != NoError) {
-    report.status = Status::error(e);
+  Status e = fs.open(path, OpenMode(0x40), false, &file);
+  if (!e.ok()) {
+    report.status = e;
     report.message = "cannot open";
     return report;
   }

@@ -23,7 +23,7 @@ public:
   std::deque<int> opens;  // results of the opens, in order (0 once the script is used up)
   int createResult = 0;
   int buildResult = 0;
-  store::EngineError extended;  // reported by error() for a scripted 90
+  store::Status extended;  // reported by error() for a scripted 90
   std::vector<std::string> log;
 
   int open(std::uint8_t mode) override {
@@ -44,7 +44,7 @@ public:
     return {};
   }
   std::string name() const override { return "/data/films/Archive.FLM    "; }
-  store::EngineError error() const override { return last_; }
+  store::Status error() const override { return last_; }
 
 private:
   static int next(std::deque<int>& q) {
@@ -54,10 +54,10 @@ private:
     return v;
   }
   int finish(int code) {
-    last_ = code == 90 ? extended : store::EngineError{code, 0, {}};
+    last_ = code == 90 ? extended : store::Status::error(code);
     return code;
   }
-  store::EngineError last_;
+  store::Status last_;
 };
 
 struct Row {
@@ -246,7 +246,7 @@ TEST_F(CheckOpen, HaltBoxOfDiskErrorHasTheStopIcon) {
 TEST_F(CheckOpen, FileSystemErrorShowsTheEnginesTextInWarning30) {
   ScriptedFile file;
   file.opens = {90};
-  file.extended = store::EngineError{90, 21, "Possible data corruption in file"};
+  file.extended = store::Status::corrupt(21);
   EXPECT_THROW(CHECKOPEN(file), ProgramStopped);
   ASSERT_FALSE(user.shown().empty());
   EXPECT_EQ(user.shown()[0].text,

@@ -55,7 +55,7 @@ TEST_F(WarningBox, FileAccessErrorWithEmptyTextShowsEmptyParentheses) {
 }
 
 TEST_F(WarningBox, FileSystemErrorShowsTheEnginesTextNotTheTables) {
-  frame::setEngineError(90, 17, "Possible data corruption in file");
+  frame::setEngineError(store::Status::corrupt(17));
   STANDARDWARNING(30, "films.FLM");
   ASSERT_EQ(user.shown().size(), 1u);
   EXPECT_EQ(user.shown()[0].text,
@@ -155,7 +155,7 @@ TEST_F(WarningBox, ShortFormsLeaveTheirTextsEmpty) {
 }
 
 TEST_F(WarningBox, ShowingAWarningLeavesTheErrorState) {
-  frame::setEngineError(90, 4, "Possible data corruption in file");
+  frame::setEngineError(store::Status::corrupt(4));
   STANDARDWARNING(30, "x");
   EXPECT_EQ(frame::ERRORCODE(), 90);
   EXPECT_EQ(frame::FILEERRORCODE(), "4");
@@ -188,7 +188,7 @@ TEST_F(WarningBox, CheckErrorShowsTheErrorAndReturnsTheFailingCode) {
 TEST_F(WarningBox, CheckErrorWithCaptionShowsTenBlanksAndTheStoredTextEvenFor90) {
   frame::setError(40);
   CHECKERROR("Can't Add Category");
-  frame::setEngineError(90, 12, "Possible data corruption in file");
+  frame::setEngineError(store::Status::corrupt(12));
   CHECKERROR("Can't Get Film Element   ");
   ASSERT_EQ(user.shown().size(), 2u);
   EXPECT_EQ(user.shown()[0].caption, "Can't Add Category");

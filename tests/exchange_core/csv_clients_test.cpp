@@ -28,8 +28,8 @@ std::vector<Record> readFile(const std::string& path) {
   if (!f.isOpen()) return out;
   f.setFirst();
   Record r;
-  int rc = 0;
-  while ((rc = f.next(r.bytes)) == 0) out.push_back(r);
+  store::Status rc;
+  while ((rc = f.next(r.bytes)).ok()) out.push_back(r);
   EXPECT_EQ(rc, 33);
   f.close();
   return out;

@@ -23,7 +23,6 @@
 #include "store/table_handle.h"
 
 namespace fs = std::filesystem;
-using exchange::ConversionError;
 using frame::MovRecord;
 
 namespace {
@@ -33,7 +32,7 @@ struct Recorder : exchange::ConversionProgress {
   int shown = 0;
   int reads = 0;
   std::vector<std::int32_t> counts;
-  std::vector<ConversionError> failures;
+  std::vector<store::Status> failures;
   void started() override {
     ++shown;
     EXPECT_TRUE(counts.empty()) << "the progress shows before the first record";
@@ -46,7 +45,7 @@ struct Recorder : exchange::ConversionProgress {
     allCounts.push_back(n);
     EXPECT_EQ(n, counts.empty() ? 0 : counts.back());
   }
-  void failed(const ConversionError& e) override { failures.push_back(e); }
+  void failed(const store::Status& e) override { failures.push_back(e); }
 };
 
 const store::TableDescription& description() {
@@ -379,8 +378,8 @@ TEST_F(CsvConvertTest, DamagedCatalogueStopsTheExportAndKeepsWhatWasWritten) {
   EXPECT_EQ(o.error.code, 90);
   ASSERT_EQ(r.failures.size(), 1u);
   EXPECT_EQ(r.failures[0].code, 90);
-  EXPECT_GT(r.failures[0].extendedCode, 0);
-  EXPECT_EQ(r.failures[0].extendedText, "Possible data corruption in file");
+  EXPECT_GT(r.failures[0].check, 0);
+  EXPECT_EQ(r.failures[0].extendedText(), "Possible data corruption in file");
   ASSERT_GT(o.count, 0);
   ASSERT_LE(o.count, 90);
 
@@ -465,8 +464,9 @@ TEST_F(CsvConvertTest, FullDiskDuringExportKeepsTheLinesWritten) {
   const std::string seen = withFileSizeLimit(limit, [&](Recorder& r) {
     return exchange::exportCatalogueToCsv(path("films.FLM"), path("part.CSV"), r);
   });
-  // The batch buffer's write-out failed (when it filled, or at the end): 5, shown once.
-  EXPECT_EQ(seen.substr(0, 2), "5 ");
+  // The batch buffer's write-out failed (when it filled, or at the end): shown once, as the
+  // system's error (90: the file too large for the limit), never as another engine number.
+  EXPECT_EQ(seen.substr(0, 3), "90 ");
   EXPECT_EQ(seen.substr(seen.size() - 2), " 1");
   const std::string part = fileBytes(path("part.CSV"));
   EXPECT_EQ(part.size(), limit);
@@ -548,5 +548,5 @@ TEST_F(CsvConvertTest, FailedKeyBuildIsShown) {
   EXPECT_EQ(o.count, kLines);  // every record was appended
   EXPECT_EQ(o.error.code, 90);
   ASSERT_EQ(spoiler.failures.size(), 1u);
-  EXPECT_EQ(spoiler.failures[0].extendedText, "Possible data corruption in file");
+  EXPECT_EQ(spoiler.failures[0].extendedText(), "Possible data corruption in file");
 }

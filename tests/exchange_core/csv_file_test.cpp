@@ -9,9 +9,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "csv_test_record.h"
 #include "exchange_core/csv_format.h"
 #include "file_bytes.h"
+#include "store/file_io.h"
 
 using namespace csvtest;
 namespace fs = std::filesystem;
@@ -152,16 +155,41 @@ TEST_F(CsvFileTest, AppendFailuresAreAccessDenied) {
   EXPECT_EQ(f.append(r.bytes), 5);
   f.close();
   EXPECT_EQ(f.append(r.bytes), 5);  // not open
+}
 
-  // A device that takes no bytes: every write fails.
-  if (fs::exists("/dev/full")) {
-    exchange::CsvFile full;
-    full.setName("/dev/full");
-    ASSERT_EQ(full.open(0x41), 0);
-    EXPECT_EQ(full.append(r.bytes), 5);
-    full.stream();
-    EXPECT_EQ(full.append(r.bytes), 0);  // in memory
-    EXPECT_EQ(full.close(), 5);          // the final write-out fails
+// A full disk and an I/O error are reported as what they are (90 with the errno), never as
+// "Access Denied"; a short write is 5.
+TEST_F(CsvFileTest, WriteFailuresAreReportedAsThemselves) {
+  struct Case {
+    const char* name;
+    int err;  // 0: a short write
+    store::Status expected;
+  };
+  const Case cases[] = {
+    {"ENOSPC", ENOSPC, store::Status{store::FileSystemError, store::CheckNone, ENOSPC}},
+    {"EIO", EIO, store::Status{store::FileSystemError, store::CheckNone, EIO}},
+    {"short", 0, store::Status::error(store::AccessDenied)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::FaultFileSystem files;
+    exchange::CsvFile f(files);
+    f.setName("/mem/out.CSV");
+    ASSERT_EQ(f.create(), 0);
+    ASSERT_EQ(f.open(0x22), 0);
+    Record r;
+    const auto fail = [&](std::uint64_t n) {
+      if (c.err)
+        files.failWriteAt(n, c.err);
+      else
+        files.shortWriteAt(n);
+    };
+    fail(files.writes() + 1);
+    EXPECT_EQ(f.append(r.bytes), c.expected);
+    f.stream();
+    EXPECT_EQ(f.append(r.bytes), 0);  // in memory
+    fail(files.writes() + 1);
+    EXPECT_EQ(f.close(), c.expected);  // the final write-out fails
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "frame/error_state.h"
 #include "store/errors.h"
 
@@ -91,27 +94,49 @@ TEST(ErrorState, KeepsCodeTextAndEngineDetailsForCode90) {
   EXPECT_EQ(ERRORCODE(), 2);
   EXPECT_EQ(ERROR(), "File Not Found");
   EXPECT_EQ(FILEERRORCODE(), "");
-  setEngineError(90, 17, "Possible data corruption in file");
+  setEngineError(store::Status::corrupt(17));
   EXPECT_EQ(ERRORCODE(), 90);
   EXPECT_EQ(ERROR(), "File System Error");
   EXPECT_EQ(FILEERRORCODE(), "17");
   EXPECT_EQ(FILEERROR(), "Possible data corruption in file");
   // The next operation replaces the whole state.
-  setEngineError(33, 0, "");
+  setEngineError(store::Status::error(33));
   EXPECT_EQ(ERROR(), "Record Not Available");
   EXPECT_EQ(FILEERROR(), "");
   setError(-1, "Own text");
   EXPECT_EQ(ERRORCODE(), -1);
   EXPECT_EQ(ERROR(), "Own text");
-  setEngineError(0, 0, "");
+  setEngineError(store::Status::success());
   EXPECT_EQ(ERRORCODE(), 0);
   EXPECT_EQ(ERROR(), "");
 }
 
+// An I/O error or a full disk is shown as what it is, never as the engine number that the
+// errno's value happens to be (EIO is 5, "Access Denied").
+TEST(ErrorState, OperatingSystemErrorsAreShownAsThemselves) {
+  struct Case {
+    int err;
+    const char* name;
+  };
+  for (const Case& c : {Case{EIO, "EIO"}, Case{ENOSPC, "ENOSPC"}, Case{EFBIG, "EFBIG"}}) {
+    setEngineError(store::Status::fromErrno(c.err));
+    EXPECT_EQ(ERRORCODE(), 90) << c.name;
+    EXPECT_EQ(ERROR(), std::strerror(c.err));
+    EXPECT_EQ(FILEERRORCODE(), c.name);
+    EXPECT_EQ(FILEERROR(), std::strerror(c.err));
+  }
+  // Errnos with a meaning of the engine's own take its number and text.
+  setEngineError(store::Status::fromErrno(EACCES));
+  EXPECT_EQ(ERRORCODE(), 5);
+  EXPECT_EQ(ERROR(), "Access Denied");
+  EXPECT_EQ(FILEERROR(), "");
+  clearError();
+}
+
 TEST(ErrorState, AnEngineCodeKeepsTheEngineTextWhereAListCodeHasTheSameNumber) {
-  // The engine passes operating-system errors on as they come; 30 is then the system's
-  // read-only file system, not the lists' "Entry Not Found".
-  setEngineError(30, 0, "");
+  // An engine number keeps the engine's text even where a list code of the program has the
+  // same number (30 is the lists' "Entry Not Found").
+  setEngineError(store::Status::error(30));
   EXPECT_EQ(ERRORCODE(), 30);
   EXPECT_EQ(ERROR(), store::errorText(30));
   EXPECT_NE(ERROR(), "Entry Not Found");

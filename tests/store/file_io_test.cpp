@@ -129,10 +129,11 @@ TEST(FaultFileTest, FailuresAtTheChosenCall) {
   fs.shortWriteAt(3);
   fs.failSyncAt(1, EIO);
   EXPECT_EQ(f->write(0, "aaaa", 4), 0);
-  EXPECT_EQ(f->write(4, "bbbb", 4), ENOSPC);
+  // A full disk is reported as itself: 90 with the errno, never as another engine number.
+  EXPECT_EQ(f->write(4, "bbbb", 4), (Status{FileSystemError, CheckNone, ENOSPC}));
   EXPECT_EQ(f->write(4, "cccc", 4), AccessDenied);
   EXPECT_EQ(readAll(*f), "aaaacc") << "a short write stores half";
-  EXPECT_EQ(f->sync(), EIO);
+  EXPECT_EQ(f->sync(), (Status{FileSystemError, CheckNone, EIO}));
   EXPECT_EQ(f->sync(), 0);
   EXPECT_EQ(fs.writes(), 3u);
   EXPECT_EQ(fs.syncs(), 2u);
@@ -156,9 +157,9 @@ TEST(FaultFileTest, CrashLosesOrKeepsUnsyncedWrites) {
     ASSERT_EQ(f->sync(), 0);
     ASSERT_EQ(f->write(4, "2222", 4), 0);
     ASSERT_EQ(f->write(8, "33", 2), 0);
-    EXPECT_EQ(f->write(10, "44", 2), EIO) << "the crash point";
+    EXPECT_EQ(f->write(10, "44", 2).osError, EIO) << "the crash point";
     EXPECT_TRUE(fs.crashed());
-    EXPECT_EQ(f->sync(), EIO) << "nothing works until revived";
+    EXPECT_EQ(f->sync().osError, EIO) << "nothing works until revived";
     f.reset();
     fs.revive();
     ASSERT_EQ(fs.open("f", OpenMode(0x22), false, &f), 0);
@@ -170,7 +171,7 @@ TEST(FaultFileTest, CrashLosesOrKeepsUnsyncedWrites) {
   ASSERT_EQ(fs.open("f", OpenMode(0x22), true, &f), 0);
   fs.crashAtWrite(9, FaultFileSystem::CrashMode::KeepRandom, 3);
   for (int i = 0; i < 8; ++i) ASSERT_EQ(f->write(std::uint64_t(i), "x", 1), 0);
-  EXPECT_EQ(f->write(8, "y", 1), EIO);
+  EXPECT_EQ(f->write(8, "y", 1).osError, EIO);
   f.reset();
   fs.revive();
   ASSERT_EQ(fs.open("f", OpenMode(0x22), false, &f), 0);
@@ -179,17 +180,38 @@ TEST(FaultFileTest, CrashLosesOrKeepsUnsyncedWrites) {
   EXPECT_EQ(after.find('y'), std::string::npos);
 }
 
-TEST(FileErrorTest, ErrnoValuesMapToEngineNumbers) {
-  EXPECT_EQ(errorFromErrno(ENOENT), FileNotFound);
-  EXPECT_EQ(errorFromErrno(ENOTDIR), PathNotFound);
-  EXPECT_EQ(errorFromErrno(EACCES), AccessDenied);
-  EXPECT_EQ(errorFromErrno(EROFS), AccessDenied);
-  EXPECT_EQ(errorFromErrno(ENAMETOOLONG), InvalidFilename);
-  EXPECT_EQ(errorFromErrno(ENOSPC), ENOSPC);
-  EXPECT_EQ(errorFromErrno(0), 0);
-  // Numbers the system shares with the engine's own table are never passed on as they are.
-  EXPECT_EQ(errorFromErrno(ELOOP), PathNotFound);
-  EXPECT_EQ(errorFromErrno(EDEADLK), AccessDenied);
+TEST(FileErrorTest, ErrnoValuesMapToEngineNumbersOrStayThemselves) {
+  struct Case {
+    int err;
+    int code;
+    const char* described;
+  };
+  const Case cases[] = {
+    {ENOENT, FileNotFound, "File Not Found (2)"},
+    {ENOTDIR, PathNotFound, "Path Not Found (3)"},
+    {EACCES, AccessDenied, "Access Denied (5)"},
+    {EROFS, AccessDenied, "Access Denied (5)"},
+    {ENAMETOOLONG, InvalidFilename, "Invalid Filename (45)"},
+    // Numbers the system shares with the engine's own table are never passed on as they are:
+    // EIO is 5 and ENOSPC 28, EDEADLK 35 and ELOOP 40 in the system's numbering.
+    {ELOOP, PathNotFound, "Path Not Found (3)"},
+    {EDEADLK, AccessDenied, "Access Denied (5)"},
+    {EIO, FileSystemError, "Input/output error (EIO)"},
+    {ENOSPC, FileSystemError, "No space left on device (ENOSPC)"},
+    {EDQUOT, FileSystemError, "Disk quota exceeded (EDQUOT)"},
+  };
+  for (const Case& c : cases) {
+    const Status st = Status::fromErrno(c.err);
+    EXPECT_EQ(st.code, c.code) << c.described;
+    EXPECT_EQ(st.osError, c.err) << c.described;
+    EXPECT_EQ(st.describe(), c.described);
+    EXPECT_FALSE(st.isCorruption()) << c.described;
+  }
+  EXPECT_TRUE(Status::fromErrno(0).ok());
+  EXPECT_EQ(Status::fromErrno(EIO).message(), "Input/output error");
+  EXPECT_EQ(Status::fromErrno(EIO).text(), "File System Error");
+  EXPECT_EQ(Status::corrupt(17).describe(), "Possible data corruption in file (17)");
+  EXPECT_TRUE(Status::corrupt(17).isCorruption());
 }
 
 TEST(FileErrorTest, ASymbolicLinkLoopIsAPathThatCannotBeFound) {

@@ -172,10 +172,12 @@ TEST_P(CrashTest, FailedWriteInPhaseOneKeepsOldStateAndReportsIt) {
   struct Fault {
     const char* name;
     int err;  // 0: a short write
-    int expected;
+    Status expected;
   };
-  const Fault faults[] = {
-    {"EIO", EIO, EIO}, {"ENOSPC", ENOSPC, ENOSPC}, {"short", 0, AccessDenied}};
+  // The system's errors are reported as themselves (90 with the errno), a short write as 5.
+  const Fault faults[] = {{"EIO", EIO, Status{FileSystemError, CheckNone, EIO}},
+                          {"ENOSPC", ENOSPC, Status{FileSystemError, CheckNone, ENOSPC}},
+                          {"short", 0, Status::error(AccessDenied)}};
   for (const auto& f : faults) {
     int failures = 0;
     for (std::uint64_t n = 1; n <= writes_; ++n) {
@@ -200,7 +202,7 @@ TEST_P(CrashTest, FailedWriteInPhaseOneKeepsOldStateAndReportsIt) {
         // A reported failure leaves the old state (the header is put back when its own write
         // fails).
         ++failures;
-        EXPECT_EQ(st.code, f.expected);
+        EXPECT_EQ(st, f.expected);
         EXPECT_EQ(o, 0);
       }
     }
@@ -225,7 +227,7 @@ TEST_P(CrashTest, FailedSyncNeverLosesTheOldState) {
     if (st.ok()) EXPECT_EQ(o, 1);
     if (!st.ok()) {
       ++failures;
-      EXPECT_EQ(st.code, EIO);
+      EXPECT_EQ(st, (Status{FileSystemError, CheckNone, EIO}));
       EXPECT_GE(o, 0);
     }
   }

@@ -129,20 +129,20 @@ class RecordingFile : public File {
 public:
   RecordingFile(std::unique_ptr<File> inner, std::vector<LockCall>* calls)
     : inner_(std::move(inner)), calls_(calls) {}
-  int read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
+  Status read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
     return inner_->read(o, b, n, got);
   }
-  int write(std::uint64_t o, const void* b, std::size_t n) override {
+  Status write(std::uint64_t o, const void* b, std::size_t n) override {
     return inner_->write(o, b, n);
   }
-  int sync() override { return inner_->sync(); }
-  int truncate(std::uint64_t n) override { return inner_->truncate(n); }
-  int size(std::uint64_t* out) override { return inner_->size(out); }
-  int tryLock(std::uint64_t o, std::uint64_t n, LockKind k) override {
+  Status sync() override { return inner_->sync(); }
+  Status truncate(std::uint64_t n) override { return inner_->truncate(n); }
+  Status size(std::uint64_t* out) override { return inner_->size(out); }
+  Status tryLock(std::uint64_t o, std::uint64_t n, LockKind k) override {
     calls_->push_back({o, n, k});
     return inner_->tryLock(o, n, k);
   }
-  int unlock(std::uint64_t o, std::uint64_t n) override { return inner_->unlock(o, n); }
+  Status unlock(std::uint64_t o, std::uint64_t n) override { return inner_->unlock(o, n); }
 
 private:
   std::unique_ptr<File> inner_;
@@ -151,15 +151,17 @@ private:
 
 class RecordingFileSystem : public FileSystem {
 public:
-  int open(const std::string& path, OpenMode mode, bool create,
-           std::unique_ptr<File>* out) override {
+  Status open(const std::string& path, OpenMode mode, bool create,
+              std::unique_ptr<File>* out) override {
     std::unique_ptr<File> f;
-    int e = inner.open(path, mode, create, &f);
-    if (e == NoError) *out = std::make_unique<RecordingFile>(std::move(f), &calls);
+    Status e = inner.open(path, mode, create, &f);
+    if (e.ok()) *out = std::make_unique<RecordingFile>(std::move(f), &calls);
     return e;
   }
-  int remove(const std::string& path) override { return inner.remove(path); }
-  int copy(const std::string& from, const std::string& to) override { return inner.copy(from, to); }
+  Status remove(const std::string& path) override { return inner.remove(path); }
+  Status copy(const std::string& from, const std::string& to) override {
+    return inner.copy(from, to);
+  }
   bool exists(const std::string& path) override { return inner.exists(path); }
 
   FaultFileSystem inner;

@@ -50,12 +50,13 @@ TEST(ErrorTable, SuccessHasNoTextAndUnknownNumbersStillSaySomething) {
 }
 
 TEST(ErrorTable, DescribeUsesTheExtendedPairForCorruption) {
-  EXPECT_EQ((EngineError{2, 0, ""}).describe(), "File Not Found (2)");
-  const EngineError corrupt = corruptionError(17);
+  EXPECT_EQ(Status::error(2).describe(), "File Not Found (2)");
+  const Status corrupt = Status::corrupt(17);
   EXPECT_EQ(corrupt.code, 90);
   EXPECT_EQ(corrupt.text(), "File System Error");
+  EXPECT_EQ(corrupt.extendedCode(), "17");
   EXPECT_EQ(corrupt.describe(), "Possible data corruption in file (17)");
-  EXPECT_EQ(EngineError{}.describe(), "");
+  EXPECT_EQ(Status{}.describe(), "");
 }
 
 struct NameCase {

@@ -762,9 +762,9 @@ TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
   for (int i = 0; i < 400 && rc == 0; ++i) rc = h.next();
   ASSERT_EQ(rc, 90);
   EXPECT_EQ(h.error().text(), "File System Error");
-  EXPECT_EQ(h.error().extendedText, "Possible data corruption in file");
-  EXPECT_GT(h.error().extendedCode, 0);
-  EXPECT_EQ(h.corruption(), h.error().extendedCode);
+  EXPECT_EQ(h.error().extendedText(), "Possible data corruption in file");
+  EXPECT_GT(h.error().check, 0);
+  EXPECT_EQ(h.corruption(), h.error().check);
   // Every operation now fails the same way without touching the file; name still answers.
   setRow(row, "more", 1000);
   EXPECT_EQ(h.add(), 90);
@@ -773,7 +773,7 @@ TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
   EXPECT_EQ(h.next(), 90);
   EXPECT_EQ(h.records(), 0u);
   EXPECT_EQ(h.flush(), 90);
-  EXPECT_EQ(h.error().extendedCode, h.corruption());
+  EXPECT_EQ(h.error().check, h.corruption());
   // Opening again is refused too (not taken for "already open"), and so are the options.
   EXPECT_EQ(h.open(), 90);
   EXPECT_TRUE(h.isOpen());
@@ -781,7 +781,7 @@ TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
   EXPECT_EQ(h.errorCode(), 90);
   EXPECT_EQ(h.send("QUICKSCAN=on"), "");
   EXPECT_EQ(h.errorCode(), 90);
-  EXPECT_EQ(h.error().extendedCode, h.corruption());
+  EXPECT_EQ(h.error().check, h.corruption());
   EXPECT_EQ(h.name(), p);
   EXPECT_EQ(fileBytes(p), bytes);
   // Close releases everything and clears the state; the file is as it was.

@@ -19,9 +19,10 @@ const std::vector<Field>& catalogueFields() {
 Catalogue::Catalogue(std::string path)
   : handle(catalogueDescription(), &record, std::move(path), /*allowCreate=*/true) {}
 
-int engineFailure(Io& io, const std::string& action, const store::EngineError& error) {
+int engineFailure(Io& io, const std::string& action, const store::Status& error) {
   io.err << "reelcab: " << action << ": " << error.text() << " (" << error.code << ")";
-  if (error.code == 90) io.err << ": " << error.extendedText << " (" << error.extendedCode << ")";
+  if (error.code == 90)
+    io.err << ": " << error.extendedText() << " (" << error.extendedCode() << ")";
   io.err << '\n';
   return kExitFailure;
 }

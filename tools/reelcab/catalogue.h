@@ -32,7 +32,7 @@ struct Catalogue {
 
 // Prints "reelcab: <action>: <text> (<number>)" for the handle's last error, the extended text
 // and code too for 90. Returns kExitFailure.
-int engineFailure(Io& io, const std::string& action, const store::EngineError& error);
+int engineFailure(Io& io, const std::string& action, const store::Status& error);
 int usageFailure(Io& io, const std::string& command, const std::string& message);
 
 // The words after the command name: options (--name, --name VALUE for those in `valued`) and

@@ -11,9 +11,7 @@ namespace {
 class Report final : public exchange::ConversionProgress {
 public:
   Report(Io& io, std::string action) : io_(io), action_(std::move(action)) {}
-  void failed(const exchange::ConversionError& e) override {
-    engineFailure(io_, action_, store::EngineError{e.code, e.extendedCode, e.extendedText});
-  }
+  void failed(const store::Status& e) override { engineFailure(io_, action_, e); }
 
 private:
   Io& io_;

@@ -66,7 +66,7 @@ int runCheck(const Arguments& args, Io& io) {
   if (w.positional.size() != 1) return usageFailure(io, "check", "give one FILE");
   store::TableFileName name;
   if (const int rc = store::resolveTableFileName(w.positional[0], name); rc != 0)
-    return engineFailure(io, "check", store::EngineError{rc, 0, {}});
+    return engineFailure(io, "check", store::Status::error(rc));
   std::vector<std::string> faults, notes;
   // First the page store: tree, regions, slots, and (for a file at rest) its length.
   store::VerifyOptions options;
@@ -74,8 +74,7 @@ int runCheck(const Arguments& args, Io& io) {
   const store::VerifyReport report =
     store::verifyPath(store::posixFileSystem(), name.path, options);
   if (!report.status.ok()) {
-    if (report.status.code != 90)
-      return engineFailure(io, "check", store::EngineError{report.status.code, 0, {}});
+    if (report.status.code != 90) return engineFailure(io, "check", report.status);
     faults.push_back("page store: " + report.message + " (check " +
                      std::to_string(report.status.check) + ")");
   } else {
