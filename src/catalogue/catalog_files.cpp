@@ -247,7 +247,7 @@ void CatalogWindow::SCANREELCABINET(bool buildKeys, bool fillLists) {
   ALLQUEUE.sortBy(frame::LISTBYSTARS == 1 ? &AllRow::STARKEY : &AllRow::TITLEKEY);
   // A scan cut short by a damaged file shows what it read, and says why it stopped.
   const ErrorState stopped = errorState();
-  if (inTransaction && outcome(REELCABINET, store::commitTransaction()) != 0)
+  if (inTransaction && outcome(store::commitTransaction()) != 0)
     CHECKERROR("Can't Purge ReelCabinet File");
   if (rc != kEndOfFile && REELCABINET.isOpen()) {
     if (stopped.code == kErrorFileSystem)

@@ -30,6 +30,11 @@ int outcome(const store::TableHandle& file, int code) {
   return code;
 }
 
+int outcome(const store::Status& status) {
+  setEngineError(status);
+  return status.code;
+}
+
 void closeFiles() {
   if (store::transactionActive()) store::commitTransaction();
   for (store::TableHandle* file : {&reelCabinetFile(), &starsFile()}) {

@@ -25,6 +25,9 @@ inline store::TableHandle& STARS = starsFile();
 // Puts the outcome `code` of the last operation on `file` into the program's error state (with
 // the engine's extended code and text for 90) and returns it.
 int outcome(const store::TableHandle& file, int code);
+// Puts an outcome given whole (a commit of the transaction) into the error state; returns its
+// code.
+int outcome(const store::Status& status);
 
 // Closes both files (a transaction still open is committed first) and sets their usage counts
 // to 0. For the end of the program and for tests.
