@@ -60,7 +60,7 @@ void prepareStarsFile() {
   if (!frame::REELCABINET.isOpen()) return;
   CREATESTARSFILE();
   FILLSTARSFILE();
-  if (store::transactionActive()) frame::outcome(frame::REELCABINET, store::commitTransaction());
+  if (store::transactionActive()) frame::outcome(store::commitTransaction());
 }
 
 const ReportProcedure TITLEREPORTPROCEDURE =
