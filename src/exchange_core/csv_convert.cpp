@@ -1,9 +1,11 @@
 #include "exchange_core/csv_convert.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 
 #include "exchange_core/csv_format.h"
+#include "exchange_core/csv_text.h"
 #include "frame/records.h"
 #include "store/table_handle.h"
 
@@ -24,6 +26,7 @@ static_assert(offsetof(MovRecord, VALUE) == 460 && offsetof(MovRecord, DELETED) 
 
 constexpr int kRecordNotAvailable = 33;
 constexpr int kAccessDenied = 5;
+constexpr int kInvalidDataFile = 36;
 
 // True when both names lead to one existing file (the same name, another spelling of it, or a
 // link to it). A target that is the source itself would be emptied by its create before a single
@@ -39,6 +42,18 @@ bool sameFile(const std::string& a, const std::string& b) {
 void ASSIGNRECORD(MovRecord& to, const MovRecord& from) {
   to.clear();
   std::memcpy(static_cast<void*>(&to), &from, sizeof(MovRecord));
+}
+
+// A first line that names the columns, as a spreadsheet writes them: "title", "category", in
+// any letter case.
+bool isColumnHeading(const MovRecord& r) {
+  const auto is = [](std::string_view text, std::string_view name) {
+    if (text.size() != name.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(text[i])) != name[i]) return false;
+    return true;
+  };
+  return is(r.TITLE.trimmed(), "title") && is(r.CATEGORY.trimmed(), "category");
 }
 
 std::string trimmed(std::string_view name) {
@@ -146,6 +161,7 @@ ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::stri
       return;
     }
     if (!run.csvStep(run.FILMCSV.create())) return;
+    run.outcome.created = true;
     if (!run.csvStep(run.FILMCSV.open(0x22))) return;
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
@@ -182,14 +198,35 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       run.fail(store::Status::error(kAccessDenied));
       return;
     }
+    CsvTextInspection text;
+    if (!run.csvStep(inspectCsvText(files, run.FILMCSV.name(), &text))) return;
+    if (text.kind == CsvTextKind::Empty || text.kind == CsvTextKind::NotText) {
+      run.outcome.refused =
+        text.kind == CsvTextKind::Empty ? ConversionRefusal::Empty : ConversionRefusal::NotText;
+      run.fail(store::Status::error(kInvalidDataFile));
+      return;
+    }
+    if (text.kind == CsvTextKind::Utf8) {
+      run.FILMCSV.readUtf8();
+      run.outcome.utf8 = true;
+    }
     if (!run.engineStep(run.REELCABINET1.create())) return;
+    run.outcome.created = true;
     if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
     run.beginGroup();
     progress.started();
+    bool first = true;
+    std::int64_t headings = 0;
+    const auto account = [&] {
+      run.outcome.cut = run.FILMCSV.readStats().cut;
+      run.outcome.notRecords = headings;
+      run.outcome.notHeld = std::int64_t(run.FILMCSV.notHeld());
+    };
     for (;;) {
       const store::Status rc = run.FILMCSV.next(run.CSV.bytes());
+      account();
       if (rc.code == kRecordNotAvailable) {
         progress.allCounted(run.outcome.count);
         if (const store::Status st = run.endGroup(); !st.ok()) return (void)run.fail(st);
@@ -201,6 +238,23 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
         return;
       }
       if (!run.csvStep(rc)) return;
+      if (first) {
+        first = false;
+        const bool heading = isColumnHeading(run.CSV);
+        if (heading || !run.CSV.TITLE.blank()) {
+          // The catalogue's first record is its header, which the program never shows: a
+          // blank one of its own, so that the first film stays an entry.
+          run.IN.clear();
+          if (!run.engineStep(run.REELCABINET1.append())) return;
+          run.outcome.headerAdded = true;
+          progress.counted(++run.outcome.count);
+        }
+        if (heading) {
+          ++headings;
+          account();
+          continue;
+        }
+      }
       ASSIGNRECORD(run.IN, run.CSV);
       if (!run.engineStep(run.REELCABINET1.append())) return;
       progress.counted(++run.outcome.count);

@@ -53,9 +53,24 @@ public:
   virtual void failed(const store::Status& error) { (void)error; }
 };
 
+// Why an import refused its input before creating anything.
+enum class ConversionRefusal : std::uint8_t {
+  None,
+  Empty,    // the file holds no bytes at all
+  NotText,  // the file holds bytes that no text holds (a picture, a program)
+};
+
+// The closing account of a run.
 struct ConversionOutcome {
   store::Status error;     // the failed step's, as the engine reports it; 0 when completed
-  std::int32_t count = 0;  // records written
+  std::int32_t count = 0;  // records written (an added header record included)
+  ConversionRefusal refused = ConversionRefusal::None;  // with error 36
+  bool created = false;         // the output file was made (or emptied): it exists
+  std::int64_t cut = 0;         // import: values cut or clamped to fit their fields
+  std::int64_t notRecords = 0;  // import: lines that were no records (a column heading)
+  std::int64_t notHeld = 0;  // import of UTF-8: characters the code page cannot hold, read as "?"
+  bool utf8 = false;         // import: the file was read as UTF-8
+  bool headerAdded = false;  // import: the catalogue got a blank header record of its own
   bool ok() const { return error.code == 0; }
 };
 
@@ -68,6 +83,13 @@ ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::stri
 
 // FROMCSV's work: the comma-separated file `csvName` to the new catalogue file `catalogueName`
 // (created by the engine; an existing table of that name is replaced).
+//
+// Before anything is created the file is inspected (csv_text.h): an empty file or one that is
+// no text is refused with 36 "Invalid Data File"; a UTF-8 file is read in the code page. The
+// first line is the catalogue's header record, which the program never shows, when its title is
+// blank (the program's own exports). A first line that names the columns ("title", "category",
+// in any letter case) is a heading and is passed over; a first line with a title is an entry:
+// in both cases the catalogue gets a blank header record of its own first.
 ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_view catalogueName,
                                        ConversionProgress& progress,
                                        store::FileSystem& files = store::posixFileSystem());

@@ -223,20 +223,37 @@ void readQuoted(CsvReadBuffer& in, Keep keep) {
   }
 }
 
-void readQuotedText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
+// A bare 10 inside quotes (a spreadsheet saved on Linux writes line breaks so) is kept as 13 10.
+// Returns whether the value was cut to the field's width.
+bool readQuotedText(CsvReadBuffer& in, std::byte* p, std::size_t width, bool lineFeedBreaks) {
   std::size_t n = 0;
+  bool cut = false;
+  int previous = -1;
+  const auto keep = [&](int b) {
+    if (n < width)
+      p[n++] = std::byte(b);
+    else
+      cut = true;
+  };
   readQuoted(in, [&](int b) {
-    if (n < width) p[n++] = std::byte(b);
+    if (lineFeedBreaks && b == kLF && previous != kCR) keep(kCR);
+    keep(b);
+    previous = b;
   });
+  return cut;
 }
 
-void readBareText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
+bool readBareText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
   std::size_t n = 0;
+  bool cut = false;
   for (;;) {
     const int b = in.peek();
-    if (b == kComma || atRecordEnd(in, b)) return;
+    if (b == kComma || atRecordEnd(in, b)) return cut;
     in.skip();
-    if (n < width) p[n++] = std::byte(b);
+    if (n < width)
+      p[n++] = std::byte(b);
+    else
+      cut = true;
   }
 }
 
@@ -337,43 +354,49 @@ double readReal(In& in) {
   return negative ? -v : v;
 }
 
+// Returns whether the number was clamped (or, for a byte, cut to its low 8 bits) to fit.
 template <class In>
-void readNumber(In& in, const CsvFieldLayout& f, std::byte* p) {
+bool readNumber(In& in, const CsvFieldLayout& f, std::byte* p) {
   switch (f.kind) {
   case K::Text: break;
-  case K::Byte:
-    p[0] = std::byte(std::uint64_t(readInteger(in)) & 0xFF);  // the low 8 bits
-    break;
+  case K::Byte: {
+    const std::int64_t v = readInteger(in);
+    p[0] = std::byte(std::uint64_t(v) & 0xFF);  // the low 8 bits
+    return v < 0 || v > 255;
+  }
   case K::Long: {
     const std::int64_t v = readInteger(in);
     constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
     storeLong(std::int32_t(v < lo ? lo : v > hi ? hi : v), p);
-    break;
+    return v < lo || v > hi;
   }
   case K::Decimal: {
     // Rounded to hundredths, halves away from zero; beyond the field's five integer digits
     // the value is held at +-99999.99.
     const double cents = std::round(readReal(in) * 100.0);
     std::int64_t h = 0;
-    if (cents >= double(kDecimalMax))
+    bool clamped = false;
+    if (cents >= double(kDecimalMax)) {
       h = kDecimalMax;
-    else if (cents <= -double(kDecimalMax))
+      clamped = cents > double(kDecimalMax);
+    } else if (cents <= -double(kDecimalMax)) {
       h = -kDecimalMax;
-    else
+      clamped = cents < -double(kDecimalMax);
+    } else {
       h = std::int64_t(cents);
+    }
     storeDecimal(h, p);
-    break;
+    return clamped;
   }
   }
+  return false;
 }
 
-void readValue(CsvReadBuffer& in, const CsvFieldLayout& f, std::byte* p) {
+bool readValue(CsvReadBuffer& in, const CsvFieldLayout& f, std::byte* p, bool lineFeedBreaks) {
   if (f.kind == K::Text) {
-    if (in.peek() == kQuote)
-      readQuotedText(in, p, f.width);
-    else
-      readBareText(in, p, f.width);
+    if (in.peek() == kQuote) return readQuotedText(in, p, f.width, lineFeedBreaks);
+    return readBareText(in, p, f.width);
   } else if (in.peek() == kQuote) {
     // Spreadsheets that quote every value write numbers in quotes too: the number is read
     // from inside them, by the same rules.
@@ -382,15 +405,15 @@ void readValue(CsvReadBuffer& in, const CsvFieldLayout& f, std::byte* p) {
       if (inside.size() < 400) inside.push_back(char(b));
     });
     TextInput text(std::move(inside));
-    readNumber(text, f, p);
-  } else {
-    readNumber(in, f, p);
+    return readNumber(text, f, p);
   }
+  return readNumber(in, f, p);
 }
 
 }  // namespace
 
-int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record) {
+int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record, CsvReadStats* stats,
+                  bool lineFeedBreaks) {
   int b = in.peek();
   if (in.failed()) return kAccessDenied;
   if (b < 0 || b == kCtrlZ) return kNotAvailable;
@@ -402,7 +425,10 @@ int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record) {
         in.skip();
         continue;
       }
-      if (b != kComma) readValue(in, kCsvFields[i], record.data() + kCsvFields[i].offset);
+      if (b != kComma &&
+          readValue(in, kCsvFields[i], record.data() + kCsvFields[i].offset, lineFeedBreaks) &&
+          stats)
+        ++stats->cut;
       break;
     }
     if (i + 1 == kCsvFields.size()) break;
@@ -464,17 +490,51 @@ store::Status CsvFile::open(std::uint8_t mode) {
   writeBuffer_.clear();
   readOffset_ = 0;
   readFailure_ = store::Status::success();
+  stats_ = CsvReadStats{};
+  utf8_ = false;
+  decoder_ = Utf8ToCodePage{};
+  converted_.clear();
+  convertedAt_ = 0;
+  rawEnded_ = false;
   reader_ = std::make_unique<CsvReadBuffer>([this](std::byte* into, std::size_t n) -> long {
-    std::size_t got = 0;
-    const store::Status st = file_->read(readOffset_, into, n, &got);
-    if (!st.ok()) {
-      readFailure_ = st;
-      return -1;
-    }
-    readOffset_ += got;
-    return long(got);
+    return utf8_ ? readConverted(into, n) : readRaw(into, n);
   });
   return store::Status::success();
+}
+
+long CsvFile::readRaw(std::byte* into, std::size_t n) {
+  std::size_t got = 0;
+  const store::Status st = file_->read(readOffset_, into, n, &got);
+  if (!st.ok()) {
+    readFailure_ = st;
+    return -1;
+  }
+  readOffset_ += got;
+  return long(got);
+}
+
+long CsvFile::readConverted(std::byte* into, std::size_t n) {
+  while (convertedAt_ == converted_.size()) {
+    if (rawEnded_) return 0;
+    converted_.clear();
+    convertedAt_ = 0;
+    std::uint8_t raw[16 * 1024];
+    const bool start = readOffset_ == 0;
+    const long got = readRaw(reinterpret_cast<std::byte*>(raw), sizeof raw);
+    if (got < 0) return -1;
+    if (got == 0) {
+      decoder_.finish(converted_);
+      rawEnded_ = true;
+      continue;
+    }
+    std::size_t from = 0;
+    if (start && got >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) from = 3;
+    decoder_.convert(raw + from, std::size_t(got) - from, converted_);
+  }
+  const std::size_t k = std::min(n, converted_.size() - convertedAt_);
+  std::memcpy(into, converted_.data() + convertedAt_, k);
+  convertedAt_ += k;
+  return long(k);
 }
 
 store::Status CsvFile::writeOut(const char* data, std::size_t n) {
@@ -505,13 +565,17 @@ void CsvFile::setFirst() {
   if (!isOpen()) return;
   readOffset_ = 0;
   readFailure_ = store::Status::success();
+  decoder_ = Utf8ToCodePage{};
+  converted_.clear();
+  convertedAt_ = 0;
+  rawEnded_ = false;
   reader_->reset();
 }
 
 store::Status CsvFile::next(CsvRecordBytes record) {
   if (!isOpen()) return store::Status::error(kNotAvailable);
   if ((mode_ & 0x0F) == 1) return store::Status::error(kAccessDenied);  // opened write only
-  const int rc = readCsvRecord(*reader_, record);
+  const int rc = readCsvRecord(*reader_, record, &stats_, /*lineFeedBreaks=*/true);
   if (rc == kAccessDenied && !readFailure_.ok()) return readFailure_;
   return store::Status::error(rc);
 }

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange_core/csv_text.h"
 #include "store/file_io.h"
 #include "store/store_error.h"
 
@@ -91,9 +92,17 @@ private:
   bool failed_ = false;
 };
 
+// What reading made of the file beyond its records, for the closing account of an import.
+struct CsvReadStats {
+  std::int64_t cut = 0;  // values cut or clamped to fit their fields
+};
+
 // Reads the next record line into `record` (cleared first). 0, or 33 at the end of the data
-// (nothing changed then), or 5 when the source fails.
-int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record);
+// (nothing changed then), or 5 when the source fails. With `lineFeedBreaks` a line break inside quotes that comes as a bare 10 (as
+// spreadsheets write them) is stored as 13 10, the program's own line break; without it every
+// byte of a value is kept as it stands (the format's lossless reading). CsvFile reads with it.
+int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record, CsvReadStats* stats = nullptr,
+                  bool lineFeedBreaks = false);
 
 // The file FILMCSV on disk, named by a path of up to 259 characters (trailing blanks ignored).
 // One direction per run: create, open, append..., close; or open, setFirst, next..., close.
@@ -130,6 +139,9 @@ public:
   // Batch mode: appends collect in memory until flush or close.
   void stream() { batch_ = true; }
 
+  // Reads the file as UTF-8 text (csv_text.h), converted to the record's code page on the way
+  // in; a byte-order mark at its start is passed over. Set after open.
+  void readUtf8() { utf8_ = true; }
   // Starts reading at the first record.
   void setFirst();
   // Reads the next record into the buffer: 0, 33 at the end of the data, or the read's failure.
@@ -137,8 +149,15 @@ public:
   // Appends the buffer as a record at the end of the file: 0, or the write's failure.
   store::Status append(ConstCsvRecordBytes record);
 
+  // Since open: values cut or clamped, and (UTF-8) characters the code page cannot hold, each
+  // read as "?".
+  const CsvReadStats& readStats() const { return stats_; }
+  std::uint64_t notHeld() const { return decoder_.notHeld(); }
+
 private:
   store::Status writeOut(const char* data, std::size_t n);
+  long readRaw(std::byte* into, std::size_t n);
+  long readConverted(std::byte* into, std::size_t n);
   store::FileSystem& files_;
   std::string name_;
   std::unique_ptr<store::File> file_;
@@ -148,6 +167,12 @@ private:
   store::Status readFailure_;  // the failure that stopped the reader
   std::string writeBuffer_;
   std::unique_ptr<CsvReadBuffer> reader_;
+  CsvReadStats stats_;
+  bool utf8_ = false;
+  Utf8ToCodePage decoder_;
+  std::string converted_;  // converted bytes not yet taken by the reader
+  std::size_t convertedAt_ = 0;
+  bool rawEnded_ = false;
 };
 
 }  // namespace exchange

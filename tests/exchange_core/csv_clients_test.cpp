@@ -204,7 +204,8 @@ TEST(CsvClients, SpreadsheetStyleFile) {
      "Zhang Ziyi", 1450, "Shelf C1", "2000"},
     {"Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb", "Comedy \"classic\"",
      "Peter Sellers", "****", "George C. Scott", "95 min", "", 800, "", "1964"},
-    {"Metropolis\n(restored)", "Science Fiction", "Brigitte Helm", "****", "Alfred Abel", "153 min",
+    // The bare line feed inside quotes is stored as the program's own line break.
+    {"Metropolis\r\n(restored)", "Science Fiction", "Brigitte Helm", "****", "Alfred Abel", "153 min",
      "Gustav Fr\xF6hlich", 2400, "Shelf A4", "1927"},
     {"Rashomon", "Drama", "Toshiro Mifune", "", "", "88 min", "", 0, "", "1950"},
   };
@@ -253,7 +254,7 @@ TEST(CsvClients, SpreadsheetOnLinuxFileWithBareLineFeeds) {
      "Stanley Holloway", 750, "Shelf D3", "1945"},
     {"Lock, Stock and Two Smoking Barrels", "Crime", "Jason Flemyng", "***", "Dexter Fletcher",
      "107 min", "Nick Moran", 1100, "", "1998"},
-    {"Nosferatu\nEine Symphonie des Grauens", "Horror", "Max Schreck", "****",
+    {"Nosferatu\r\nEine Symphonie des Grauens", "Horror", "Max Schreck", "****",
      "Gustav von Wangenheim", "94 min",
      "Greta Schr\xF6"
      "der",

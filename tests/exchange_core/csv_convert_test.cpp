@@ -234,25 +234,32 @@ TEST_F(CsvConvertTest, EmptyCatalogueAndEmptyFile) {
   EXPECT_EQ(out.shown, 1);
   EXPECT_EQ(fs::file_size(path("empty.CSV")), 0u);  // replaced without a question
 
+  // An empty file holds nothing to convert: refused before a catalogue is created.
   Recorder in;
   const auto imported = exchange::importCsvToCatalogue(path("empty.CSV"), path("new.FLM"), in);
-  ASSERT_TRUE(imported.ok());
+  EXPECT_FALSE(imported.ok());
+  EXPECT_EQ(imported.error, 36);
+  EXPECT_EQ(imported.refused, exchange::ConversionRefusal::Empty);
+  EXPECT_FALSE(imported.created);
   EXPECT_EQ(imported.count, 0);
-  EXPECT_TRUE(physical(path("new.FLM")).empty());
-  EXPECT_EQ(in.allCounts, std::vector<std::int32_t>{0});
+  EXPECT_FALSE(fs::exists(path("new.FLM")));
+  EXPECT_EQ(in.shown, 0);
 }
 
 TEST_F(CsvConvertTest, ImportTakesSpreadsheetLinesAsTheyStand) {
-  // A header line of column names becomes an entry; a short line leaves the rest blank or 0.
+  // A heading line of column names is passed over, and the catalogue gets a blank header record
+  // of its own; a short line leaves the rest blank or 0.
   std::ofstream(path("sheet.CSV"), std::ios::binary)
     << "Title,Category,Star1,Review\r\n\"Vertigo\",\"Thriller\",\"James Stewart\",\"****\"\r\n";
   Recorder in;
   const auto imported = exchange::importCsvToCatalogue(path("sheet.CSV"), path("sheet.FLM"), in);
   ASSERT_TRUE(imported.ok());
+  EXPECT_TRUE(imported.headerAdded);
+  EXPECT_EQ(imported.notRecords, 1);
   const auto stored = physical(path("sheet.FLM"));
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[0].TITLE.str(), "Title");
-  EXPECT_EQ(stored[0].REVIEW.str(), "Review");
+  EXPECT_TRUE(stored[0].TITLE.blank());
+  EXPECT_TRUE(stored[0].REVIEW.blank());
   EXPECT_EQ(stored[1].TITLE.str(), "Vertigo");
   EXPECT_EQ(stored[1].REVIEW.str(), "****");
   EXPECT_TRUE(stored[1].STAR2.blank());
@@ -497,8 +504,9 @@ TEST_F(CsvConvertTest, FullDiskDuringImportStopsAndKeepsACatalogue) {
   // What the file holds opens and reads, in order.
   const auto stored = physical(path("many.FLM"));
   EXPECT_LE(stored.size(), std::size_t(count));
+  // The first line has a title: a blank header record of the catalogue's own comes first.
   for (std::size_t i = 0; i < stored.size(); ++i) {
-    ASSERT_EQ(stored[i].TITLE.str(), "Film " + std::to_string(i));
+    ASSERT_EQ(stored[i].TITLE.str(), i == 0 ? "" : "Film " + std::to_string(i - 1));
   }
 }
 
@@ -545,7 +553,7 @@ TEST_F(CsvConvertTest, FailedKeyBuildIsShown) {
   spoiler.file = catalogue;
   const auto o = exchange::importCsvToCatalogue(path("keys.CSV"), catalogue, spoiler);
   ASSERT_TRUE(spoiler.spoiled);
-  EXPECT_EQ(o.count, kLines);  // every record was appended
+  EXPECT_EQ(o.count, kLines + 1);  // every record was appended, after a blank header record
   EXPECT_EQ(o.error.code, 90);
   ASSERT_EQ(spoiler.failures.size(), 1u);
   EXPECT_EQ(spoiler.failures[0].extendedText(), "Possible data corruption in file");

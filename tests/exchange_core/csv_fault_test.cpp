@@ -77,7 +77,9 @@ const Fixture& fixture() {
       EXPECT_EQ(h.close(), 0);
     }
     out.catalogue = files.contents(kCatalogue);
-    // The import's file is smaller: every one of its writes is a run of its own.
+    // The import's file is smaller: every one of its writes is a run of its own. It starts with
+    // a blank header line, as the program's own exports do.
+    exchange::appendCsvLine(csvtest::Record().bytes, out.csv);
     for (int i = 0; i < kImportRecords; ++i) {
       csvtest::Record r;
       r.setText(csvtest::TITLE, titleOf(i));
@@ -146,7 +148,7 @@ TEST(CsvFaults, ImportReportsEveryFailedWriteAsItIsAndLeavesAReadableCatalogue) 
     Failures none;
     ASSERT_TRUE(exchange::importCsvToCatalogue(kCsv, kCatalogue, none, files).ok());
     writes = files.writes();
-    ASSERT_EQ(storedTitles(files).size(), std::size_t(kImportRecords));
+    ASSERT_EQ(storedTitles(files).size(), std::size_t(kImportRecords) + 1);
   }
   ASSERT_GT(writes, 2u);
   int reported = 0;
@@ -162,7 +164,7 @@ TEST(CsvFaults, ImportReportsEveryFailedWriteAsItIsAndLeavesAReadableCatalogue) 
       if (outcome.ok()) {
         // The failed write fell after a commit point: the journal repaired it, nothing is lost.
         EXPECT_TRUE(shown.shown.empty());
-        EXPECT_EQ(titles.size(), std::size_t(kImportRecords));
+        EXPECT_EQ(titles.size(), std::size_t(kImportRecords) + 1);
       } else {
         ++reported;
         const store::Status expected{store::FileSystemError, store::CheckNone, fault.err};
@@ -172,7 +174,8 @@ TEST(CsvFaults, ImportReportsEveryFailedWriteAsItIsAndLeavesAReadableCatalogue) 
         EXPECT_LE(titles.size(), std::size_t(outcome.count));
       }
       // Whatever stayed is the file's first records, in order.
-      for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(titles[i], titleOf(int(i)));
+      for (std::size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(titles[i], i == 0 ? "" : titleOf(int(i) - 1));
       // The comma-separated file is only read.
       EXPECT_EQ(files.contents(kCsv), bytesOf(f.csv));
     }
@@ -195,7 +198,7 @@ TEST(CsvFaults, AFailedReadIsNotTheEndOfTheData) {
   ASSERT_EQ(files.open("/mem/other", store::OpenMode(0x22), true, &other), 0);
   EXPECT_FALSE(other->write(0, "x", 1).ok());  // the file system is down from here
   store::Status st;
-  for (int i = 0; i < kImportRecords && (st = csv.next(r.bytes)).ok(); ++i) {}
+  for (int i = 0; i <= kImportRecords && (st = csv.next(r.bytes)).ok(); ++i) {}
   EXPECT_EQ(st, (store::Status{store::FileSystemError, store::CheckNone, EIO}));
 }
 
