@@ -201,9 +201,10 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     CsvTextInspection text;
     if (!run.csvStep(inspectCsvText(files, run.FILMCSV.name(), &text))) return;
     if (text.kind == CsvTextKind::Empty || text.kind == CsvTextKind::NotText) {
+      // Not a failed step but the input's own account: the caller says what it is.
       run.outcome.refused =
         text.kind == CsvTextKind::Empty ? ConversionRefusal::Empty : ConversionRefusal::NotText;
-      run.fail(store::Status::error(kInvalidDataFile));
+      run.outcome.error = store::Status::error(kInvalidDataFile);
       return;
     }
     if (text.kind == CsvTextKind::Utf8) {

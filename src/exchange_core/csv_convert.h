@@ -64,7 +64,9 @@ enum class ConversionRefusal : std::uint8_t {
 struct ConversionOutcome {
   store::Status error;     // the failed step's, as the engine reports it; 0 when completed
   std::int32_t count = 0;  // records written (an added header record included)
-  ConversionRefusal refused = ConversionRefusal::None;  // with error 36
+  // With error 36; not shown through ConversionProgress::failed (the input is not what it
+  // should be; no step failed): the caller says so.
+  ConversionRefusal refused = ConversionRefusal::None;
   bool created = false;         // the output file was made (or emptied): it exists
   std::int64_t cut = 0;         // import: values cut or clamped to fit their fields
   std::int64_t notRecords = 0;  // import: lines that were no records (a column heading)

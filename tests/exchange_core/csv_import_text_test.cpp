@@ -44,7 +44,7 @@ protected:
     std::ofstream(path("in.CSV"), std::ios::binary) << bytes;
     Quiet q;
     const auto o = exchange::importCsvToCatalogue(path("in.CSV"), path("out.FLM"), q);
-    EXPECT_EQ(q.failures, o.ok() ? 0 : 1);
+    EXPECT_EQ(q.failures, o.ok() || o.refused != exchange::ConversionRefusal::None ? 0 : 1);
     return o;
   }
 

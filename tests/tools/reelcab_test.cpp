@@ -418,6 +418,94 @@ TEST_F(Reelcab, FailuresShowTheEnginesNumberAndText) {
   EXPECT_TRUE(contains(r.err, "--sideways"));
 }
 
+// What the program would lose is refused, with its exit status; nothing changes on disk.
+TEST_F(Reelcab, RefusesWhatTheProgramWouldLose) {
+  const std::string file = created();
+  const std::uint32_t entry = add(file, {"title=Vertigo"});
+  Result r = run({"list", file, "--all", "--json"});
+  const std::string before = r.out;
+  const std::string header = before.substr(std::string("{\"recno\":").size(),
+                                           before.find(',') - std::string("{\"recno\":").size());
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string says;
+  };
+  const Case cases[] = {
+    {{"set", file, std::to_string(entry), "title="}, 2, "needs a title"},
+    {{"set", file, std::to_string(entry), "title=   "}, 2, "needs a title"},
+    {{"delete", file, header}, 2, "header record"},
+    {{"list", file, "--key", "MOV:STARSKEY"}, 2, "built on demand"},
+    {{"list", file, "--key", "mov:starskeykey"}, 2, "MOV:TITLEKEYKEY"},  // names the stored keys
+  };
+  for (const Case& c : cases) {
+    r = run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args[0] << " " << c.args.back();
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+  }
+  EXPECT_EQ(run({"list", file, "--all", "--json"}).out, before);
+  EXPECT_EQ(run({"delete", file, std::to_string(entry)}).exit, 0);  // an entry may go
+}
+
+TEST_F(Reelcab, ConversionsReplaceNothingWithoutForceAndGiveAnAccount) {
+  const std::string file = created();
+  add(file, {"title=Vertigo"});
+  std::ofstream(path("old.CSV"), std::ios::binary) << "\"\"\r\n\"Keep me\"\r\n";
+  Result r = run({"export", file, path("old.CSV")});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(contains(r.err, "--force")) << r.err;
+  EXPECT_EQ(readAll(dir_ / "old.CSV"), "\"\"\r\n\"Keep me\"\r\n");
+  r = run({"import", path("old.CSV"), file});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(contains(run({"list", file}).out, "Vertigo"));
+  // With --force both go ahead, and say what they did, with the whole path.
+  r = run({"export", file, path("old.CSV"), "--force"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "2 records written to " + path("old.CSV"))) << r.out;
+  std::ofstream(path("sheet.CSV"), std::ios::binary)
+    << "Title,Category\r\n\"" << std::string(120, 'x') << "\",Drama\r\n";
+  r = run({"import", path("sheet.CSV"), file, "--force"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "2 records written to " + file)) << r.out;
+  EXPECT_TRUE(contains(r.out, "1 values were cut")) << r.out;
+  EXPECT_TRUE(contains(r.out, "1 lines were not records")) << r.out;
+  EXPECT_TRUE(contains(r.out, "blank header record")) << r.out;
+}
+
+TEST_F(Reelcab, InputsAndTargetsTakenForWhatTheyAre) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR";
+  std::ofstream(path("picture.png"), std::ios::binary) << std::string(kPng, sizeof kPng - 1);
+  std::ofstream(path("empty.CSV"), std::ios::binary);
+  fs::create_directory(dir_ / "folder.FLM");
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string says;
+    std::string notMade;
+  };
+  const Case cases[] = {
+    {{"import", path("picture.png"), path("pic.FLM")}, 1, "not a comma-separated text", "pic.FLM"},
+    {{"import", path("empty.CSV"), path("e.FLM")}, 1, "is empty", "e.FLM"},
+    {{"import", path("missing.CSV"), path("m.FLM")}, 1, "missing.CSV", "m.FLM"},
+    {{"import", path("empty.CSV"), path("folder.FLM")}, 2, "is a folder", ""},
+    {{"create", path("folder.FLM")}, 2, "is a folder", ""},
+    {{"show", path("gone.FLM"), "1"}, 1, "gone.FLM: File Not Found (2)", "gone.FLM"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args[0] << " " << c.args[1];
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_FALSE(contains(r.err, "records were written")) << r.err;  // nothing was made
+    if (!c.notMade.empty()) EXPECT_FALSE(fs::exists(dir_ / c.notMade)) << c.notMade;
+  }
+  // A name without an extension gets the engine's default one, and the messages say so.
+  const Result r = run({"create", "noext"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "noext.QLT")) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "noext.QLT"));
+  EXPECT_EQ(run({"list", "noext"}).exit, 0);
+}
+
 TEST_F(Reelcab, EveryCommandHasHelp) {
   const Result overview = run({"--help"});
   ASSERT_EQ(overview.exit, 0);

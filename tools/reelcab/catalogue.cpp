@@ -1,4 +1,7 @@
 #include "catalogue.h"
+#include "store/file_name.h"
+
+#include <filesystem>
 
 #include <algorithm>
 #include <charconv>
@@ -16,8 +19,22 @@ const std::vector<Field>& catalogueFields() {
   return fields;
 }
 
+std::string withDefaultExtension(std::string path) {
+  const std::filesystem::path p(path);
+  if (!path.empty() && path.back() != '/' && p.extension().empty() &&
+      !p.filename().string().starts_with("."))
+    path += store::kDefaultExtension;
+  return path;
+}
+
 Catalogue::Catalogue(std::string path)
-  : handle(catalogueDescription(), &record, std::move(path), /*allowCreate=*/true) {}
+  : handle(catalogueDescription(), &record, withDefaultExtension(std::move(path)),
+           /*allowCreate=*/true) {}
+
+int Catalogue::failure(Io& io, const std::string& action) const {
+  return engineFailure(io, action.empty() ? handle.name() : handle.name() + ": " + action,
+                       handle.error());
+}
 
 int engineFailure(Io& io, const std::string& action, const store::Status& error) {
   io.err << "reelcab: " << action << ": " << error.text() << " (" << error.code << ")";

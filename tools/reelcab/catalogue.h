@@ -28,7 +28,14 @@ struct Catalogue {
   std::span<std::uint8_t> bytes() {
     return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
   }
+  // Prints the handle's last error naming the file ("reelcab: Films.FLM: File Not Found (2)",
+  // "reelcab: Films.FLM: put record 3: ..."). Returns kExitFailure.
+  int failure(Io& io, const std::string& action = {}) const;
 };
+
+// A catalogue name without an extension gets the engine's default one (".QLT"), so that every
+// message names the file as it is on disk.
+std::string withDefaultExtension(std::string path);
 
 // Prints "reelcab: <action>: <text> (<number>)" for the handle's last error, the extended text
 // and code too for 90. Returns kExitFailure.

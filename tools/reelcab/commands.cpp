@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "catalogue.h"
+
+#include <filesystem>
 #include "frame/dates.h"
 
 namespace reelcab {
@@ -23,9 +25,9 @@ void stampNow(frame::MovRecord& record, bool created) {
 // reported.
 int openAtRecord(Catalogue& cat, std::uint32_t recno, Io& io,
                  std::uint8_t mode = store::kProgramOpenMode) {
-  if (cat.handle.open(mode) != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.open(mode) != 0) return cat.failure(io);
   if (cat.handle.get(recno) != 0)
-    return engineFailure(io, "get record " + std::to_string(recno), cat.handle.error());
+    return cat.failure(io, "get record " + std::to_string(recno));
   return kExitOk;
 }
 
@@ -97,16 +99,18 @@ int runCreate(const Arguments& args, Io& io) {
   const Words w = splitWords(args, {}, {});
   if (!w.unknown.empty()) return usageFailure(io, "create", w.unknown);
   if (w.positional.size() != 1) return usageFailure(io, "create", "give one FILE");
+  if (std::error_code ec; std::filesystem::is_directory(w.positional[0], ec))
+    return usageFailure(io, "create", w.positional[0] + " is a folder, not a catalogue file");
   Catalogue cat(w.positional[0]);
   // As the program's New: create the table, open it, add the blank header record with its
   // stamps, close it.
-  if (cat.handle.create() != 0) return engineFailure(io, "create", cat.handle.error());
-  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.create() != 0) return cat.failure(io, "create");
+  if (cat.handle.open() != 0) return cat.failure(io);
   cat.record.clear();
   stampNow(cat.record, true);
   cat.record.DELETED = 0;
-  if (cat.handle.add() != 0) return engineFailure(io, "add the header record", cat.handle.error());
-  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  if (cat.handle.add() != 0) return cat.failure(io, "add the header record");
+  if (cat.handle.close() != 0) return cat.failure(io, "close");
   io.out << "created " << cat.handle.name() << '\n';
   return kExitOk;
 }
@@ -119,7 +123,7 @@ int runList(const Arguments& args, Io& io) {
   if (w.positional.size() != 1) return usageFailure(io, "list", "give one FILE");
   Catalogue cat(w.positional[0]);
   // Read only, denying nothing: the program may hold the file (it denies others only writing).
-  if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.open(0x40) != 0) return cat.failure(io);
   const bool reverse = w.has("reverse");
   // The header record is the first record in physical order, whatever it holds: the window
   // reads it first and skips it, so it is never an entry.
@@ -128,14 +132,20 @@ int runList(const Arguments& args, Io& io) {
   if (const int rc = cat.handle.next(); rc == 0)
     header = cat.handle.pointer();
   else if (rc != 33)
-    return engineFailure(io, "read", cat.handle.error());
+    return cat.failure(io, "read");
   if (const auto label = w.value("key")) {
     const int key = cat.handle.keyNumber(*label);
-    if (key < 0) {
-      std::string known;
-      for (const auto& k : catalogueDescription().keys) known += " " + k.label;
-      return usageFailure(io, "list", "there is no key \"" + *label + "\"; the keys are:" + known);
-    }
+    const auto& keys = catalogueDescription().keys;
+    std::string stored;
+    for (const auto& k : keys)
+      if (!(k.flags & store::KeyDynamic)) stored += " " + k.label;
+    if (key < 0)
+      return usageFailure(io, "list", "there is no key \"" + *label + "\"; the keys are:" + stored);
+    // A key built on demand holds no entries in the file: its list would be empty.
+    if (keys[std::size_t(key)].flags & store::KeyDynamic)
+      return usageFailure(io, "list",
+                          "the key \"" + *label +
+                            "\" is built on demand and not stored; the stored keys are:" + stored);
     cat.handle.setKey(key);
   } else {
     cat.handle.set();
@@ -145,7 +155,7 @@ int runList(const Arguments& args, Io& io) {
   for (;;) {
     const int rc = reverse ? cat.handle.previous() : cat.handle.next();
     if (rc == 33) break;
-    if (rc != 0) return engineFailure(io, "read", cat.handle.error());
+    if (rc != 0) return cat.failure(io, "read");
     const std::uint32_t recno = cat.handle.pointer();
     if (!all && (recno == header || !isLive(cat.record))) continue;
     if (json) {
@@ -158,7 +168,7 @@ int runList(const Arguments& args, Io& io) {
     }
   }
   if (!json) printTable(io.out, rows);
-  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  if (cat.handle.close() != 0) return cat.failure(io, "close");
   return kExitOk;
 }
 
@@ -199,10 +209,10 @@ int runAdd(const Arguments& args, Io& io) {
                         "an entry needs a title (one without is empty, and the program "
                         "removes it when it next opens the file)");
   frame::buildKeys(cat.record);
-  if (cat.handle.open() != 0) return engineFailure(io, "open", cat.handle.error());
-  if (cat.handle.add() != 0) return engineFailure(io, "add", cat.handle.error());
+  if (cat.handle.open() != 0) return cat.failure(io);
+  if (cat.handle.add() != 0) return cat.failure(io, "add");
   const std::uint32_t recno = cat.handle.pointer();
-  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+  if (cat.handle.close() != 0) return cat.failure(io, "close");
   io.out << recno << '\n';
   return kExitOk;
 }
@@ -217,13 +227,18 @@ int runSet(const Arguments& args, Io& io) {
   Catalogue cat(w.positional[0]);
   if (const int rc = openAtRecord(cat, *recno, io); rc != kExitOk) return rc;
   stampNow(cat.record, false);
+  const bool titled = !cat.record.TITLE.blank();
   const std::vector<std::string> assignments(w.positional.begin() + 2, w.positional.end());
   if (const auto why = applyAssignments(assignments, cat.bytes()); !why.empty())
     return usageFailure(io, "set", why);
+  if (titled && cat.record.TITLE.blank())
+    return usageFailure(io, "set",
+                        "an entry needs a title (one without is empty, and the program "
+                        "removes it when it next opens the file)");
   frame::buildKeys(cat.record);
   if (cat.handle.put() != 0)
-    return engineFailure(io, "put record " + std::to_string(*recno), cat.handle.error());
-  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+    return cat.failure(io, "put record " + std::to_string(*recno));
+  if (cat.handle.close() != 0) return cat.failure(io, "close");
   return kExitOk;
 }
 
@@ -235,10 +250,19 @@ int runDelete(const Arguments& args, Io& io) {
   if (!recno)
     return usageFailure(io, "delete", "\"" + w.positional[1] + "\" is not a record number");
   Catalogue cat(w.positional[0]);
-  if (const int rc = openAtRecord(cat, *recno, io); rc != kExitOk) return rc;
+  if (cat.handle.open() != 0) return cat.failure(io);
+  // The header record is the first in physical order: without it the next entry would become
+  // the hidden header.
+  cat.handle.set();
+  if (cat.handle.next() == 0 && cat.handle.pointer() == *recno)
+    return usageFailure(io, "delete",
+                        "record " + std::to_string(*recno) +
+                          " is the catalogue's header record; the next entry would take its "
+                          "place and never be shown");
+  if (cat.handle.get(*recno) != 0) return cat.failure(io, "get record " + std::to_string(*recno));
   if (cat.handle.deleteRecord() != 0)
-    return engineFailure(io, "delete record " + std::to_string(*recno), cat.handle.error());
-  if (cat.handle.close() != 0) return engineFailure(io, "close", cat.handle.error());
+    return cat.failure(io, "delete record " + std::to_string(*recno));
+  if (cat.handle.close() != 0) return cat.failure(io, "close");
   return kExitOk;
 }
 

@@ -17,7 +17,7 @@ int runInfo(const Arguments& args, Io& io) {
   if (!w.unknown.empty()) return usageFailure(io, "info", w.unknown);
   if (w.positional.size() != 1) return usageFailure(io, "info", "give one FILE");
   Catalogue cat(w.positional[0]);
-  if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+  if (cat.handle.open(0x40) != 0) return cat.failure(io);
   store::TableFileName name;
   store::resolveTableFileName(w.positional[0], name);
   std::error_code ec;
@@ -83,7 +83,7 @@ int runCheck(const Arguments& args, Io& io) {
                     " store records");
     // Then the table, its counters and every key, entry by entry.
     Catalogue cat(w.positional[0]);
-    if (cat.handle.open(0x40) != 0) return engineFailure(io, "open", cat.handle.error());
+    if (cat.handle.open(0x40) != 0) return cat.failure(io);
     if (store::Table* table = cat.handle.table()) {
       store::checkTable(*table, faults, notes);
     } else {
@@ -109,7 +109,7 @@ int runBuild(const Arguments& args, Io& io) {
   Catalogue cat(w.positional[0]);
   if (w.has("full")) cat.handle.send("FULLBUILD=ON");
   // A closed table is opened for the build and closed after it.
-  if (cat.handle.build() != 0) return engineFailure(io, "build", cat.handle.error());
+  if (cat.handle.build() != 0) return cat.failure(io, "build");
   return kExitOk;
 }
 
@@ -118,7 +118,7 @@ int runCopy(const Arguments& args, Io& io) {
   if (!w.unknown.empty()) return usageFailure(io, "copy", w.unknown);
   if (w.positional.size() != 2) return usageFailure(io, "copy", "give FILE and NEW");
   Catalogue cat(w.positional[0]);
-  if (cat.handle.copy(w.positional[1]) != 0) return engineFailure(io, "copy", cat.handle.error());
+  if (cat.handle.copy(w.positional[1]) != 0) return cat.failure(io, "copy");
   return kExitOk;
 }
 
