@@ -15,6 +15,7 @@
 #include "runtime/message.h"
 #include "runtime/text.h"
 #include "runtime/window.h"
+#include "store/file_io.h"
 
 namespace exchange {
 
@@ -81,6 +82,7 @@ public:
   void finish() {
     if (window_->isOpen()) repaint();
   }
+  void close() { window_->close(); }
 
 private:
   void repaint() {
@@ -121,6 +123,50 @@ bool chooseSource(const QString& title, const QString& filter) {
   return true;
 }
 
+// Before a conversion replaces an existing file: Yes goes on, No ends the run with nothing
+// changed.
+bool mayReplace(const std::string& target, const char* caption) {
+  if (!store::posixFileSystem().exists(frame::systemPath(target))) return true;
+  const std::string text = "The file " + std::string(frame::trimRight(target)) +
+                           " exists.||Replace it with the converted file?";
+  return rt::message(rt::fromBytes(text), QString::fromLatin1(caption), rt::Icon::Question,
+                     rt::Button::Yes + rt::Button::No, rt::Button::No) == rt::Button::Yes;
+}
+
+// The closing account of a run: what was written where, and what did not go in as it stood.
+void showAccount(const ConversionOutcome& o, const std::string& source, const std::string& target,
+                 const char* caption) {
+  const std::string from(frame::trimRight(source));
+  if (o.refused == ConversionRefusal::NotText) {
+    rt::message(rt::fromBytes("The file " + from +
+                              " is not a comma-separated text file: it holds bytes that no text "
+                              "holds (a picture or a program?).||Nothing was converted."),
+                QString::fromLatin1(caption), rt::Icon::Exclamation);
+    return;
+  }
+  if (o.refused == ConversionRefusal::Empty) {
+    rt::message(rt::fromBytes("The file " + from + " is empty.||Nothing was converted."),
+                QString::fromLatin1(caption), rt::Icon::Exclamation);
+    return;
+  }
+  if (!o.ok()) return;  // the failed step was shown as it happened
+  std::string text = std::to_string(o.count) + (o.count == 1 ? " record" : " records") +
+                     " written to|" + std::string(frame::trimRight(target));
+  if (o.headerAdded)
+    text +=
+      "||The catalogue starts with a blank header record of its own (the file's first "
+      "line was " +
+      std::string(o.notRecords > 0 ? "a heading" : "an entry") + ").";
+  if (o.utf8) text += "||The file was read as UTF-8.";
+  if (o.cut > 0)
+    text += "||" + std::to_string(o.cut) + " values were cut or clamped to fit their fields.";
+  if (o.notHeld > 0)
+    text += "||" + std::to_string(o.notHeld) +
+            " characters that the catalogue cannot hold were written as \"?\".";
+  if (o.notRecords > 0) text += "||" + std::to_string(o.notRecords) + " lines were not records.";
+  rt::message(rt::fromBytes(text), QString::fromLatin1(caption), rt::Icon::Information);
+}
+
 }  // namespace
 
 const rt::Layout RC51050_PROGRESS = progressLayout("Converting File");
@@ -139,12 +185,16 @@ void TOCSV() {
   if (!chooseSource("Select File to Convert to .CSV", "ReelCabinet|*.FLM|ALL|*.*")) return;
   const std::string target = csvTargetName(SOURCENAME.view(), "CSV");
   if (!nameFits(target)) return;
+  if (!mayReplace(target, "Convert To .CSV")) return;
   TARGETNAME = target;
   CSVFILE = TARGETNAME;
   FILM1FILE = SOURCENAME;
-  exportCatalogueToCsv(frame::systemPath(FILM1FILE.view()), frame::systemPath(CSVFILE.view()),
-                       progress);
+  const ConversionOutcome outcome = exportCatalogueToCsv(
+    frame::systemPath(FILM1FILE.view()), frame::systemPath(CSVFILE.view()), progress);
   progress.finish();
+  progress.close();
+  showAccount(outcome, std::string(FILM1FILE.view()), std::string(CSVFILE.view()),
+              "Convert To .CSV");
 }
 
 void FROMCSV() {
@@ -152,12 +202,16 @@ void FROMCSV() {
   if (!chooseSource("Select File to Convert from .CSV.", "Comma-Delimited|*.CSV|ALL|*.*")) return;
   const std::string target = csvTargetName(SOURCENAME.view(), "FLM");
   if (!nameFits(target)) return;
+  if (!mayReplace(target, "Convert From .CSV")) return;
   TARGETNAME = target;
   CSVFILE = SOURCENAME;
   FILM1FILE = TARGETNAME;
-  importCsvToCatalogue(frame::systemPath(CSVFILE.view()), frame::systemPath(FILM1FILE.view()),
-                       progress);
+  const ConversionOutcome outcome = importCsvToCatalogue(
+    frame::systemPath(CSVFILE.view()), frame::systemPath(FILM1FILE.view()), progress);
   progress.finish();
+  progress.close();
+  showAccount(outcome, std::string(CSVFILE.view()), std::string(FILM1FILE.view()),
+              "Convert From .CSV");
 }
 
 }  // namespace exchange

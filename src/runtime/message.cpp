@@ -191,11 +191,16 @@ bool openWebPage(const QString& address) {
   if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
       url.host().isEmpty())
     return false;
-  if (Responder* r = Responder::current()) {
-    r->onWebPage(url.toString());
-    return true;
-  }
-  return QDesktopServices::openUrl(url);
+  const Responder* installed = Responder::current();
+  const bool opened =
+    installed ? Responder::current()->onWebPage(url.toString()) : QDesktopServices::openUrl(url);
+  // No program took it (no browser installed): said, with the address, so it can be opened by
+  // hand.
+  if (!opened)
+    message(QStringLiteral("No program on this computer could open the web address|") +
+              url.toString() + QStringLiteral("||Open it in a web browser yourself."),
+            QStringLiteral("Web Page"), Icon::Exclamation);
+  return opened;
 }
 
 void setHelpFile(const QString& name) { gHelpFile = name; }
@@ -237,14 +242,21 @@ QString findHelp(const QString& name) {
 
 bool help(HelpPage page) {
   const QString file = findHelp(gHelpFile);
+  bool opened = false;
   if (Responder* r = Responder::current()) {
-    r->onHelp(file.isEmpty() ? gHelpFile : file, page == HelpPage::Search ? 1 : 0);
-    return !file.isEmpty();
+    opened = r->onHelp(file.isEmpty() ? gHelpFile : file, page == HelpPage::Search ? 1 : 0) &&
+             !file.isEmpty();
+  } else if (!file.isEmpty()) {
+    QUrl url = QUrl::fromLocalFile(file);
+    if (page == HelpPage::Search) url.setFragment(QStringLiteral("search"));
+    opened = QDesktopServices::openUrl(url);
   }
-  if (file.isEmpty()) return false;
-  QUrl url = QUrl::fromLocalFile(file);
-  if (page == HelpPage::Search) url.setFragment(QStringLiteral("search"));
-  return QDesktopServices::openUrl(url);
+  if (!opened)
+    message(file.isEmpty()
+              ? QStringLiteral("The help file ") + gHelpFile + QStringLiteral(" was not found.")
+              : QStringLiteral("No program on this computer could open the help file|") + file,
+            QStringLiteral("Help"), Icon::Exclamation);
+  return opened;
 }
 
 void beep() {

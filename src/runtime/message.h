@@ -52,7 +52,8 @@ QString qtFilter(const QString& filter);
 int popup(const QString& items);
 
 // Opens an http or https address in the desktop's browser, without any shell. Other schemes are
-// refused (false), so no text from a setting or a record can start a program.
+// refused (false), so no text from a setting or a record can start a program. When no program
+// takes the address (no browser installed), a message box says so, with the address.
 bool openWebPage(const QString& address);
 
 // The help file: its name is set once at start; help() opens it at its contents or its search
@@ -61,6 +62,7 @@ bool openWebPage(const QString& address);
 void setHelpFile(const QString& name);
 QString helpFile();
 enum class HelpPage { Contents, Search };
+// When the file is missing or no program opens it, a message box says so, naming it.
 bool help(HelpPage page = HelpPage::Contents);
 
 // The system's sound for attention.

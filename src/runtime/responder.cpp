@@ -121,19 +121,21 @@ int Responder::onPopup(const QString& items) {
   return s.answer;
 }
 
-void Responder::onWebPage(const QString& address) {
+bool Responder::onWebPage(const QString& address) {
   Shown s;
   s.what = Shown::What::WebPage;
   s.text = address;
   shown_.push_back(s);
+  return !failHandOffs_;
 }
 
-void Responder::onHelp(const QString& file, int page) {
+bool Responder::onHelp(const QString& file, int page) {
   Shown s;
   s.what = Shown::What::Help;
   s.text = file;
   s.answer = page;
   shown_.push_back(s);
+  return !failHandOffs_;
 }
 
 void Responder::onBeep() {

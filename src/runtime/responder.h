@@ -80,6 +80,9 @@ public:
   void close();                            // step: the close box
   void timer();                            // step: the window's timer fires
   bool scriptDone() const { return steps_.empty(); }
+  // The desktop has no program for web addresses or the help file (no browser installed): the
+  // hand-offs fail, as openUrl does then.
+  void failHandOffs(bool fail = true) { failHandOffs_ = fail; }
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<Shown> shown(Shown::What what) const;
@@ -92,8 +95,9 @@ public:
                 int defaultButton);
   bool onFile(const QString& title, QString& path, const QString& filter, unsigned flags);
   int onPopup(const QString& items);
-  void onWebPage(const QString& address);
-  void onHelp(const QString& file, int page);
+  // Whether the desktop took the address or the help file (see failHandOffs).
+  bool onWebPage(const QString& address);
+  bool onHelp(const QString& file, int page);
   void onBeep();
   // The print dialog for `pages` pages: false when cancelled; else the PDF file and the range.
   bool onPrint(int pages, QString& pdfFile, int& from, int& to);
@@ -103,6 +107,7 @@ public:
   void onClose(const Window& window);
 
 private:
+  bool failHandOffs_ = false;
   Chooser chooser_;
   std::deque<int> answers_;
   std::deque<std::optional<QString>> files_;

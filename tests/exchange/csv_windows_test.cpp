@@ -23,6 +23,7 @@
 #include "frame/program_state.h"
 #include "frame/records.h"
 #include "runtime/responder.h"
+#include "runtime/text.h"
 #include "runtime/window.h"
 #include "store/table_handle.h"
 
@@ -78,6 +79,15 @@ protected:
   }
 
   rt::Responder user;
+
+  // The one box of a completed run: its closing account, holding `part`.
+  void expectAccount(const std::string& part) {
+    const auto boxes = user.shown(Shown::What::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, rt::Icon::Information);
+    EXPECT_TRUE(boxes[0].text.contains(rt::fromBytes(part)))
+      << boxes[0].text.toStdString() << " / " << part;
+  }
   fs::path dir_;
 };
 
@@ -120,7 +130,7 @@ TEST_F(CsvWindowsTest, ExportWritesBesideTheChosenFileAndBeepsPerRecord) {
   EXPECT_EQ(csvLines(path("my.dir/films.CSV")), 5);
   EXPECT_FALSE(fs::exists(path("my.CSV")));
   EXPECT_EQ(user.shown(Shown::What::Beep).size(), 5u);
-  EXPECT_TRUE(user.shown(Shown::What::Message).empty());
+  expectAccount("5 records written to|" + path("my.dir/films.CSV"));
   EXPECT_TRUE(user.idleCloses().isEmpty());
 }
 
@@ -128,7 +138,7 @@ TEST_F(CsvWindowsTest, ImportMakesTheCatalogueBesideTheChosenFile) {
   fs::copy_file(std::string(REEL_SOURCE_DIR) + "/data/example.csv", path("Collection.csv"));
   user.answerFile(QString::fromStdString(path("Collection.csv")));
   exchange::FROMCSV();
-  EXPECT_TRUE(user.shown(Shown::What::Message).empty());
+  expectAccount("records written to|" + path("Collection.FLM"));
   EXPECT_TRUE(user.shown(Shown::What::Beep).empty());
   EXPECT_EQ(frame::FILM1FILE.str(), path("Collection.FLM"));
   EXPECT_EQ(frame::CSVFILE.str(), path("Collection.csv"));
@@ -185,7 +195,7 @@ TEST_F(CsvWindowsTest, FileNamesCrossTheCodePage) {
   makeCatalogue(catalogue, 2);
   user.answerFile(QString::fromStdString(catalogue));
   exchange::TOCSV();
-  EXPECT_TRUE(user.shown(Shown::What::Message).empty());
+  expectAccount("2 records written to");
   EXPECT_EQ(csvLines(path("Films \xC3\xA9t\xC3\xA9.CSV")), 2);
   EXPECT_EQ(frame::SOURCENAME.str(), path("Films \xE9t\xE9.flm"));  // held as Windows-1252
 
@@ -229,7 +239,8 @@ TEST_F(CsvWindowsTest, ProgressWindowShowsWhileTheExportRuns) {
 TEST_F(CsvWindowsTest, ImportShowsTheFinalCountWhileTheKeysAreBuilt) {
   {
     std::ofstream csv(path("many.CSV"), std::ios::binary);
-    for (int i = 0; i < 450; ++i) csv << "\"Film " << i << "\",\"Drama\"\r\n";
+    csv << "\"\"\r\n";  // the header record's line, then 449 films
+    for (int i = 0; i < 449; ++i) csv << "\"Film " << i << "\",\"Drama\"\r\n";
   }
   QStringList seen;
   QTimer note;  // a zero interval: once each time events are let through
@@ -275,3 +286,90 @@ TEST_F(CsvWindowsTest, ProgressPromptShowsItsWholeText) {
     window.close();
   }
 }
+
+namespace {
+
+// Nothing replaced without asking: an existing target is named in a Yes/No question; No ends the
+// run and changes nothing, Yes replaces it.
+TEST_F(CsvWindowsTest, AnExistingTargetIsReplacedOnlyWhenTheUserSaysYes) {
+  makeCatalogue(path("films.FLM"), 3);
+  const std::string old = "\"\"\r\n\"Kept\"\r\n";
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    std::ofstream(path("films.CSV"), std::ios::binary) << old;
+    user.clear();
+    user.answerFile(QString::fromStdString(path("films.FLM")));
+    user.answer(yes ? rt::Button::Yes : rt::Button::No);
+    exchange::TOCSV();
+    const auto boxes = user.shown(Shown::What::Message);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Convert To .CSV");
+    EXPECT_EQ(boxes[0].buttons, rt::Button::Yes + rt::Button::No);
+    EXPECT_EQ(boxes[0].defaultButton, rt::Button::No);
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(path("films.CSV"))));
+    if (yes) {
+      EXPECT_EQ(csvLines(path("films.CSV")), 3);
+      ASSERT_EQ(boxes.size(), 2u);  // then the account
+    } else {
+      EXPECT_EQ(boxes.size(), 1u);
+      std::ifstream in(path("films.CSV"), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    }
+  }
+  // The import asks the same before it replaces a catalogue (a cut-down export imported back).
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "import Yes" : "import No");
+    makeCatalogue(path("films.FLM"), 3);
+    std::ofstream(path("films.CSV"), std::ios::binary) << old;
+    user.clear();
+    user.answerFile(QString::fromStdString(path("films.CSV")));
+    user.answer(yes ? rt::Button::Yes : rt::Button::No);
+    exchange::FROMCSV();
+    const auto boxes = user.shown(Shown::What::Message);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Convert From .CSV");
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(path("films.FLM"))));
+    frame::MovRecord r;
+    store::TableHandle h(description(), &r, path("films.FLM"));
+    ASSERT_EQ(h.open(), 0);
+    EXPECT_EQ(h.records(), yes ? 2u : 3u);
+    h.close();
+  }
+}
+
+// A picture chosen by mistake is refused with a box that says what it is; nothing is made.
+TEST_F(CsvWindowsTest, APictureIsRefusedBeforeACatalogueIsMade) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR";
+  std::ofstream(path("photo.CSV"), std::ios::binary) << std::string(kPng, sizeof kPng - 1);
+  user.answerFile(QString::fromStdString(path("photo.CSV")));
+  exchange::FROMCSV();
+  const auto boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.contains("not a comma-separated text file"))
+    << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains("Nothing was converted"));
+  EXPECT_FALSE(fs::exists(path("photo.FLM")));
+}
+
+// The account of an import from a spreadsheet: the heading passed over, a value cut, characters
+// the catalogue cannot hold.
+TEST_F(CsvWindowsTest, TheAccountSaysWhatDidNotGoInAsItStood) {
+  std::ofstream(path("sheet.CSV"), std::ios::binary)
+    << "title,category\r\n\"" << std::string(120, 'x')
+    << "\",Drama\r\n\xC5\x81\xC3\xB3"
+       "d\xC5\xBA,\r\n";
+  user.answerFile(QString::fromStdString(path("sheet.CSV")));
+  exchange::FROMCSV();
+  const auto boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = boxes[0].text.toStdString();
+  EXPECT_TRUE(
+    boxes[0].text.contains("3 records written to|" + QString::fromStdString(path("sheet.FLM"))))
+    << text;
+  EXPECT_TRUE(boxes[0].text.contains("1 values were cut")) << text;
+  EXPECT_TRUE(boxes[0].text.contains("2 characters")) << text;
+  EXPECT_TRUE(boxes[0].text.contains("1 lines were not records")) << text;
+  EXPECT_TRUE(boxes[0].text.contains("UTF-8")) << text;
+}
+
+}  // namespace

@@ -107,6 +107,24 @@ TEST(Responder, WebPagesOpenOnlyWebAddresses) {
   EXPECT_TRUE(rt::openWebPage("http://example.org"));
 }
 
+// A desktop without a browser or a help viewer: the failed hand-off is said, with the address or
+// the file, instead of nothing on screen.
+TEST(Responder, AFailedHandOffToTheDesktopIsSaid) {
+  rt::Responder user;
+  user.failHandOffs();
+  EXPECT_FALSE(rt::openWebPage("https://example.org/reel"));
+  auto boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.contains("https://example.org/reel")) << boxes[0].text.toStdString();
+  EXPECT_EQ(boxes[0].icon, rt::Icon::Exclamation);
+  rt::setHelpFile("NOSUCHHELP.HLP");
+  EXPECT_FALSE(rt::help());
+  boxes = user.shown(Shown::What::Message);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].text.contains("NOSUCHHELP.HLP")) << boxes[1].text.toStdString();
+  rt::setHelpFile(QString());
+}
+
 TEST(Responder, RunsStepsOnTheWaitingWindowAndClosesAWindowLeftWaiting) {
   rt::Responder user;
   rt::Window window(rt::Layout{

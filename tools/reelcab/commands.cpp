@@ -26,8 +26,7 @@ void stampNow(frame::MovRecord& record, bool created) {
 int openAtRecord(Catalogue& cat, std::uint32_t recno, Io& io,
                  std::uint8_t mode = store::kProgramOpenMode) {
   if (cat.handle.open(mode) != 0) return cat.failure(io);
-  if (cat.handle.get(recno) != 0)
-    return cat.failure(io, "get record " + std::to_string(recno));
+  if (cat.handle.get(recno) != 0) return cat.failure(io, "get record " + std::to_string(recno));
   return kExitOk;
 }
 
@@ -236,8 +235,7 @@ int runSet(const Arguments& args, Io& io) {
                         "an entry needs a title (one without is empty, and the program "
                         "removes it when it next opens the file)");
   frame::buildKeys(cat.record);
-  if (cat.handle.put() != 0)
-    return cat.failure(io, "put record " + std::to_string(*recno));
+  if (cat.handle.put() != 0) return cat.failure(io, "put record " + std::to_string(*recno));
   if (cat.handle.close() != 0) return cat.failure(io, "close");
   return kExitOk;
 }

@@ -75,17 +75,19 @@ int runConversion(const Arguments& args, Io& io, const std::string& name, const 
 }  // namespace
 
 REELCAB_COMMAND(
-  110, Command{"export", "export FILE [OUT] [--force]", "convert a catalogue to a comma-separated file",
-               "Writes every stored record of the catalogue FILE, in physical order and\n"
-               "whatever its deleted flag (the header record included), as one line of\n"
-               "31 comma-separated values to OUT. Without OUT, the extension of FILE's\n"
-               "own name is replaced by .CSV (\"films.FLM\" gives \"films.CSV\" beside it).\n"
-               "An existing OUT is replaced only with --force. Texts are written as the\n"
-               "record holds them"
-               " (Windows-1252), always in double quotes; lines end with CR LF.\n",
-               [](const Arguments& a, Io& io) { return runConversion(a, io, "export", "CSV"); }});
+  110,
+  Command{"export", "export FILE [OUT] [--force]", "convert a catalogue to a comma-separated file",
+          "Writes every stored record of the catalogue FILE, in physical order and\n"
+          "whatever its deleted flag (the header record included), as one line of\n"
+          "31 comma-separated values to OUT. Without OUT, the extension of FILE's\n"
+          "own name is replaced by .CSV (\"films.FLM\" gives \"films.CSV\" beside it).\n"
+          "An existing OUT is replaced only with --force. Texts are written as the\n"
+          "record holds them"
+          " (Windows-1252), always in double quotes; lines end with CR LF.\n",
+          [](const Arguments& a, Io& io) { return runConversion(a, io, "export", "CSV"); }});
 REELCAB_COMMAND(
-  120, Command{"import", "import CSV [OUT] [--force]", "make a new catalogue from a comma-separated file",
+  120, Command{"import", "import CSV [OUT] [--force]",
+               "make a new catalogue from a comma-separated file",
                "Makes the catalogue OUT from the comma-separated file CSV: every line one\n"
                "record, in file order, its 31 values copied into the record's fields as\n"
                "they stand (display keys, stamps and the deleted flag included); then every\n"
