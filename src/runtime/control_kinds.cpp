@@ -291,6 +291,7 @@ public:
     c.shown = shownText(c.decl.use, c.decl.picture);
     auto* e = edit(c);
     e->setText(c.shown);
+    e->setCursorPosition(0);  // a text longer than the field shows its beginning
     e->setModified(false);
   }
   Taken commit(WindowImpl& w, ControlState& c) const override {
@@ -347,6 +348,7 @@ public:
     if (b->isEditable()) {
       b->setCurrentIndex(-1);
       b->setEditText(c.shown);
+      if (QLineEdit* e = b->lineEdit()) e->setCursorPosition(0);  // its beginning shows
     } else {
       b->setCurrentIndex(b->findText(c.shown));
     }

@@ -13,10 +13,12 @@
 #include "store/table_handle.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -274,6 +276,16 @@ TEST_F(CatalogBrowse, OpeningFillsListsAndTabsAndPurgesDeadRecordsOnDisk) {
     EXPECT_EQ(frame::MOV.TITLE, "Alien");  // the first row is shown
     EXPECT_EQ(w.window.text(W::MOV_TITLE), "Alien");
     EXPECT_EQ(frame::LETTER, 1);
+    // A text longer than its field shows from its beginning.
+    w.window.selectRow(W::FILMLIST, 3);
+    w.DISPLAYSELECTION();
+    auto* star = qobject_cast<QComboBox*>(w.window.widget(W::MOV_STAR2));
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->currentText(), "Ingrid Bergman");
+    EXPECT_EQ(star->lineEdit()->cursorPosition(), 0);
+    auto* title = qobject_cast<QLineEdit*>(w.window.widget(W::MOV_TITLE));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->cursorPosition(), 0);
   });
   // Gone from the file the moment it was opened.
   EXPECT_EQ(titlesOnDisk(path("Films.FLM")),
