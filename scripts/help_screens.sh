@@ -4,7 +4,8 @@
 # catalogue, so the pictures show what a first start shows.
 set -euo pipefail
 build=$1
-out=$2
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
 work=$(mktemp -d)
 xvfb=""
 cleanup() {

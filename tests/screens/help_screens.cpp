@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     {C::FILMFIND,
      {},
      {[](rt::Window& w) {
-       w.type(named(w, "FINDSTRING"), QStringLiteral("bogart"));
+       w.type(named(w, "FINDSTRING"), QStringLiteral("Bogart"));
        save(w, "find");
        pressNamed(w, "OK");
      }}},
