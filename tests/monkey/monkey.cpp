@@ -123,11 +123,15 @@ struct Figures {
 };
 Figures gFigures;
 
-// Entries, not rows: in star order an entry has a row for each of its stars.
+// Entries, not rows: in star order an entry has a row for each of its stars. An entry without a
+// title is not kept (the catalogue's next opening removes it), so it is not counted.
 int liveEntries() {
   std::set<long> pointers;
   for (std::size_t i = 1; i <= frame::ALLQUEUE.records(); ++i) {
     frame::ALLQUEUE.get(i);
+    const std::string_view key = frame::trimRight(frame::ALLQUEUE.buffer.TITLEKEY.view());
+    const std::size_t first = key.find_first_not_of(' ');
+    if (first == std::string_view::npos || key[first] == '(') continue;
     pointers.insert(frame::ALLQUEUE.buffer.POINTER);
   }
   return static_cast<int>(pointers.size());
