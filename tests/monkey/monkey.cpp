@@ -96,13 +96,13 @@ QString randomText() {
   return t;
 }
 
-// Files a user might choose in a file dialog.
+// Files a user might choose in a file dialog (a save dialog offers only folders that exist).
 QString randomFile(bool save) {
   const QString base = folder + "/";
   static const char* const opens[] = {"Example.FLM", "Other.FLM", "export.CSV", "missing.FLM",
                                       "Example.FLM", "picture.png", "notes.txt"};
   static const char* const saves[] = {"Example.FLM", "Other.FLM", "Copy.FLM", "export.CSV",
-                                      "Fresh.FLM", "sub/none.FLM"};
+                                      "Fresh.FLM"};
   if (save) return base + saves[pick(0, int(std::size(saves)) - 1)];
   return base + opens[pick(0, int(std::size(opens)) - 1)];
 }
@@ -125,7 +125,7 @@ Figures gFigures;
 
 // Entries, not rows: in star order an entry has a row for each of its stars. An entry without a
 // title is not kept (the catalogue's next opening removes it), so it is not counted.
-int liveEntries() {
+std::set<long> titledEntries() {
   std::set<long> pointers;
   for (std::size_t i = 1; i <= frame::ALLQUEUE.records(); ++i) {
     frame::ALLQUEUE.get(i);
@@ -134,8 +134,9 @@ int liveEntries() {
     if (first == std::string_view::npos || key[first] == '(') continue;
     pointers.insert(frame::ALLQUEUE.buffer.POINTER);
   }
-  return static_cast<int>(pointers.size());
+  return pointers;
 }
+int liveEntries() { return static_cast<int>(titledEntries().size()); }
 
 Clock::time_point gDeadline;
 rt::Responder* gUser = nullptr;
@@ -356,10 +357,9 @@ int main(int argc, char** argv) {
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
   QTextStream text(&out);
   text << "file " << currentFile() << "\n";
-  for (std::size_t i = 1; i <= frame::ALLQUEUE.records(); ++i) {
-    frame::ALLQUEUE.get(i);
-    text << "entry " << frame::ALLQUEUE.buffer.POINTER << "\n";
-  }
+  // The entries the list holds with a title (reelcab list leaves untitled ones out too: an entry
+  // begun and left without a title is not kept).
+  for (const long pointer : titledEntries()) text << "entry " << pointer << "\n";
   text << "starts " << starts << "\n";
   text << "actions " << gFigures.actions << "\nmessages " << gFigures.messages << "\nfiles "
        << gFigures.files << "\npopups " << gFigures.popups << "\n";
