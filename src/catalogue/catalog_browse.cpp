@@ -263,7 +263,10 @@ void CatalogWindow::CLICKROW() {
   NEWSORTKEY = *ACT.SORTKEY;
   NEWPOINTER = *ACT.POINTER;
   if (PENDINGADD != 0) {
-    if (!MOV.TITLE.blank()) {
+    // The buffer holds the new entry only while it is shown: one left by a letter jump lost its
+    // edits there, so it is abandoned like a blank one (else its record stays dead and its
+    // blank row in the list until the next purge).
+    if (CURRENTPOINTER == PENDINGADD && !MOV.TITLE.blank()) {
       PENDINGADD = 0;  // it stays in the file as it is, dead, until the next purge
       ENABLEADDING(true);
     } else {

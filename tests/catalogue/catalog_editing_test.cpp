@@ -177,6 +177,25 @@ TEST_F(Editing, ANewEntryTakesTheCategoryOfTheCategoryTabAndNoneOnAll) {
   EXPECT_EQ(check(), "");
 }
 
+// A new entry left by a letter jump (its fields gone from the window) is abandoned by the next
+// row click, record and row, instead of staying as a blank row of a dead record.
+TEST_F(Editing, ANewEntryLeftByALetterJumpIsAbandonedByTheNextClick) {
+  start(kThree);
+  const std::size_t before = records().size();
+  user->press(W::NEW);
+  user->step([](rt::Window& w) { w.choose(W::LETTER, 2); });  // B
+  user->step([&](rt::Window& w) {
+    EXPECT_EQ(shownTitle(), "Brazil");
+    w.choose(W::FILMLIST, 3);
+  });
+  run();
+  EXPECT_EQ(frame::PENDINGADD, 0);
+  EXPECT_EQ(records().size(), before);
+  EXPECT_EQ(ALLQUEUE.records(), 3u);
+  EXPECT_EQ(shownTitle(), "Casablanca");
+  EXPECT_EQ(check(), "");
+}
+
 TEST_F(Editing, FocusIntoAFieldOfAnEmptyCatalogueShowsTheAddNoticeInsteadOfEditing) {
   start({});
   user->step([](rt::Window& w) { w.type(W::MOV_DIRECTOR, "Ridley Scott"); });
