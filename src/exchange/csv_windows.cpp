@@ -156,14 +156,20 @@ void showAccount(const ConversionOutcome& o, const std::string& source, const st
     text +=
       "||The catalogue starts with a blank header record of its own (the file's first "
       "line was " +
-      std::string(o.notRecords > 0 ? "a heading" : "an entry") + ").";
+      std::string(o.headingSkipped ? "a heading" : "an entry") + ").";
   if (o.utf8) text += "||The file was read as UTF-8.";
   if (o.cut > 0)
-    text += "||" + std::to_string(o.cut) + " values were cut or clamped to fit their fields.";
+    text += "||" + (o.cut == 1 ? std::string("1 value was cut or clamped to fit its field.")
+                               : std::to_string(o.cut) +
+                                   " values were cut or clamped to fit their fields.");
   if (o.notHeld > 0)
     text += "||" + std::to_string(o.notHeld) +
-            " characters that the catalogue cannot hold were written as \"?\".";
-  if (o.notRecords > 0) text += "||" + std::to_string(o.notRecords) + " lines were not records.";
+            (o.notHeld == 1 ? " character that the catalogue cannot hold was"
+                            : " characters that the catalogue cannot hold were") +
+            " written as \"?\".";
+  if (o.notRecords > 0)
+    text += "||" + (o.notRecords == 1 ? std::string("1 line was not a record.")
+                                      : std::to_string(o.notRecords) + " lines were not records.");
   rt::message(rt::fromBytes(text), QString::fromLatin1(caption), rt::Icon::Information);
 }
 

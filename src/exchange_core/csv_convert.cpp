@@ -56,6 +56,13 @@ bool isColumnHeading(const MovRecord& r) {
   return is(r.TITLE.trimmed(), "title") && is(r.CATEGORY.trimmed(), "category");
 }
 
+// A line that gave no value: every byte as a cleared record holds it.
+bool isEmptyLine(const MovRecord& r) {
+  MovRecord blank;
+  clearCsvRecord(blank.bytes());
+  return std::memcmp(static_cast<const void*>(&blank), &r, sizeof r) == 0;
+}
+
 std::string trimmed(std::string_view name) {
   std::size_t n = name.size();
   while (n > 0 && name[n - 1] == ' ') --n;
@@ -251,10 +258,17 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
           progress.counted(++run.outcome.count);
         }
         if (heading) {
+          run.outcome.headingSkipped = true;
           ++headings;
           account();
           continue;
         }
+      } else if (isEmptyLine(run.CSV)) {
+        // A line that gives no value at all (an empty line, a row of commas a spreadsheet
+        // leaves) is no record: it would only become an entry without a title.
+        ++headings;
+        account();
+        continue;
       }
       ASSIGNRECORD(run.IN, run.CSV);
       if (!run.engineStep(run.REELCABINET1.append())) return;

@@ -69,10 +69,12 @@ struct ConversionOutcome {
   ConversionRefusal refused = ConversionRefusal::None;
   bool created = false;         // the output file was made (or emptied): it exists
   std::int64_t cut = 0;         // import: values cut or clamped to fit their fields
-  std::int64_t notRecords = 0;  // import: lines that were no records (a column heading)
+  std::int64_t notRecords = 0;  // import: lines that were no records (a column heading, a line
+                                // after the first that gives no value at all)
   std::int64_t notHeld = 0;  // import of UTF-8: characters the code page cannot hold, read as "?"
   bool utf8 = false;         // import: the file was read as UTF-8
   bool headerAdded = false;  // import: the catalogue got a blank header record of its own
+  bool headingSkipped = false;  // import: the first line named the columns and was passed over
   bool ok() const { return error.code == 0; }
 };
 
@@ -91,7 +93,8 @@ ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::stri
 // first line is the catalogue's header record, which the program never shows, when its title is
 // blank (the program's own exports). A first line that names the columns ("title", "category",
 // in any letter case) is a heading and is passed over; a first line with a title is an entry:
-// in both cases the catalogue gets a blank header record of its own first.
+// in both cases the catalogue gets a blank header record of its own first. After the first line,
+// a line that gives no value at all (an empty line, a row of bare commas) is passed over too.
 ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_view catalogueName,
                                        ConversionProgress& progress,
                                        store::FileSystem& files = store::posixFileSystem());

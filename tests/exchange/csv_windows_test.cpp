@@ -366,9 +366,9 @@ TEST_F(CsvWindowsTest, TheAccountSaysWhatDidNotGoInAsItStood) {
   EXPECT_TRUE(
     boxes[0].text.contains("3 records written to|" + QString::fromStdString(path("sheet.FLM"))))
     << text;
-  EXPECT_TRUE(boxes[0].text.contains("1 values were cut")) << text;
+  EXPECT_TRUE(boxes[0].text.contains("1 value was cut or clamped to fit its field")) << text;
   EXPECT_TRUE(boxes[0].text.contains("2 characters")) << text;
-  EXPECT_TRUE(boxes[0].text.contains("1 lines were not records")) << text;
+  EXPECT_TRUE(boxes[0].text.contains("1 line was not a record")) << text;
   EXPECT_TRUE(boxes[0].text.contains("UTF-8")) << text;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,33 @@ TEST_F(CsvImportText, Utf8IsReadInTheCodePageAndWhatItCannotHoldIsCounted) {
             "5");
 }
 
+// A file as Python's csv module writes it (tests/data/csv_make_utf8_fixture.py): UTF-8 without a
+// byte-order mark, a heading line, a line break inside a value as a bare LF.
+TEST_F(CsvImportText, AFileFromPythonsCsvModuleImportsAsItsAuthorMeantIt) {
+  std::ifstream in(std::string(REEL_SOURCE_DIR) + "/tests/data/csv_python_utf8.csv",
+                   std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto o = import(bytes);
+  ASSERT_TRUE(o.ok()) << o.error.describe();
+  EXPECT_TRUE(o.utf8);
+  EXPECT_TRUE(o.headerAdded);
+  EXPECT_EQ(o.notRecords, 1);  // the heading
+  EXPECT_EQ(o.notHeld, 3);     // Ł and ź of Łódź, and the emoji
+  const auto r = stored();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_TRUE(r[0].TITLE.blank());
+  EXPECT_EQ(r[1].TITLE.str(), "Am\xE9lie");
+  EXPECT_EQ(r[1].CATEGORY.str(),
+            "Com\xE9"
+            "die");
+  EXPECT_EQ(r[2].TITLE.str(),
+            "?\xF3"
+            "d? Nights");
+  EXPECT_EQ(r[3].TITLE.str(), "Cinema ? Paradiso");
+  EXPECT_EQ(r[3].CONTENTS.str(), "Line one\r\nLine two");
+}
+
 TEST_F(CsvImportText, AByteOrderMarkMakesAFileUtf8AndIsPassedOver) {
   const auto o = import("\xEF\xBB\xBF\"\",\"\"\r\n\"Caf\xC3\xA9\",\"Drama\"\r\n");
   ASSERT_TRUE(o.ok());
@@ -162,6 +190,7 @@ TEST_F(CsvImportText, TheFirstLineIsAHeaderAHeadingOrAnEntry) {
     bool headerAdded;
     std::int64_t notRecords;
     std::vector<std::string> titles;
+    bool heading = false;  // the first line was passed over as a heading
   };
   const Case cases[] = {
     {"blank title: the header", "\"\",\"x\"\r\n\"Alien\"\r\n", false, 0, {"", "Alien"}},
@@ -170,8 +199,11 @@ TEST_F(CsvImportText, TheFirstLineIsAHeaderAHeadingOrAnEntry) {
      "TITLE,Category,Star1\r\nAlien,Horror,Sigourney Weaver\r\n",
      true,
      1,
-     {"", "Alien"}},
-    {"column names only", "title,category\r\n", true, 1, {""}},
+     {"", "Alien"},
+     true},
+    {"column names only", "title,category\r\n", true, 1, {""}, true},
+    {"empty lines after the first", "\"\"\r\n\r\nAlien\r\n\n,,,\r\n", false, 3, {"", "Alien"}},
+    {"a film, then an empty line", "Alien\r\n\r\nBrazil\r\n", true, 1, {"", "Alien", "Brazil"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +211,7 @@ TEST_F(CsvImportText, TheFirstLineIsAHeaderAHeadingOrAnEntry) {
     ASSERT_TRUE(o.ok());
     EXPECT_EQ(o.headerAdded, c.headerAdded);
     EXPECT_EQ(o.notRecords, c.notRecords);
+    EXPECT_EQ(o.headingSkipped, c.heading);
     EXPECT_EQ(o.count, std::int32_t(c.titles.size()));
     std::vector<std::string> titles;
     for (const MovRecord& r : stored()) titles.push_back(r.TITLE.str());

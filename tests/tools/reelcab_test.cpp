@@ -467,9 +467,10 @@ TEST_F(Reelcab, ConversionsReplaceNothingWithoutForceAndGiveAnAccount) {
   r = run({"import", path("sheet.CSV"), file, "--force"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "2 records written to " + file)) << r.out;
-  EXPECT_TRUE(contains(r.out, "1 values were cut")) << r.out;
-  EXPECT_TRUE(contains(r.out, "1 lines were not records")) << r.out;
-  EXPECT_TRUE(contains(r.out, "blank header record")) << r.out;
+  EXPECT_TRUE(contains(r.out, "1 value was cut or clamped to fit its field")) << r.out;
+  EXPECT_TRUE(contains(r.out, "1 line was not a record")) << r.out;
+  EXPECT_TRUE(contains(r.out, "blank header record of its own (the first line was a heading)"))
+    << r.out;
 }
 
 TEST_F(Reelcab, InputsAndTargetsTakenForWhatTheyAre) {

@@ -27,12 +27,15 @@ void account(Io& io, const exchange::ConversionOutcome& o, const std::string& ta
   io.out << o.count << " records written to " << (ec ? target : whole) << '\n';
   if (o.headerAdded)
     io.out << "the catalogue starts with a blank header record of its own (the first line was "
-           << (o.notRecords > 0 ? "a heading" : "an entry") << ")\n";
+           << (o.headingSkipped ? "a heading" : "an entry") << ")\n";
   if (o.utf8) io.out << "read as UTF-8\n";
-  if (o.cut > 0) io.out << o.cut << " values were cut or clamped to fit their fields\n";
-  if (o.notHeld > 0)
+  if (o.cut == 1) io.out << "1 value was cut or clamped to fit its field\n";
+  if (o.cut > 1) io.out << o.cut << " values were cut or clamped to fit their fields\n";
+  if (o.notHeld == 1) io.out << "1 character the code page cannot hold was written as \"?\"\n";
+  if (o.notHeld > 1)
     io.out << o.notHeld << " characters the code page cannot hold were written as \"?\"\n";
-  if (o.notRecords > 0) io.out << o.notRecords << " lines were not records\n";
+  if (o.notRecords == 1) io.out << "1 line was not a record\n";
+  if (o.notRecords > 1) io.out << o.notRecords << " lines were not records\n";
 }
 
 int runConversion(const Arguments& args, Io& io, const std::string& name, const char* extension) {
