@@ -3,6 +3,7 @@
 // prints from its dialog and the catalogue is reopened, unless the dialog was cancelled.
 
 #include "catalogue/catalog_window.h"
+#include "example_catalogue_fixture.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 #include "layouts/catalog_layout.h"
@@ -11,6 +12,7 @@
 #include "program/startup.h"
 #include "reports/custom_report.h"
 #include "reports/report_run_fixture.h"
+#include "support/pdf_reader.h"
 #include "runtime/responder.h"
 
 #include <QDir>
@@ -29,55 +31,23 @@ using catalogue::CatalogWindow;
 using W = CatalogWindow;
 using O = layouts::CustomOptionsControls;
 
-class CatalogLabelsTest : public ::testing::Test {
+class CatalogLabelsTest : public cattest::ExampleCatalogueTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-      saved.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                 ? std::optional<QByteArray>(qgetenv(name))
-                                 : std::nullopt);
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-    ASSERT_TRUE(QDir().mkpath(QDir(home.path()).filePath("data")));
-    previousDirectory = QDir::currentPath();
-    QDir::setCurrent(QDir(home.path()).filePath("data"));
-    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
-    frame::resetProgramState();
-  }
-  void TearDown() override {
-    frame::resetProgramState();
-    QDir::setCurrent(previousDirectory);
-    for (const auto& [name, value] : saved) {
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
-    }
-  }
-
   // The window after its start-up: the item chosen, the window's answer to it taken, closed.
   void choose(int item, const std::function<void(rt::Responder&)>& script) {
-    rt::Responder user;
-    user.timer();  // the splash window's timer closes it
-    CatalogWindow window;
-    window.STARTUP();
-    ASSERT_TRUE(user.scriptDone());
-    entries = frame::TOTALENTRIES;
-    frame::TOTALENTRIES = -1;  // set again only by a reopening of the catalogue
-    script(user);
-    window.window.post(rt::Event::Accepted, item);
-    window.window.post(rt::Event::Accepted, W::FILEEXIT);
-    window.TAKEEVENTS();
-    messages = user.shown(rt::Shown::What::Message).size();
-    window.CLOSEDOWN();
+    withWindow([&](CatalogWindow& window, rt::Responder& user) {
+      entries = frame::TOTALENTRIES;
+      frame::TOTALENTRIES = -1;  // set again only by a reopening of the catalogue
+      script(user);
+      window.window.post(rt::Event::Accepted, item);
+      window.window.post(rt::Event::Accepted, W::FILEEXIT);
+      window.TAKEEVENTS();
+      messages = user.shown(rt::Shown::What::Message).size();
+    });
   }
 
   QString pdf(const char* name) const { return QDir(home.path()).filePath(name); }
 
-  QTemporaryDir home;
-  QString previousDirectory;
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
   frame::LONG entries = 0;
   std::size_t messages = 0;
   reports::testing::RunScript script;
@@ -91,7 +61,7 @@ TEST_F(CatalogLabelsTest, ALabelItemPrintsItsSheetsAndTheCatalogueIsReopened) {
   });
   EXPECT_EQ(frame::TOTALENTRIES, entries);
   EXPECT_EQ(frame::TOTALENTRIES, 149);
-  const auto pages = reports::testing::pdfPages(pdf("address.pdf"));
+  const auto pages = test_support::pdfWordsPerPage(pdf("address.pdf"));
   ASSERT_EQ(pages.size(), 5u) << "149 labels, 30 to a sheet";
   EXPECT_EQ(pages[0].mid(0, 3).join(' '), "12 Angry Men");
   EXPECT_EQ(messages, 0u);
@@ -112,7 +82,7 @@ TEST_F(CatalogLabelsTest, CustomReportPrintsFromItsDialogAndTheCatalogueIsReopen
   });
   EXPECT_EQ(reports::CANCELPRINT, 0);
   EXPECT_EQ(frame::TOTALENTRIES, entries) << "reopened after printing";
-  const auto pages = reports::testing::pdfPages(pdf("custom.pdf"));
+  const auto pages = test_support::pdfWordsPerPage(pdf("custom.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(pages[0].contains("Yojimbo")) << pages[0].join(' ').toStdString();
   EXPECT_FALSE(pages[0].contains("Casablanca"));

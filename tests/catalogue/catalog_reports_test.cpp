@@ -4,12 +4,14 @@
 // it after; a renamed caption shows in the menu and in the printed header and legend.
 
 #include "catalogue/catalog_window.h"
+#include "example_catalogue_fixture.h"
 #include "program/startup.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 #include "layouts/catalog_layout.h"
 #include "layouts/report_windows.h"
 #include "reports/report_run_fixture.h"
+#include "support/pdf_reader.h"
 #include "runtime/responder.h"
 
 #include <QAbstractButton>
@@ -33,62 +35,14 @@ namespace {
 using catalogue::CatalogWindow;
 using W = CatalogWindow;
 
-class CatalogReportsTest : public ::testing::Test {
+class CatalogReportsTest : public cattest::ExampleCatalogueTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-      saved.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                 ? std::optional<QByteArray>(qgetenv(name))
-                                 : std::nullopt);
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-    ASSERT_TRUE(QDir().mkpath(QDir(home.path()).filePath("data")));
-    previousDirectory = QDir::currentPath();
-    QDir::setCurrent(QDir(home.path()).filePath("data"));
-    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
-    frame::resetProgramState();
-  }
-  void TearDown() override {
-    frame::resetProgramState();
-    QDir::setCurrent(previousDirectory);
-    for (const auto& [name, value] : saved) {
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
-    }
-  }
-
-  void writeSettings(const QString& text) {
-    const QString folder = QDir(home.path()).filePath("config/ReelCabinet");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(QDir(folder).filePath("ReelCabinet.INI"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-  }
-
-  // The window after its start-up; `use` runs on it, then it closes.
-  void withWindow(const std::function<void(CatalogWindow&, rt::Responder&)>& use) {
-    rt::Responder user;
-    user.timer();  // the splash window's timer closes it
-    CatalogWindow window;
-    window.STARTUP();
-    ASSERT_TRUE(user.scriptDone());
-    use(window, user);
-    window.CLOSEDOWN();
-  }
-
   // Chooses the menu item and lets the window take that one event.
   static void choose(CatalogWindow& window, int item) {
     window.window.post(rt::Event::Accepted, item);
     window.window.post(rt::Event::Accepted, W::FILEEXIT);
     window.TAKEEVENTS();
   }
-
-  QTemporaryDir home;
-  QString previousDirectory;
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };
 
 TEST_F(CatalogReportsTest, EveryFixedReportsItemIsOn) {
@@ -122,7 +76,7 @@ TEST_F(CatalogReportsTest, AReportRunsThroughItsWindowsAndTheCatalogueIsReopened
     EXPECT_TRUE(frame::REELCABINET.isOpen());
     EXPECT_EQ(frame::REELCABINET.USED, 0);
     EXPECT_EQ(frame::TOTALENTRIES, entries);
-    const QString text = reports::testing::pdfPages(pdf).back().join(' ');
+    const QString text = test_support::pdfWordsPerPage(pdf).back().join(' ');
     EXPECT_TRUE(text.contains("Total Value of Collection:"));
   });
 }
@@ -169,7 +123,7 @@ TEST_F(CatalogReportsTest, TheStarsReportRebuildsTheStarsFileAndRemovesItAfter) 
     EXPECT_TRUE(script.seen.contains("Report Preview"));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("Star.tmp")));
     EXPECT_FALSE(store::transactionActive());
-    const auto pages = reports::testing::pdfPages(pdf);
+    const auto pages = test_support::pdfWordsPerPage(pdf);
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(pages[0].contains("Star"));
     EXPECT_TRUE(pages[0].contains("Aaron"));  // the example's first star, Aaron Eckhart
@@ -196,7 +150,7 @@ TEST_F(CatalogReportsTest, ARenamedCaptionShowsInTheMenuTheHeaderAndTheLegend) {
     // In the header band (above the detail area at 2 inches): the report caption and the
     // legend's caption; the entries' own "Shelf A1" ... lie below.
     int inHeader = 0, location = 0;
-    for (const auto& word : reports::testing::pdfWords(pdf)) {
+    for (const auto& word : test_support::pdfWords(pdf)) {
       if (word.page == 1 && word.text == "Shelf" && word.yMax < 2000 * 72.0 / 1000) ++inHeader;
       if (word.text == "Location") ++location;
     }

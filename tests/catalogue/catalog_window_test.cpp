@@ -3,6 +3,7 @@
 // switch to the large layout on a wide window.
 
 #include "catalogue/catalog_window.h"
+#include "example_catalogue_fixture.h"
 #include "catalogue/small_windows.h"
 #include "exchange/csv_windows.h"
 #include "frame/dates.h"
@@ -44,60 +45,13 @@ namespace {
 using catalogue::CatalogWindow;
 using W = CatalogWindow;
 
-// Every test runs with its own empty settings and data folders.
-class CatalogWindowTest : public ::testing::Test {
+class CatalogWindowTest : public cattest::ExampleCatalogueTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-      saved.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                 ? std::optional<QByteArray>(qgetenv(name))
-                                 : std::nullopt);
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-    // The program works in its data folder: the stars file and the catalogue files go there.
-    ASSERT_TRUE(QDir().mkpath(QDir(home.path()).filePath("data")));
-    previousDirectory = QDir::currentPath();
-    QDir::setCurrent(QDir(home.path()).filePath("data"));
-    // As at a first start of the program: the example catalogue is there.
-    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
-    frame::resetProgramState();
-  }
-  void TearDown() override {
-    frame::resetProgramState();
-    QDir::setCurrent(previousDirectory);
-    for (const auto& [name, value] : saved) {
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
-    }
-  }
-
-  // Writes the settings file with the given "[section]" / "key=value" lines.
-  void writeSettings(const QString& text) {
-    const QString folder = QDir(home.path()).filePath("config/ReelCabinet");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(QDir(folder).filePath("ReelCabinet.INI"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-  }
-
   // The catalogue window after its start-up, for inspection; closed afterwards.
   void afterStartup(const std::function<void(CatalogWindow&)>& check,
                     rt::Layout layout = layouts::catalogLayout()) {
-    rt::Responder user;
-    user.timer();  // the splash window's timer closes it
-    CatalogWindow window(std::move(layout));
-    window.STARTUP();
-    EXPECT_TRUE(user.scriptDone());
-    check(window);
-    window.CLOSEDOWN();
+    withWindow([&](CatalogWindow& window, rt::Responder&) { check(window); }, std::move(layout));
   }
-
-  QTemporaryDir home;
-  QString previousDirectory;
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };
 
 // A layout of the window at a fixed client width (dialog units) that opens at that size.

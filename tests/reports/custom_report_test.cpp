@@ -5,6 +5,7 @@
 
 #include "catalogue_fixture.h"
 #include "report_run_fixture.h"
+#include "support/pdf_reader.h"
 
 #include "layouts/custom_layouts.h"
 #include "layouts/report_windows.h"
@@ -58,7 +59,7 @@ protected:
     entries = r.entries;
     if (r.pagesWritten == 0) return {};
     QStringList words;
-    for (const QStringList& page : testing::pdfPages(pdf)) {
+    for (const QStringList& page : test_support::pdfWordsPerPage(pdf)) {
       QStringList body = page;
       EXPECT_EQ(body.mid(0, 5).join(' '), "Reel Cabinet - Custom Report");
       body = body.mid(5);
@@ -213,7 +214,7 @@ TEST_F(CustomReport, TheCommandLineTakesFieldsOrderAndRange) {
   ASSERT_EQ(run({"--fields", "title, review text", "--order", "Title", "--from", "B", "--to", "D"}),
             0);
   QStringList words;
-  for (const QStringList& page : testing::pdfPages(pdf)) words << page;
+  for (const QStringList& page : test_support::pdfWordsPerPage(pdf)) words << page;
   EXPECT_EQ(words.count("Title"), 3);
   EXPECT_EQ(words.count("Review:"), 3);
   EXPECT_TRUE(words.contains("Rick"));

@@ -4,12 +4,13 @@
 // report's total (whole, however many digits), the stars report's lines, and details that grow
 // with their review and cast texts and flow onto the next page.
 
+#include "catalogue_file.h"
 #include "frame/dates.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
-#include "pdf_words.h"
 #include "reports/fixed_reports.h"
 #include "runtime/responder.h"
+#include "support/pdf_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +30,11 @@
 namespace reports {
 namespace {
 
-using pdfcheck::pdfPages;
-using pdfcheck::pdfText;
-using pdfcheck::pdfWords;
-using pdfcheck::points;
-using pdfcheck::Word;
+using test_support::pdfPageCount;
+using test_support::pdfText;
+using test_support::pdfWords;
+using test_support::points;
+using test_support::PdfWord;
 
 struct Entry {
   std::string title = "Casablanca";
@@ -75,13 +76,7 @@ protected:
   // A catalogue with its blank header record and the entries, left closed.
   void makeCatalogue(const std::vector<Entry>& entries) {
     using frame::MOV;
-    auto& file = frame::REELCABINET;
-    ASSERT_EQ(file.create(), 0);
-    ASSERT_EQ(file.open(), 0);
-    MOV.clear();
-    ASSERT_EQ(file.add(), 0);
-    for (const Entry& e : entries) {
-      MOV.clear();
+    testing::writeCatalogue<Entry>(entries, [](const Entry& e) {
       MOV.TITLE = e.title;
       MOV.CATEGORY = e.category;
       MOV.STAR1 = e.star1;
@@ -103,10 +98,8 @@ protected:
       MOV.CONTENTS = e.contents;
       MOV.CAST = e.cast;
       MOV.DELETED = static_cast<frame::BYTE>(e.deleted);
-      frame::BUILDKEYS();
-      ASSERT_EQ(file.add(), 0);
-    }
-    ASSERT_EQ(file.close(), 0);
+    });
+    ASSERT_EQ(frame::REELCABINET.close(), 0);
   }
 
   // Runs the procedure headless into a PDF; the number of pages written.
@@ -123,9 +116,9 @@ protected:
   rt::Responder responder;
 };
 
-int count(const std::vector<Word>& words, const QString& text) {
+int count(const std::vector<PdfWord>& words, const QString& text) {
   int n = 0;
-  for (const Word& w : words) n += w.text == text;
+  for (const PdfWord& w : words) n += w.text == text;
   return n;
 }
 
@@ -264,8 +257,8 @@ TEST_F(FixedReports, AValueOrATotalPastTheNineCharacterPicturePrintsWholeRightAl
   const auto words = pdfWords(pdf("big"));
   EXPECT_EQ(count(words, "$99,999.99"), 12);
   // $1,199,999.88 on the last page, its right edge where the total's box ends.
-  const Word* total = nullptr;
-  for (const Word& w : words)
+  const PdfWord* total = nullptr;
+  for (const PdfWord& w : words)
     if (w.text == "$1,199,999.88") total = &w;
   ASSERT_NE(total, nullptr);
   EXPECT_NEAR(total->xMax, points(1000 + 3448 + 615), 1.5);
@@ -288,7 +281,7 @@ TEST_F(FixedReports, TheStarsReportPrintsOneLinePerStarInStarOrder) {
   EXPECT_EQ(result.entries, 4);
   // The details' words, line by line (a line is the words at one height), in page order.
   std::map<int, QStringList> lines;
-  for (const Word& w : pdfWords(pdf("stars")))
+  for (const PdfWord& w : pdfWords(pdf("stars")))
     if (w.page == 1 && w.yMin > points(2000) && w.yMax < points(10000))
       lines[static_cast<int>(std::lround(w.yMin))] << w.text;
   std::vector<std::string> details;
@@ -375,13 +368,13 @@ struct Place {
   char align;  // 'l' left edge at x, 'r' right edge at x, 'c' centre at x
 };
 
-void expectPlaces(const std::vector<Word>& words, const std::vector<Place>& places) {
+void expectPlaces(const std::vector<PdfWord>& words, const std::vector<Place>& places) {
   for (const Place& p : places) {
     SCOPED_TRACE(p.text);
     // Of the words with that text (a caption may show in the header and the legend), the one
     // nearest the place.
-    const Word* w = nullptr;
-    for (const Word& candidate : words)
+    const PdfWord* w = nullptr;
+    for (const PdfWord& candidate : words)
       if (candidate.page == 1 && candidate.text == QLatin1String(p.text) &&
           (!w || std::abs(candidate.yMin - points(p.y)) < std::abs(w->yMin - points(p.y))))
         w = &candidate;
@@ -483,10 +476,10 @@ TEST_F(FixedReports, ALongReviewAndCastGrowTheDetailAndTheNextOneFollowsBelow) {
   ASSERT_EQ(run("TITLEREPORT", pdf("grow")).entries, 3);
   const auto words = pdfWords(pdf("grow"));
   // Both texts print in full, the cast below the whole review.
-  const Word* reviewEnd = nullptr;
-  const Word* castStart = nullptr;
-  const Word* castEnd = nullptr;
-  for (const Word& w : words) {
+  const PdfWord* reviewEnd = nullptr;
+  const PdfWord* castStart = nullptr;
+  const PdfWord* castEnd = nullptr;
+  for (const PdfWord& w : words) {
     if (w.text == "reviewEnd") reviewEnd = &w;
     if (w.text == "cast1") castStart = &w;
     if (w.text == "castEnd") castEnd = &w;
@@ -495,14 +488,14 @@ TEST_F(FixedReports, ALongReviewAndCastGrowTheDetailAndTheNextOneFollowsBelow) {
   EXPECT_EQ(reviewEnd->page, castStart->page);
   EXPECT_GT(castStart->yMin, reviewEnd->yMax);
   // The next detail follows below the cast: on the same page under it, or on the next page.
-  const Word* bravo = nullptr;
-  for (const Word& w : words)
+  const PdfWord* bravo = nullptr;
+  for (const PdfWord& w : words)
     if (w.text == "Bravo") bravo = &w;
   ASSERT_NE(bravo, nullptr);
   EXPECT_TRUE(bravo->page > castEnd->page ||
               (bravo->page == castEnd->page && bravo->yMin > castEnd->yMax));
   // Nothing runs into the footer: every word of the details lies above it.
-  for (const Word& w : words)
+  for (const PdfWord& w : words)
     if (w.text.startsWith("cast") || w.text.startsWith("review"))
       EXPECT_LT(w.yMax, points(9798)) << w.text.toStdString();
 }
@@ -544,7 +537,7 @@ TEST_F(FixedReports, TheCommandLineRunsEachByItsNameWithTheCaptionsInUse) {
       continue;
     }
     ASSERT_EQ(run(*p), 0);
-    EXPECT_GT(pdfPages(pdf("cli")), 0);
+    EXPECT_GT(pdfPageCount(pdf("cli")), 0);
     if (p->name == "JUSTLOCATIONREPORT") {
       const QString text = pdfText(pdf("cli"));
       EXPECT_TRUE(text.contains("Shelf"));

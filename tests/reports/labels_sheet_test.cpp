@@ -5,6 +5,7 @@
 
 #include "catalogue_fixture.h"
 #include "report_run_fixture.h"
+#include "support/pdf_reader.h"
 
 #include "layouts/label_layouts.h"
 #include "layouts/report_windows.h"
@@ -25,16 +26,10 @@ namespace reports {
 namespace {
 
 using layouts::LabelFormat;
-using testing::PdfWord;
-using testing::pdfWords;
-
-const PdfWord* findWord(const std::vector<PdfWord>& words, const QString& text) {
-  for (const PdfWord& w : words)
-    if (w.text == text) return &w;
-  return nullptr;
-}
-
-double points(int thousandths) { return thousandths * 72.0 / 1000.0; }
+using test_support::findPdfWord;
+using test_support::PdfWord;
+using test_support::pdfWords;
+using test_support::points;
 
 class LabelSheets : public CatalogueFixture {
 protected:
@@ -63,7 +58,7 @@ protected:
 
   // The word must lie inside the rectangle (thousandths of an inch on the page) on that page.
   void expectInside(const QString& text, int page, const rt::Inches& cell) const {
-    const PdfWord* w = findWord(words_, text);
+    const PdfWord* w = findPdfWord(words_, text);
     ASSERT_NE(w, nullptr) << text.toStdString();
     EXPECT_EQ(w->page, page) << text.toStdString();
     EXPECT_GE(w->xMin, points(cell.x) - 0.5) << text.toStdString();
@@ -116,7 +111,7 @@ TEST_F(LabelSheets, EveryStockPutsEachLabelInItsCellAcrossThenDown) {
       expectInside(token('L', i), sheet, cell);
       expectInside(token('R', i), sheet, cell);
       // The title starts where the stock has it, at the stock's pitch from the corner.
-      const PdfWord* title = findWord(words_, token('T', i));
+      const PdfWord* title = findPdfWord(words_, token('T', i));
       ASSERT_NE(title, nullptr);
       EXPECT_NEAR(title->xMin, points(cell.x + f.bandX + f.title.x), 1.0) << i;
     }
@@ -131,7 +126,7 @@ TEST_F(LabelSheets, SevenAddressLabelsMakeTwoFullRowsAndOneLabel) {
   ASSERT_EQ(run(f).pagesWritten, 1);
   const double rowY[] = {points(500), points(1500), points(2500)};
   for (int i = 1; i <= 7; ++i) {
-    const PdfWord* w = findWord(words_, token('T', i));
+    const PdfWord* w = findPdfWord(words_, token('T', i));
     ASSERT_NE(w, nullptr) << i;
     EXPECT_GT(w->yMin, rowY[(i - 1) / 3]) << i;
     EXPECT_LT(w->yMax, rowY[(i - 1) / 3] + points(1000)) << i;
@@ -163,7 +158,7 @@ TEST_F(LabelSheets, BlankFieldsLongTitlesAndDeletedEntries) {
     // In title order: the long title (upper-case A) first, "Plain" on the second label.
     // Its box in the PDF is the whole text; what shows is cut at the title's box (or, for a
     // title of natural size, at the label's edge): no ink between there and the next label.
-    const PdfWord* title = findWord(words_, cut);
+    const PdfWord* title = findPdfWord(words_, cut);
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->xMin, points(f.cell(1).x + f.bandX + f.title.x), 1.0);
     const rt::Inches cell = f.cell(1);
@@ -187,8 +182,8 @@ TEST_F(LabelSheets, PagesTwoToTwoKeepTheSecondSheetOnly) {
   const HeadlessRun r = run(*layouts::labelFormat("AVERY5160"), 2, 2);
   EXPECT_EQ(r.pagesLaidOut, 3);
   ASSERT_EQ(r.pagesWritten, 1);
-  EXPECT_EQ(findWord(words_, token('T', 30)), nullptr);
-  EXPECT_EQ(findWord(words_, token('T', 61)), nullptr);
+  EXPECT_EQ(findPdfWord(words_, token('T', 30)), nullptr);
+  EXPECT_EQ(findPdfWord(words_, token('T', 61)), nullptr);
   const LabelFormat& f = *layouts::labelFormat("AVERY5160");
   for (int i = 31; i <= 60; ++i) expectInside(token('T', i), 1, f.cell(i));
 }
@@ -220,7 +215,7 @@ TEST_F(LabelSheets, StartLabelAndOffsetMoveEveryLabel) {
       cell.y += c.position.offsetY;
       expectInside(token('T', i), (place - 1) / f.labelsPerSheet() + 1, cell);
       expectInside(token('R', i), (place - 1) / f.labelsPerSheet() + 1, cell);
-      const PdfWord* title = findWord(words_, token('T', i));
+      const PdfWord* title = findPdfWord(words_, token('T', i));
       ASSERT_NE(title, nullptr);
       EXPECT_NEAR(title->xMin, points(cell.x + f.bandX + f.title.x), 1.0) << i;
       EXPECT_NEAR(title->yMin, points(cell.y + f.bandY + f.title.y), 2.5) << i;

@@ -2,6 +2,7 @@
 // jump and display dialogs, the zoom popup, Print, Exit and "Save as PDF...".
 
 #include "report_run_fixture.h"
+#include "support/pdf_reader.h"
 
 #include "reports/report_preview.h"
 #include "runtime/widgets.h"
@@ -298,7 +299,7 @@ TEST_F(PreviewTest, SaveAsPdfWritesEveryPageAndKeepsThePreviewOpen) {
       w.press(V::EXIT);
     },
   });
-  const auto pdf = testing::pdfPages(out.filePath("kept.pdf"));
+  const auto pdf = test_support::pdfWordsPerPage(out.filePath("kept.pdf"));
   ASSERT_EQ(pdf.size(), 4u);
   EXPECT_EQ(pdf[3], (QStringList{"Film", "4", "Page", "4"}));
   EXPECT_EQ(frame::GLOBALRESPONSE, 2);
@@ -321,7 +322,7 @@ TEST_F(PreviewTest, SaveAsPdfUnderACataloguesNameLeavesTheCatalogue) {
   QFile f(catalogue);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("catalogue bytes"));
-  EXPECT_EQ(testing::pdfPages(out.filePath("Films.FLM.pdf")).size(), 2u);
+  EXPECT_EQ(test_support::pdfWordsPerPage(out.filePath("Films.FLM.pdf")).size(), 2u);
 }
 
 TEST(PreviewLayout, EveryMenuItemHasItsOwnHelpText) {

@@ -1,9 +1,10 @@
 #pragma once
 // What the run and preview tests share: a catalogue file of numbered entries made with the
 // engine, a small report procedure over it (three details to a page, a footer with the page
-// number), a script that answers each window of a run by its caption, and the words of a PDF
-// file as poppler reads them.
+// number), and a script that answers each window of a run by its caption. The PDFs are read
+// back with support/pdf_reader.h.
 
+#include "catalogue_file.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 #include "frame/records.h"
@@ -15,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -24,46 +23,10 @@
 #include <set>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reports::testing {
-
-struct PdfWord {
-  int page = 0;
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  QString text;
-};
-
-inline std::vector<PdfWord> pdfWords(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-  EXPECT_TRUE(p.waitForFinished(30000));
-  const QString html = QString::fromUtf8(p.readAllStandardOutput());
-  std::vector<PdfWord> words;
-  int page = 0;
-  static const QRegularExpression token(QStringLiteral(
-    R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-  for (auto it = token.globalMatch(html); it.hasNext();) {
-    const auto m = it.next();
-    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
-      ++page;
-      continue;
-    }
-    words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
-                     m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
-  }
-  return words;
-}
-
-// The texts of each page, in reading order.
-inline std::vector<QStringList> pdfPages(const QString& pdf) {
-  std::vector<QStringList> pages;
-  for (const PdfWord& w : pdfWords(pdf)) {
-    if (static_cast<int>(pages.size()) < w.page) pages.resize(static_cast<std::size_t>(w.page));
-    pages[static_cast<std::size_t>(w.page - 1)] << w.text;
-  }
-  return pages;
-}
 
 // A catalogue file in a folder of its own, named by REELCABINETFILE.
 class CatalogueFile : public ::testing::Test {
@@ -77,22 +40,14 @@ protected:
 
   // The header record and `titles` as live entries; `deleted` ones are marked deleted.
   void makeCatalogue(const std::vector<std::string>& titles, const std::vector<std::string>& deleted = {}) {
-    using frame::MOV;
-    using frame::REELCABINET;
-    ASSERT_EQ(REELCABINET.create(), 0);
-    ASSERT_EQ(REELCABINET.open(), 0);
-    MOV.clear();
-    ASSERT_EQ(REELCABINET.add(), 0);  // the header record
-    auto add = [&](const std::string& title, bool dead) {
-      MOV.clear();
-      MOV.TITLE = title;
-      MOV.DELETED = dead ? 1 : 0;
-      frame::BUILDKEYS();
-      ASSERT_EQ(REELCABINET.add(), 0);
-    };
-    for (const auto& t : titles) add(t, false);
-    for (const auto& t : deleted) add(t, true);
-    ASSERT_EQ(REELCABINET.close(), 0);
+    std::vector<std::pair<std::string, bool>> entries;  // title, deleted
+    for (const auto& t : titles) entries.emplace_back(t, false);
+    for (const auto& t : deleted) entries.emplace_back(t, true);
+    writeCatalogue<std::pair<std::string, bool>>(entries, [](const std::pair<std::string, bool>& e) {
+      frame::MOV.TITLE = e.first;
+      frame::MOV.DELETED = e.second ? 1 : 0;
+    });
+    ASSERT_EQ(frame::REELCABINET.close(), 0);
   }
   // Entries "Film 001" ... in title order.
   void makeNumbered(int count) {

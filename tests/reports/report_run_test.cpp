@@ -2,6 +2,7 @@
 // pacing, the range dialog, the usage counts, the warnings, cancel, and the pages it keeps.
 
 #include "report_run_fixture.h"
+#include "support/pdf_reader.h"
 
 #include "exchange/standard_warning.h"
 #include "frame/error_state.h"
@@ -150,7 +151,7 @@ TEST_F(ReportRunTest, EntriesArePrintedInKeyOrderAndPreviewedThenPrintedOnPrint)
   ASSERT_TRUE(script.seen.contains("Report Preview"));
   EXPECT_LT(script.seen.indexOf("Choose Pages to Print"), script.seen.indexOf("Report Preview"));
   ASSERT_EQ(prints.size(), 1u);
-  const auto pages = testing::pdfPages(out.filePath("run.pdf"));
+  const auto pages = test_support::pdfWordsPerPage(out.filePath("run.pdf"));
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0], (QStringList{"alpha", "Bravo", "Mike", "Page", "1"}));
   EXPECT_EQ(pages[1], (QStringList{"Zulu", "Page", "2"}));
@@ -333,7 +334,7 @@ TEST_F(ReportRunTest, ARangeKeepsItsPagesWithTheirOwnNumbers) {
   EXPECT_EQ(frame::PRINTPROPTO, 3);
   EXPECT_EQ(previewPages, 2);
   EXPECT_EQ(printed.size(), 15);  // every page laid out
-  const auto pages = testing::pdfPages(out.filePath("range.pdf"));
+  const auto pages = test_support::pdfWordsPerPage(out.filePath("range.pdf"));
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0], (QStringList{"Film", "004", "Film", "005", "Film", "006", "Page", "2"}));
   EXPECT_EQ(pages[1], (QStringList{"Film", "007", "Film", "008", "Film", "009", "Page", "3"}));
@@ -445,7 +446,7 @@ TEST_F(ReportRunTest, TheHeadlessRunWritesTheRetainedPagesAsPdf) {
   EXPECT_TRUE(user.idleCloses().isEmpty());
   const HeadlessRun two = runHeadless(testing::numberedProcedure(), out.filePath("two.pdf"), 2, 2);
   EXPECT_EQ(two.pagesWritten, 1);
-  const auto pages = testing::pdfPages(out.filePath("two.pdf"));
+  const auto pages = test_support::pdfWordsPerPage(out.filePath("two.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].back(), "2");
   const HeadlessRun none = runHeadless(testing::numberedProcedure(), out.filePath("none.pdf"), 4, 9);

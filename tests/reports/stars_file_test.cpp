@@ -3,6 +3,7 @@
 // the catalogue on the way), and removed after the report.
 
 #include "reports/stars_file.h"
+#include "catalogue_file.h"
 #include "frame/files.h"
 #include "frame/program_state.h"
 #include "runtime/responder.h"
@@ -43,20 +44,13 @@ protected:
 
   // A catalogue with its header record and the entries, left open as the window holds it.
   void makeCatalogue(const std::vector<Entry>& entries) {
-    ASSERT_EQ(REELCABINET.create(), 0);
-    ASSERT_EQ(REELCABINET.open(), 0);
-    MOV.clear();
-    ASSERT_EQ(REELCABINET.add(), 0);
-    for (const Entry& e : entries) {
-      MOV.clear();
+    testing::writeCatalogue<Entry>(entries, [](const Entry& e) {
       MOV.TITLE = e.title;
       MOV.STAR1 = e.star1;
       MOV.STAR2 = e.star2;
       MOV.STAR3 = e.star3;
       MOV.DELETED = static_cast<frame::BYTE>(e.deleted);
-      frame::BUILDKEYS();
-      ASSERT_EQ(REELCABINET.add(), 0);
-    }
+    });
   }
 
   // The stars file's records in record order: star and title.

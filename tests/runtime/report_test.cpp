@@ -4,6 +4,7 @@
 #include "runtime/bind.h"
 #include "runtime/report.h"
 #include "runtime/responder.h"
+#include "support/pdf_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <string>
@@ -30,50 +29,11 @@ using rt::Kind;
 using rt::ReportControl;
 using rt::ReportLayout;
 
-// One word of `pdftotext -bbox`: its page (1-based) and box in points.
-struct Word {
-  int page = 0;
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  QString text;
-};
-
-std::vector<Word> pdfWords(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-  EXPECT_TRUE(p.waitForFinished(30000));
-  const QString html = QString::fromUtf8(p.readAllStandardOutput());
-  std::vector<Word> words;
-  int page = 0;
-  static const QRegularExpression token(
-    QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-  for (auto it = token.globalMatch(html); it.hasNext();) {
-    const auto m = it.next();
-    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
-      ++page;
-      continue;
-    }
-    words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
-                     m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
-  }
-  return words;
-}
-
-int pdfPages(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdfinfo"), {pdf});
-  EXPECT_TRUE(p.waitForFinished(30000));
-  const QString info = QString::fromUtf8(p.readAllStandardOutput());
-  const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-const Word* find(const std::vector<Word>& words, const QString& text, int page = 0) {
-  for (const Word& w : words)
-    if (w.text == text && (page == 0 || w.page == page)) return &w;
-  return nullptr;
-}
-
-double points(int thousandths) { return thousandths * 72.0 / 1000.0; }
+using test_support::findPdfWord;
+using test_support::PdfWord;
+using test_support::pdfPageCount;
+using test_support::pdfWords;
+using test_support::points;
 
 // A report of numbered details, three to a page (2600 high in an area 8000 high), with a page
 // header and a footer that shows the page number.
@@ -164,14 +124,14 @@ TEST_P(ReportRetain, KeepsThePagesOfTheRangeNumberedAsLaidOut) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("range.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
-  EXPECT_EQ(pdfPages(pdf), static_cast<int>(c.kept.size()));
+  EXPECT_EQ(pdfPageCount(pdf), static_cast<int>(c.kept.size()));
   const auto words = pdfWords(pdf);
   for (std::size_t k = 0; k < c.kept.size(); ++k) {
     const int n = c.kept[k];
-    EXPECT_NE(find(words, QString::number(n), static_cast<int>(k) + 1), nullptr) << "page " << n;
+    EXPECT_NE(findPdfWord(words, QString::number(n), static_cast<int>(k) + 1), nullptr) << "page " << n;
     // The details of laid-out page n are items 3n-2 .. 3n.
-    EXPECT_NE(find(words, QStringLiteral("Item%1").arg(3 * n - 2), static_cast<int>(k) + 1), nullptr);
-    EXPECT_NE(find(words, QStringLiteral("Item%1").arg(3 * n), static_cast<int>(k) + 1), nullptr);
+    EXPECT_NE(findPdfWord(words, QStringLiteral("Item%1").arg(3 * n - 2), static_cast<int>(k) + 1), nullptr);
+    EXPECT_NE(findPdfWord(words, QStringLiteral("Item%1").arg(3 * n), static_cast<int>(k) + 1), nullptr);
   }
 }
 
@@ -193,11 +153,11 @@ TEST(ReportPdf, TextsLandWhereTheLayoutPutsThem) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("places.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
-  EXPECT_EQ(pdfPages(pdf), 1);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
   const auto words = pdfWords(pdf);
   // Text order as read: heading, the two details, the footer.
   QStringList order;
-  for (const Word& w : words) order << w.text;
+  for (const PdfWord& w : words) order << w.text;
   EXPECT_EQ(order, (QStringList{"Heading", "First", "Second", "Page", "1"}));
 
   // A text's box begins at its control's corner; the glyphs' box lies within the font's line.
@@ -213,14 +173,14 @@ TEST(ReportPdf, TextsLandWhereTheLayoutPutsThem) {
     {"Page", 1000 + 5177, 10005 + 21, 8},
   };
   for (const Expect& e : expected) {
-    const Word* w = find(words, e.text);
+    const PdfWord* w = findPdfWord(words, e.text);
     ASSERT_NE(w, nullptr) << e.text.toStdString();
     EXPECT_NEAR(w->xMin, points(e.x), 1.0) << e.text.toStdString();
     EXPECT_NEAR(w->yMin, points(e.y), 0.25 * e.size) << e.text.toStdString();
     EXPECT_NEAR(w->yMax - w->yMin, e.size * 1.15, 0.25 * e.size) << e.text.toStdString();
   }
   // The page number is right-aligned in its box: it ends at the box's right edge.
-  const Word* number = find(words, "1");
+  const PdfWord* number = findPdfWord(words, "1");
   ASSERT_NE(number, nullptr);
   EXPECT_NEAR(number->xMax, points(1000 + 5552 + 375), 1.0);
 }
@@ -248,8 +208,8 @@ TEST(ReportPdf, AlignmentAndClippingInAFixedBox) {
   const QString pdf = dir.filePath("align.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);
-  const Word* centred = find(words, "Centred");
-  const Word* right = find(words, "Right");
+  const PdfWord* centred = findPdfWord(words, "Centred");
+  const PdfWord* right = findPdfWord(words, "Right");
   ASSERT_TRUE(centred && right);
   EXPECT_NEAR((centred->xMin + centred->xMax) / 2, points(1000 + 3000), 1.0);
   EXPECT_NEAR(right->xMax, points(1000 + 6000), 1.0);
@@ -337,7 +297,7 @@ TEST(ReportLabels, LabelsGoAcrossThenDownAndOntoANewSheet) {
   const auto words = pdfWords(pdf);
   for (int i = 1; i <= 32; ++i) {
     const int k = (i - 1) % 30;  // place on its sheet
-    const Word* w = find(words, QStringLiteral("L%1").arg(i), i <= 30 ? 1 : 2);
+    const PdfWord* w = findPdfWord(words, QStringLiteral("L%1").arg(i), i <= 30 ? 1 : 2);
     ASSERT_NE(w, nullptr) << i;
     EXPECT_NEAR(w->xMin, points(150 + (k % 3) * 2802 + 94), 1.0) << i;
     EXPECT_NEAR(w->yMin, points(500 + (k / 3) * 1000 + 250), 2.5) << i;
@@ -372,7 +332,7 @@ TEST(ReportLabels, AShiftMovesEverythingPrintedButNotTheFlow) {
     const auto words = pdfWords(pdf);
     for (int i : {1, 4, 5, 84, 85}) {
       const int k = (i - 1) % 84;
-      const Word* w = find(words, QStringLiteral("R%1").arg(i), i <= 84 ? 1 : 2);
+      const PdfWord* w = findPdfWord(words, QStringLiteral("R%1").arg(i), i <= 84 ? 1 : 2);
       ASSERT_NE(w, nullptr) << i;
       EXPECT_NEAR(w->xMin, points(280 + (k % 4) * 2063 + 104 + dx), 1.0) << i;
       EXPECT_NEAR(w->yMin, points(500 + (k / 4) * 500 + 83 + dy), 2.5) << i;
@@ -408,13 +368,13 @@ TEST(ReportGrow, AGrowingTextTakesItsLinesAndPushesWhatFollows) {
   const QString pdf = dir.filePath("grow.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);
-  const Word* w59 = find(words, "word59");
-  const Word* last = find(words, "last");
-  const Word* after = find(words, "After");
+  const PdfWord* w59 = findPdfWord(words, "word59");
+  const PdfWord* last = findPdfWord(words, "last");
+  const PdfWord* after = findPdfWord(words, "After");
   ASSERT_TRUE(w59 && last && after);
   EXPECT_GT(last->yMin, w59->yMin);  // the line break starts a line of its own
   EXPECT_GT(after->yMin, last->yMax);  // pushed below the grown text
-  for (const Word& w : words) EXPECT_LE(w.xMax, points(1000 + 400 + 2000) + 1.0) << w.text.toStdString();
+  for (const PdfWord& w : words) EXPECT_LE(w.xMax, points(1000 + 400 + 2000) + 1.0) << w.text.toStdString();
 }
 
 struct MoneyCase {
@@ -455,7 +415,7 @@ TEST(ReportPrint, TheDialogAnsweredWithAFileWritesThePagesChosen) {
   user.answerPrint(dir.filePath("printed.pdf"), 2, 3);
   user.cancelPrint();
   EXPECT_TRUE(rt::printPages(report.pageFiles()));
-  EXPECT_EQ(pdfPages(dir.filePath("printed.pdf")), 2);
+  EXPECT_EQ(pdfPageCount(dir.filePath("printed.pdf")), 2);
   EXPECT_FALSE(rt::printPages(report.pageFiles()));
   ASSERT_EQ(user.shown(rt::Shown::What::Print).size(), 2u);
 }
@@ -499,14 +459,14 @@ TEST(ReportGrow, ABandTallerThanThePageGoesOnOverTheNextPagesWithoutCuttingALine
   const QString pdf = dir.filePath("tall.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);
-  const int pages = pdfPages(pdf);
+  const int pages = pdfPageCount(pdf);
   EXPECT_GE(pages, 6);
   // The tall band starts a page of its own; every line is printed once, whole, in order, and
   // inside the detail area.
-  const Word* before = find(words, "Before");
+  const PdfWord* before = findPdfWord(words, "Before");
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(before->page, 1);
-  const Word* castWord = find(words, "Cast:");
+  const PdfWord* castWord = findPdfWord(words, "Cast:");
   ASSERT_NE(castWord, nullptr);
   EXPECT_EQ(castWord->page, 2);
   int lastPage = 0;
@@ -514,8 +474,8 @@ TEST(ReportGrow, ABandTallerThanThePageGoesOnOverTheNextPagesWithoutCuttingALine
   for (int i = 1; i <= 300; ++i) {
     const QString text = QStringLiteral("Actor%1").arg(i);
     int count = 0;
-    const Word* w = nullptr;
-    for (const Word& x : words)
+    const PdfWord* w = nullptr;
+    for (const PdfWord& x : words)
       if (x.text == text) {
         ++count;
         w = &x;
@@ -527,7 +487,7 @@ TEST(ReportGrow, ABandTallerThanThePageGoesOnOverTheNextPagesWithoutCuttingALine
     lastPage = w->page;
     lastY = w->yMin;
   }
-  const Word* after = find(words, "After");
+  const PdfWord* after = findPdfWord(words, "After");
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->page, lastPage);  // the next detail follows below the last slice
   EXPECT_GT(after->yMin, lastY);
