@@ -142,7 +142,7 @@ void addMenus(std::vector<Control>& c) {
   item(C::FILEMENU, C::FILETOCSV, "Convert To .CSV (comma-delimited) File...");
   item(C::FILEMENU, C::FILEFROMCSV, "Convert From .CSV (comma-delimited) File...");
   separator(C::FILEMENU);
-  item(C::FILEMENU, C::FILEEXIT, "E&xit");
+  item(C::FILEMENU, C::FILEEXIT, "E&xit", "Ctrl+Q");  // the desktop's key for Quit
 
   menu(C::FILMMENU, "FILMMENU", "&Film");
   item(C::FILMMENU, C::FILMNEW, "&New", "Ctrl+N");

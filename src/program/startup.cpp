@@ -5,6 +5,7 @@
 #include "frame/error_state.h"
 #include "frame/settings.h"
 #include "runtime/message.h"
+#include "runtime/window.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,8 @@ void startProgram() {
   // At first start the example catalogue is put there (an existing one is never replaced).
   installExampleCatalogue(QDir::currentPath());
   rt::setHelpFile(QStringLiteral("FILM.HLP"));
+  // Windows open where the user last left them.
+  rt::rememberPlaces(true);
 }
 
 bool takeFileArgument(const QString& path) {

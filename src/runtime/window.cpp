@@ -80,6 +80,7 @@ bool Window::accept() {
     close();
     return false;
   }
+  if (w.tabsDirty_) w.orderTabs();
   while (w.queue_.empty()) {
     // What is already on its way (posted events, queued signals) comes first.
     QCoreApplication::sendPostedEvents();
@@ -216,6 +217,7 @@ void Window::create(const Control& control) {
   impl_->applyEnabled();
   impl_->displayControl(*c);
   --impl_->quiet_;
+  impl_->tabsDirty_ = true;
 }
 
 void Window::destroy(int first, int last) {
@@ -267,6 +269,7 @@ void Window::setPosition(int control, const Rect& at) {
   c->decl.at =
     Rect{at.x, at.y, at.width ? at.width : now.width, at.height ? at.height : now.height};
   impl_->place(*c);
+  impl_->tabsDirty_ = true;
 }
 
 Rect Window::geometry() const {
@@ -394,6 +397,7 @@ void Window::setScrollBars(int control, bool horizontal, bool vertical) {
   c->decl.flags = (c->decl.flags & ~(Flag::HScroll | Flag::VScroll)) |
                   (horizontal ? Flag::HScroll : 0u) | (vertical ? Flag::VScroll : 0u);
   static_cast<ImageBox*>(c->widget.data())->setScrollBars(horizontal, vertical);
+  impl_->tabsDirty_ = true;  // a picture that scrolls takes the focus
 }
 
 void Window::setPointer(int control, const QString& file) {

@@ -85,6 +85,15 @@ void setProgramIcon(const QString& file);
 // The picture an image control shows when its file is blank or cannot be read.
 void setMissingPicture(const QString& file);
 
+// Remembered places: while on, a window with a title bar and a caption opens where it was, and
+// as large as it was, when a window of that caption was last closed; the settings file keeps it
+// (section "Windows", the caption as key). A place on no screen that exists now is not taken, and
+// a size is never smaller than the window's minimum. A window whose layout opens it maximised
+// still opens so, the remembered place being where it goes when restored. Off at first (the
+// program turns it on; windows opened by tests stay where their layouts put them).
+void rememberPlaces(bool on);
+bool remembersPlaces();
+
 class WindowWidget;
 
 class Window {

@@ -121,6 +121,8 @@ void WindowImpl::open() {
   } else {
     top_->move(units_.toPixelsX(layout.at.x), units_.toPixelsY(layout.at.y));
   }
+  restorePlace();
+  orderTabs();
 
   top_->onCloseBox = [this] {
     if (closing_) return true;
@@ -138,7 +140,7 @@ void WindowImpl::open() {
   applyVisibility();
   applyEnabled();
   for (auto& [n, c] : controls_) displayControl(*c);
-  if (layout.flags & Flag::Maximized) {
+  if ((layout.flags & Flag::Maximized) || restoreMaximized_) {
     top_->showMaximized();
   } else {
     top_->show();
@@ -158,6 +160,7 @@ void WindowImpl::teardown() {
   open_ = false;
   closing_ = true;
   if (top_) {
+    savePlace();
     top_->layer = nullptr;
     top_->onCloseBox = nullptr;
     top_->onResized = nullptr;
@@ -174,6 +177,7 @@ void WindowImpl::teardown() {
   closing_ = false;
   closePending_ = false;
   opened_ = false;
+  restoreMaximized_ = false;
   --quiet_;
   if (loop_) loop_->quit();
 }

@@ -8,6 +8,7 @@
 //   window_input.cpp   the user's input (keys, mouse, focus) and its simulation (type, choose,
 //                      press)
 //   control_kinds.cpp  one adapter per control kind: every step that differs by kind
+//   window_places.cpp  the remembered place and size of a window, and its tab order
 //
 // Every control's widget is a direct child of the window's client area (or of its toolbar strip),
 // placed in window coordinates; "inside" a sheet tab, option group or panel is a logical relation
@@ -214,6 +215,11 @@ public:
   void onPressed(int number);
   void onSelectionChanged(ControlState& c, int row);
 
+  // --- place and keyboard order (window_places.cpp) --------------------------------------------
+  void restorePlace();  // before the window is shown
+  void savePlace();     // before it is hidden
+  void orderTabs();
+
   Window& owner_;
   QPointer<WindowWidget> top_;
   QWidget* client_ = nullptr;
@@ -234,6 +240,8 @@ public:
   std::vector<int> windowAlerts_;
   int defaultButton_ = 0;
   bool opened_ = false;  // OpenWindow has been queued
+  bool restoreMaximized_ = false;  // it was maximised when last closed
+  bool tabsDirty_ = false;         // a control moved since the tab order was made
 };
 
 }  // namespace rt

@@ -99,7 +99,7 @@ TEST_F(CatalogWindowTest, MenusShowEveryItemWithItsTextAndAcceleratorAfterStartU
     {"&File",
      {"&New ReelCabinet File...", "&Open ReelCabinet File ...", "&Save ReelCabinet File As ...",
       "-", "Convert To .CSV (comma-delimited) File...",
-      "Convert From .CSV (comma-delimited) File...", "-", "E&xit"}},
+      "Convert From .CSV (comma-delimited) File...", "-", "E&xit\tCtrl+Q"}},
     {"&Film",
      {"&New\tCtrl+N", "Duplicate\tCtrl+M", "&Delete\tCtrl+D", "&Save\tCtrl+S", "&Undo\tCtrl+U", "-",
       "&Find\tCtrl+F"}},

@@ -1,0 +1,201 @@
+// The catalogue window by the keyboard: Ctrl+Q quits from wherever the focus is, no two menu
+// items share a key, and Tab goes through every control the user can reach, in reading order.
+
+#include "catalogue/catalog_window.h"
+#include "frame/program_state.h"
+#include "layouts/catalog_layout.h"
+#include "program/startup.h"
+#include "runtime/responder.h"
+#include "runtime/window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeySequence>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace {
+
+using catalogue::CatalogWindow;
+using W = CatalogWindow;
+
+// Its own settings and data folders, the example catalogue in place, as at a first start.
+class CatalogKeyboard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      saved_.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                  ? std::optional<QByteArray>(qgetenv(name))
+                                  : std::nullopt);
+    qputenv("XDG_CONFIG_HOME", QDir(home_.path()).filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home_.path()).filePath("data").toUtf8());
+    ASSERT_TRUE(QDir().mkpath(QDir(home_.path()).filePath("data")));
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(QDir(home_.path()).filePath("data"));
+    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
+    frame::resetProgramState();
+  }
+  void TearDown() override {
+    frame::resetProgramState();
+    QDir::setCurrent(previous_);
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        qputenv(name, *value);
+      else
+        qunsetenv(name);
+    }
+  }
+
+  QTemporaryDir home_;
+  QString previous_;
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+int controlOf(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    const QVariant v = w->property("reelControl");
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+void activate(rt::Window& w) {
+  QApplication::setActiveWindow(w.widget());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+}
+
+TEST_F(CatalogKeyboard, CtrlQQuitsFromTheListAnEntryAndTheLetterButtons) {
+  for (const int focus : {W::FILMLIST, W::MOV_TITLE, W::A}) {
+    SCOPED_TRACE(focus);
+    frame::resetProgramState();
+    rt::Responder user;
+    user.timer();
+    bool focused = false;
+    user.step([&](rt::Window& w) {
+      activate(w);
+      w.select(focus);
+      focused = controlOf(QApplication::focusWidget()) == focus;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    catalogue::CATALOGWINDOW();
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(user.scriptDone());
+    EXPECT_TRUE(user.idleCloses().isEmpty());  // Exit closed it, not the responder
+  }
+}
+
+TEST_F(CatalogKeyboard, NoTwoMenuItemsShareAKey) {
+  rt::Responder user;
+  user.timer();
+  std::map<QString, QStringList> items;
+  QString exitKey;
+  user.step([&](rt::Window& w) {
+    for (const QAction* a : w.widget()->findChildren<QAction*>()) {
+      const QString key = a->shortcut().toString(QKeySequence::PortableText);
+      if (!key.isEmpty()) items[key] << a->objectName();
+    }
+    for (const QAction* a : w.widget()->findChildren<QAction*>())
+      if (a->objectName() == QStringLiteral("c%1").arg(W::FILEEXIT))
+        exitKey = a->shortcut().toString(QKeySequence::PortableText);
+    w.post(rt::Event::CloseWindow);
+  });
+  catalogue::CATALOGWINDOW();
+  EXPECT_EQ(exitKey, "Ctrl+Q");
+  EXPECT_GE(items.size(), 9u);
+  for (const auto& [key, names] : items) EXPECT_EQ(names.size(), 1) << key.toStdString();
+}
+
+// Each step goes down, or right along a row (a row's controls stand a little higher or lower).
+bool downOrRight(const QRect& a, const QRect& b) {
+  const int rowSlack = 8;  // pixels
+  return b.top() > a.top() || (b.top() >= a.top() - rowSlack && b.left() > a.left());
+}
+
+// The window at its designed size and at the large layout: every control the user can reach is
+// reached once, nothing disabled or hidden is; from the sheet's tabs the focus goes to the list,
+// then through the fields of the entry panel one after another, then on down the window. The
+// letter buttons are one stop, the arrow keys going along them.
+TEST_F(CatalogKeyboard, TabGoesThroughEveryReachableControlInReadingOrder) {
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large layout" : "designed layout");
+    frame::resetProgramState();
+    rt::Layout layout = layouts::catalogLayout();
+    layout.flags &= ~rt::Flag::Maximized;
+    if (large) layout.at.width = 700, layout.at.height = 460;
+    rt::Responder user;
+    user.timer();
+    std::vector<int> visited;
+    std::set<int> reachable;
+    std::map<int, QRect> at;
+    QRect panel;
+    std::vector<int> unfit;
+    int afterArrow = 0;
+    user.step([&](rt::Window& w) {
+      activate(w);
+      for (QWidget* c : w.widget()->findChildren<QWidget*>()) {
+        const int n = controlOf(c);
+        if (n == 0 || c != w.widget(n)) continue;
+        at[n] = QRect(c->mapTo(w.widget(), QPoint(0, 0)), c->size());
+        if (c->isEnabled() && c->isVisible() && (c->focusPolicy() & Qt::TabFocus) &&
+            (n < W::A || n > W::Z))
+          reachable.insert(n);
+      }
+      panel = at[W::PANELUSE];
+      w.select(W::SHEET);
+      const int start = controlOf(QApplication::focusWidget());
+      visited.push_back(start);
+      for (int i = 0; i < 300; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) break;
+        if (!focus->isEnabled() || !focus->isVisible()) unfit.push_back(controlOf(focus));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        const int now = controlOf(QApplication::focusWidget());
+        if (now == start) break;
+        visited.push_back(now);
+      }
+      w.select(W::A);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+      afterArrow = controlOf(QApplication::focusWidget());
+      w.post(rt::Event::CloseWindow);
+    });
+    CatalogWindow window(layout);
+    window.run();
+    EXPECT_TRUE(unfit.empty());
+    ASSERT_GT(visited.size(), 20u);
+    EXPECT_EQ(std::set<int>(visited.begin(), visited.end()).size(), visited.size());
+    std::vector<int> letters;
+    for (int n : visited)
+      if (n >= W::A && n <= W::Z) letters.push_back(n);
+    EXPECT_EQ(letters.size(), 1u);
+    EXPECT_EQ(afterArrow, W::A + 1);  // B
+    std::set<int> others(visited.begin(), visited.end());
+    for (int n : letters) others.erase(n);
+    EXPECT_EQ(others, reachable);
+    EXPECT_EQ(visited[0], W::SHEET);
+    EXPECT_EQ(visited[1], W::FILMLIST);
+    // The panel's fields are one run, and in it and outside it each step goes down or right.
+    std::vector<int> inPanel, outside;
+    for (std::size_t i = 1; i < visited.size(); ++i)
+      (panel.contains(at[visited[i]]) ? inPanel : outside).push_back(visited[i]);
+    ASSERT_GT(inPanel.size(), 15u);
+    const auto first = std::find(visited.begin(), visited.end(), inPanel.front());
+    EXPECT_TRUE(std::equal(inPanel.begin(), inPanel.end(), first));
+    for (const std::vector<int>* run : {&inPanel, &outside})
+      for (std::size_t i = 1; i < run->size(); ++i)
+        EXPECT_TRUE(downOrRight(at[(*run)[i - 1]], at[(*run)[i]]))
+          << (*run)[i - 1] << " -> " << (*run)[i];
+  }
+}
+
+}  // namespace
