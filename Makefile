@@ -37,6 +37,7 @@ bench: deps
 	$(BUILD)/bench/bench/reel_bench --benchmark_counters_tabular=true
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench/reel_window_bench --benchmark_counters_tabular=true
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench/reel_browse_bench --benchmark_counters_tabular=true
+	bench/startup.sh $(BUILD)/bench
 
 # make monkey MINUTES=10 [SEED=n]: the whole program under a random user on a virtual display,
 # in the sanitized build.
