@@ -217,6 +217,7 @@ void CatalogWindow::NAMEFIELDS() {
     QString caption = window.text(prompt);
     if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
     window.setAccessibleName(prompt + 1, caption);
+    window.setLabel(prompt + 1, prompt);
   }
   window.setAccessibleName(SHEET, QStringLiteral("Categories"));
   window.setAccessibleName(FILMLIST, QStringLiteral("Films"));

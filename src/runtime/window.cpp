@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -328,6 +329,13 @@ void Window::setTip(int control, const QString& tip) {
 void Window::setAccessibleName(int control, const QString& name) {
   ControlState* c = impl_->find(control);
   if (c && c->widget) c->widget->setAccessibleName(name);
+}
+
+void Window::setLabel(int control, int label) {
+  const ControlState* c = impl_->find(control);
+  const ControlState* l = impl_->find(label);
+  if (!c || !l || !c->widget) return;
+  if (auto* text = qobject_cast<QLabel*>(l->widget)) text->setBuddy(c->widget);
 }
 
 QString Window::accessibleName(int control) const {

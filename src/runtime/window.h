@@ -164,6 +164,10 @@ public:
   // caption (without the mnemonic) or, without one, its tool tip when it is built.
   void setAccessibleName(int control, const QString& name);
   QString accessibleName(int control) const;
+  // The prompt or string `label` names `control` to screen readers as its label (a drop-down
+  // list is otherwise known there by the value it shows). A prompt does so for the control
+  // declared after it without being asked.
+  void setLabel(int control, int label);
   void setTimer(int hundredths);  // 0 stops it
   int timer() const;
   void fireTimer();                                     // queues a Timer event now (tests)

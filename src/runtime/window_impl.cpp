@@ -82,10 +82,13 @@ void WindowImpl::open() {
   windowAlerts_ = layout.alerts;
 
   for (const Control& decl : layout.controls) build(decl);
-  // A prompt's mnemonic takes the focus to the control declared after it.
+  // A prompt's mnemonic takes the focus to the control declared after it. A prompt without one
+  // still names the field declared after it to screen readers (its label, where a drop-down list
+  // would otherwise be known by its value).
   for (std::size_t i = 0; i + 1 < order_.size(); ++i) {
-    if (order_[i]->decl.kind != Kind::Prompt || !order_[i]->decl.text.contains(u'&')) continue;
+    if (order_[i]->decl.kind != Kind::Prompt) continue;
     ControlState* next = order_[i + 1];
+    if (!order_[i]->decl.text.contains(u'&') && !next->kind().holdsData()) continue;
     if (next->widget && next->kind().isWidget())
       static_cast<QLabel*>(order_[i]->widget.data())->setBuddy(next->widget);
   }
@@ -215,6 +218,7 @@ ControlState* WindowImpl::build(const Control& decl) {
       c.widget->setAccessibleName(name);
     if (kind.isPlaced()) place(c);
   }
+  if (c.menu) c.menu->setAccessibleName(accessibleNameOf(decl));  // the menu as it pops up
   ControlState* raw = state.get();
   order_.push_back(raw);
   if (b.number != 0) {
