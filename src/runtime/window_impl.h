@@ -37,6 +37,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -241,6 +243,7 @@ public:
   int defaultButton_ = 0;
   bool opened_ = false;  // OpenWindow has been queued
   bool restoreMaximized_ = false;  // it was maximised when last closed
+  std::optional<std::string> placeKey_;  // the settings key of its place, taken at open
   bool tabsDirty_ = false;         // a control moved since the tab order was made
 };
 

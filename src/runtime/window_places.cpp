@@ -76,10 +76,12 @@ void rememberPlaces(bool on) { gRememberPlaces = on; }
 bool remembersPlaces() { return gRememberPlaces; }
 
 void WindowImpl::restorePlace() {
-  if (!gRememberPlaces) return;
   const Layout& layout = owner_.layout_;
-  const std::optional<std::string> key = placeKey(layout);
-  if (!key) return;
+  // Keyed by the caption it opens with: a caption the procedure sets later (the file's name in
+  // it, say) does not make it another window.
+  placeKey_ = placeKey(layout);
+  if (!gRememberPlaces || !placeKey_) return;
+  const std::optional<std::string>& key = placeKey_;
   const std::optional<Place> place =
     parsePlace(frame::GETINI(kPlacesSection, *key, "", frame::kSettingsFileName));
   if (!place) return;
@@ -97,9 +99,8 @@ void WindowImpl::restorePlace() {
 }
 
 void WindowImpl::savePlace() {
-  if (!gRememberPlaces || !top_ || !top_->isVisible()) return;
-  const std::optional<std::string> key = placeKey(owner_.layout_);
-  if (!key) return;
+  const std::optional<std::string>& key = placeKey_;
+  if (!gRememberPlaces || !top_ || !top_->isVisible() || !key) return;
   const bool maximized = top_->isMaximized();
   QRect frame(top_->pos(), top_->size());
   if (maximized) {

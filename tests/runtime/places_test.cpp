@@ -82,6 +82,7 @@ TEST_F(Places, AResizedAndMovedWindowOpensAgainWhereItWasLeft) {
     w.widget()->resize(w.widget()->size() + QSize(60, 40));
     w.widget()->move(30, 40);
     left = placeOf(w);
+    w.setCaption("Film Shelf (Westerns.FLM)");  // still the same window
     w.close();
   }
   EXPECT_EQ(saved("Film Shelf"), QStringLiteral("%1,%2,%3,%4")
