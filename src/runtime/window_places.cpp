@@ -8,6 +8,7 @@
 #include "runtime/text.h"
 
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolButton>
 
@@ -147,6 +148,10 @@ void WindowImpl::orderTabs() {
     // arrow keys, its scroll buttons are for the mouse.
     if (k == Kind::Image)
       w->setFocusPolicy(static_cast<ImageBox*>(w)->scrolls() ? Qt::StrongFocus : Qt::NoFocus);
+    // Tab leaves a text box as it leaves every other control, so the keyboard is never caught
+    // in one (a review or cast list has no use for tab characters).
+    if (auto* box = qobject_cast<QPlainTextEdit*>(w); box && k == Kind::Text)
+      box->setTabChangesFocus(true);
     if (k == Kind::Sheet)
       for (QToolButton* b : w->findChildren<QToolButton*>()) b->setFocusPolicy(Qt::NoFocus);
     const bool stop = w->focusPolicy() & Qt::TabFocus;

@@ -4,6 +4,10 @@
 #include "catalogue/catalog_window.h"
 #include "frame/program_state.h"
 #include "layouts/catalog_layout.h"
+#include "layouts/custom_layouts.h"
+#include "layouts/label_layouts.h"
+#include "layouts/report_windows.h"
+#include "layouts/small_layouts.h"
 #include "program/startup.h"
 #include "runtime/responder.h"
 #include "runtime/window.h"
@@ -195,6 +199,88 @@ TEST_F(CatalogKeyboard, TabGoesThroughEveryReachableControlInReadingOrder) {
       for (std::size_t i = 1; i < run->size(); ++i)
         EXPECT_TRUE(downOrRight(at[(*run)[i - 1]], at[(*run)[i]]))
           << (*run)[i - 1] << " -> " << (*run)[i];
+  }
+}
+
+// The program's other windows, opened from their layouts as they stand: Tab reaches every control
+// that can take the focus (an option group's buttons as one stop), never one disabled or hidden,
+// and goes down or right, except where it goes into a frame (a group, a panel, an option group),
+// whose controls come before what follows the frame, and at the wrap back to the start.
+TEST_F(CatalogKeyboard, EveryOtherWindowTabsInReadingOrder) {
+  layouts::PreviewFields preview;
+  layouts::LabelPositionFields position{.format = "Video Face", .sheet = "of 10"};
+  std::int32_t choice = 1, from = 1, to = 1, page = 1, across = 1, down = 1;
+  std::uint8_t thermometer = 0;
+  const std::vector<rt::Layout> windows{layouts::customNamesLayout(),
+                                        layouts::commentLayout(),
+                                        layouts::songsLayout(),
+                                        layouts::newFileOpenedLayout(),
+                                        layouts::pressAddLayout(),
+                                        layouts::aboutLayout("Maker", "https://example.org"),
+                                        layouts::customOptionsLayout(),
+                                        layouts::labelPositionLayout(position, 20),
+                                        layouts::printPageLayout(choice, from, to),
+                                        layouts::previewLayout(preview),
+                                        layouts::jumpLayout(page, 9),
+                                        layouts::selectDisplayLayout(across, down),
+                                        layouts::reportProgressLayout(thermometer)};
+  for (const rt::Layout& layout : windows) {
+    SCOPED_TRACE(layout.caption.toStdString());
+    rt::Window w(layout);
+    w.open();
+    activate(w);
+    std::map<int, QRect> at;
+    std::set<int> reachable, radios;
+    std::vector<QRect> frames;
+    for (const rt::Control& c : layout.controls) {
+      if (c.kind == rt::Kind::Radio) radios.insert(c.number);
+      if ((c.kind == rt::Kind::Group || c.kind == rt::Kind::Panel || c.kind == rt::Kind::Option) &&
+          w.widget(c.number))
+        frames.push_back(w.widget(c.number)->geometry());
+    }
+    for (QWidget* c : w.widget()->findChildren<QWidget*>()) {
+      const int n = controlOf(c);
+      if (n == 0 || c != w.widget(n)) continue;
+      at[n] = c->geometry();
+      if (c->isEnabled() && c->isVisible() && (c->focusPolicy() & Qt::TabFocus) && !radios.count(n))
+        reachable.insert(n);
+    }
+    if (reachable.empty()) {
+      w.close();
+      continue;
+    }
+    QWidget* first = w.widget(*reachable.begin());
+    first->setFocus(Qt::TabFocusReason);
+    std::vector<int> visited{controlOf(QApplication::focusWidget())};
+    std::vector<int> unfit;
+    for (int i = 0; i < 100; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus) break;
+      if (!focus->isEnabled() || !focus->isVisible()) unfit.push_back(controlOf(focus));
+      QTest::keyClick(focus, Qt::Key_Tab);
+      const int now = controlOf(QApplication::focusWidget());
+      if (now == visited.front()) break;
+      visited.push_back(now);
+    }
+    EXPECT_TRUE(unfit.empty());
+    std::set<int> stops;
+    for (int n : visited)
+      if (!radios.count(n)) stops.insert(n);
+    EXPECT_EQ(stops, reachable);
+    const auto frameOf = [&frames](const QRect& r) {
+      for (const QRect& f : frames)
+        if (f.adjusted(-1, -1, 1, 1).contains(r)) return f;
+      return r;
+    };
+    int backwards = 0;
+    for (std::size_t i = 1; i <= visited.size(); ++i) {
+      const QRect a = at[visited[i - 1]], b = at[visited[i % visited.size()]];
+      const QRect fa = frameOf(a), fb = frameOf(b);
+      const bool ok = fa == fb ? downOrRight(a, b) : downOrRight(fa, fb);
+      if (!ok) ++backwards;
+    }
+    EXPECT_LE(backwards, 1);  // the wrap
+    w.close();
   }
 }
 

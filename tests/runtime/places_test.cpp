@@ -183,14 +183,24 @@ TEST_F(Places, NothingIsRememberedUntilTheProgramAsks) {
 
 // --- the tab order -----------------------------------------------------------------------------
 
-enum : int { OK = 2, CANCEL = 3, NAME = 5, FIRST = 6, SECOND = 7, SEEN = 8, OFF = 9, GONE = 10 };
+enum : int {
+  OK = 2,
+  CANCEL = 3,
+  NAME = 5,
+  FIRST = 6,
+  SECOND = 7,
+  SEEN = 8,
+  OFF = 9,
+  GONE = 10,
+  NOTES = 12
+};
 
 // A dialog declared out of its reading order: OK and Cancel first, the fields after them.
 rt::Layout tabLayout(frame::String<10>& a, frame::String<10>& b, frame::String<10>& c,
-                     frame::BYTE& check) {
+                     frame::BYTE& check, std::string& notes) {
   return rt::Layout{
     .caption = "Tab Order",
-    .at = {-1, -1, 240, 80},
+    .at = {-1, -1, 240, 84},
     .controls = {
       {.kind = Kind::Button, .number = OK, .text = "OK", .at = {190, 8, 40, 14}},
       {.kind = Kind::Button, .number = CANCEL, .text = "Cancel", .at = {190, 26, 40, 14}},
@@ -209,6 +219,8 @@ rt::Layout tabLayout(frame::String<10>& a, frame::String<10>& b, frame::String<1
        .text = "Seen",
        .at = {50, 50, 40, 10},
        .use = rt::bind(check)},
+      // a text box, which Tab leaves as it leaves the others
+      {.kind = Kind::Text, .number = NOTES, .at = {6, 64, 200, 14}, .use = rt::bind(notes)},
       {.kind = Kind::Button,
        .number = GONE,
        .text = "Gone",
@@ -243,23 +255,26 @@ std::vector<int> visits(rt::Window& window, int start, bool backwards) {
 TEST(TabOrder, FollowsTheRowsTopToBottomAndEachRowLeftToRight) {
   frame::String<10> a, b, c;
   frame::BYTE check = 0;
-  rt::Window window(tabLayout(a, b, c, check));
+  std::string notes;
+  rt::Window window(tabLayout(a, b, c, check, notes));
   window.open();
   QApplication::setActiveWindow(window.widget());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
-  EXPECT_EQ(visits(window, NAME, false), (std::vector<int>{NAME, OK, FIRST, SECOND, CANCEL, SEEN}));
-  EXPECT_EQ(visits(window, NAME, true), (std::vector<int>{NAME, SEEN, CANCEL, SECOND, FIRST, OK}));
+  EXPECT_EQ(visits(window, NAME, false),
+            (std::vector<int>{NAME, OK, FIRST, SECOND, CANCEL, SEEN, NOTES}));
+  EXPECT_EQ(visits(window, NAME, true),
+            (std::vector<int>{NAME, NOTES, SEEN, CANCEL, SECOND, FIRST, OK}));
   // Shown and enabled at run time, the controls take their places in the order.
   window.enable(OFF);
   window.unhide(GONE);
   EXPECT_EQ(visits(window, NAME, false),
-            (std::vector<int>{NAME, OK, FIRST, SECOND, CANCEL, OFF, SEEN, GONE}));
+            (std::vector<int>{NAME, OK, FIRST, SECOND, CANCEL, OFF, SEEN, GONE, NOTES}));
   // Disabled again, the focus passes over it; a control made at run time finds its place.
   window.disable(FIRST);
   window.create({.kind = Kind::Button, .number = 11, .text = "Late", .at = {6, 26, 40, 14}});
   ASSERT_TRUE(window.accept());  // the order is made again before the window waits
   EXPECT_EQ(visits(window, NAME, false),
-            (std::vector<int>{NAME, OK, 11, SECOND, CANCEL, OFF, SEEN, GONE}));
+            (std::vector<int>{NAME, OK, 11, SECOND, CANCEL, OFF, SEEN, GONE, NOTES}));
   window.close();
 }
 
