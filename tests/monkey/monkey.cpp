@@ -166,6 +166,11 @@ void checkCount(const rt::Window& w) {
   gSinceMain += gLastAction + " | ";
   if (!isCatalogueWindow(w)) return;
   const int count = liveEntries();
+  // Star order lists only the entries that have a star: a change of order starts a new count.
+  static int lastOrder = -1;
+  const int order = frame::LISTBYSTARS;
+  if (order != lastOrder) gLastCount = -1;
+  lastOrder = order;
   // A window that had no entries yet fills when its catalogue opens (at start-up, after the
   // splash window's timer); every other change of more than one needs a command that does it.
   const bool filling = gLastCount == 0 && count > 0;
@@ -357,6 +362,7 @@ int main(int argc, char** argv) {
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
   QTextStream text(&out);
   text << "file " << currentFile() << "\n";
+  text << "order " << (frame::LISTBYSTARS ? "stars" : "titles") << "\n";
   // The entries the list holds with a title (reelcab list leaves untitled ones out too: an entry
   // begun and left without a title is not kept).
   for (const long pointer : titledEntries()) text << "entry " << pointer << "\n";

@@ -81,7 +81,7 @@ grep -v '^entry' "$work/report" || true
 data="$XDG_DATA_HOME/ReelCabinet"
 file=$(sed -n 's/^file //p' "$work/report")
 case "$file" in /*) ;; *) file="$data/$file" ;; esac
-{ grep '^entry ' "$work/report" || true; } | awk '{print $2}' | sort -nu >"$work/listed"
+{ grep '^entry ' "$work/report" || true; } | awk '{print $2}' | sort -u >"$work/listed"
 if [ ! -f "$file" ]; then
   # A catalogue that could not be opened (removed, or named by a save that failed) leaves an
   # empty window.
@@ -96,8 +96,15 @@ reelcab="$build/tools/reelcab/reelcab"
 "$reelcab" check "$file" || { echo "monkey: $file fails the check (seed $seed)" >&2; exit 1; }
 
 # The live entries of the file are those of the list at the close.
-"$reelcab" list "$file" | awk 'NR > 1 && $NF == 0 {print $1}' | sort -nu >"$work/stored"
-if ! diff -q "$work/listed" "$work/stored" >/dev/null; then
+"$reelcab" list "$file" | awk 'NR > 1 && $NF == 0 {print $1}' | sort -u >"$work/stored"
+if grep -q '^order stars' "$work/report"; then
+  # Star order lists only the entries with a star: each of them must be stored.
+  missing=$(comm -23 "$work/listed" "$work/stored")
+  if [ -n "$missing" ]; then
+    echo "monkey: the program listed entries the file does not hold (seed $seed): $missing" >&2
+    exit 1
+  fi
+elif ! diff -q "$work/listed" "$work/stored" >/dev/null; then
   echo "monkey: the file's live entries differ from the program's list (seed $seed):" >&2
   diff "$work/listed" "$work/stored" | head -20 >&2
   exit 1
