@@ -26,6 +26,7 @@
 #include "runtime/text.h"
 #include "runtime/window.h"
 #include "store/table_handle.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using rt::Shown;
@@ -40,16 +41,14 @@ const store::TableDescription& description() {
 class CsvWindowsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/reel_csvwin_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
     frame::SOURCENAME.clear();
     frame::TARGETNAME.clear();
     frame::CSVFILE.clear();
     frame::FILM1FILE.clear();
     frame::clearError();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -88,6 +87,7 @@ protected:
     EXPECT_TRUE(boxes[0].text.contains(rt::fromBytes(part)))
       << boxes[0].text.toStdString() << " / " << part;
   }
+  testsupport::TempFolder folder_{"reel_csvwin_"};
   fs::path dir_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "csv_test_record.h"
 #include "exchange_core/csv_format.h"
+#include "support/temp_folder.h"
 
 using namespace csvtest;
 namespace fs = std::filesystem;
@@ -71,9 +72,9 @@ std::string written(const Record& r, int no) {
 
 TEST(CsvClients, PythonReadsOurFileWith31ValuesPerLine) {
   if (!havePython()) GTEST_SKIP() << "python3 is not installed";
-  char tmpl[] = "/tmp/reel_csvpy_XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  const testsupport::TempFolder made("reel_csvpy_");
+  ASSERT_TRUE(made.made());
+  const fs::path dir = made.path();
   const std::string csvPath = (dir / "out.CSV").string();
 
   std::vector<Record> records(4);
@@ -110,7 +111,6 @@ TEST(CsvClients, PythonReadsOurFileWith31ValuesPerLine) {
   char buf[4096];
   while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
   ASSERT_EQ(::pclose(p), 0);
-  fs::remove_all(dir);
 
   std::istringstream lines(output);
   std::string line;

@@ -21,6 +21,7 @@
 #include "file_bytes.h"
 #include "frame/records.h"
 #include "store/table_handle.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using frame::MovRecord;
@@ -58,11 +59,9 @@ using csvtest::fileBytes;
 class CsvConvertTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/reel_convert_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   // A catalogue holding `records` in this order (then `gone` of them deleted by position).
@@ -117,6 +116,7 @@ protected:
     return r;
   }
 
+  testsupport::TempFolder folder_{"reel_convert_"};
   fs::path dir_;
 };
 

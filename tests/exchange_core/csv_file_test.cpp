@@ -15,6 +15,7 @@
 #include "exchange_core/csv_format.h"
 #include "file_bytes.h"
 #include "store/file_io.h"
+#include "support/temp_folder.h"
 
 using namespace csvtest;
 namespace fs = std::filesystem;
@@ -24,11 +25,9 @@ namespace {
 class CsvFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/reel_csv_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   static void write(const std::string& p, const std::string& bytes) {
@@ -36,6 +35,7 @@ protected:
     f << bytes;
   }
 
+  testsupport::TempFolder folder_{"reel_csv_"};
   fs::path dir_;
 };
 

@@ -15,6 +15,7 @@
 #include "exchange_core/csv_text.h"
 #include "frame/records.h"
 #include "store/table_handle.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using frame::MovRecord;
@@ -34,11 +35,9 @@ struct Quiet : exchange::ConversionProgress {
 class CsvImportText : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/reel_import_text_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   exchange::ConversionOutcome import(const std::string& bytes) {
@@ -60,6 +59,7 @@ protected:
     return out;
   }
 
+  testsupport::TempFolder folder_{"reel_import_text_"};
   fs::path dir_;
 };
 

@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "file_bytes.h"
+#include "support/reelcab_runner.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using csvtest::fileBytes;
@@ -30,31 +28,19 @@ protected:
   void SetUp() override {
     const char* build = std::getenv("REEL_BUILD_DIR");
     if (build == nullptr) GTEST_SKIP() << "REEL_BUILD_DIR names the build directory (set by ctest)";
-    tool_ = fs::path(build) / "tools/reelcab/reelcab";
-    ASSERT_TRUE(fs::exists(tool_)) << tool_;
-    char tmpl[] = "/tmp/reel_cabcsv_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    ASSERT_TRUE(fs::exists(testsupport::reelcabBinary())) << testsupport::reelcabBinary();
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
 
-  Result run(const std::string& arguments) {
-    Result r;
-    const std::string cmd =
-      "ASAN_OPTIONS=detect_leaks=0 '" + tool_.string() + "' " + arguments + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+  Result run(const std::vector<std::string>& args) {
+    const testsupport::ReelcabResult r =
+      testsupport::runReelcab(args, {}, {"ASAN_OPTIONS=detect_leaks=0"});
+    return Result{r.exit, r.out + r.err};
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path tool_;
+  testsupport::TempFolder folder_{"reel_cabcsv_"};
   fs::path dir_;
 };
 
@@ -65,36 +51,36 @@ TEST_F(ReelcabCsv, ImportThenExportGivesBackTheSameFile) {
   fs::create_directories(dir_ / "my.dir");
   fs::copy_file(example, path("my.dir/films.csv"));
 
-  Result r = run("import " + path("my.dir/films.csv"));
+  Result r = run({"import", path("my.dir/films.csv")});
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("150 records written to " + path("my.dir/films.FLM")), std::string::npos)
     << r.output;
 
-  r = run("export " + path("my.dir/films.FLM"));  // the target beside it
+  r = run({"export", path("my.dir/films.FLM")});  // the target beside it
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(fileBytes(path("my.dir/films.CSV")), fileBytes(example));
   EXPECT_FALSE(fs::exists(path("my.CSV")));
 
-  r = run("export " + path("my.dir/films.FLM") + " " + path("other.txt"));  // named by the caller
+  r = run({"export", path("my.dir/films.FLM"), path("other.txt")});  // named by the caller
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(fileBytes(path("other.txt")), fileBytes(example));
 
-  r = run("check " + path("my.dir/films.FLM"));
+  r = run({"check", path("my.dir/films.FLM")});
   EXPECT_EQ(r.exit, 0) << r.output;
 }
 
 TEST_F(ReelcabCsv, FailuresNameTheErrorAndExitNonZero) {
-  Result r = run("import " + path("missing.csv"));
+  Result r = run({"import", path("missing.csv")});
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.output.find("File Not Found (2)"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(path("missing.FLM")));
 
-  r = run("export " + path("missing.FLM"));
+  r = run({"export", path("missing.FLM")});
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.output.find("(2)"), std::string::npos) << r.output;
 
-  r = run("export");
+  r = run({"export"});
   EXPECT_EQ(r.exit, 2) << r.output;
-  r = run("import a b c");
+  r = run({"import", "a", "b", "c"});
   EXPECT_EQ(r.exit, 2) << r.output;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/types.h"
+#include "support/temp_folder.h"
 
 namespace frame {
 namespace {
@@ -88,9 +89,9 @@ TEST(CodePage, LongTextsConvertWhole) {
 }
 
 TEST(CodePage, NameVariablesReachTheFileTheSystemNamesInUtf8) {
-  char pattern[] = "/tmp/reel_codepage_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path folder = pattern;
+  const testsupport::TempFolder made("reel_codepage_");
+  ASSERT_TRUE(made.made());
+  const std::filesystem::path folder = made.path();
   // The system's name of the file: UTF-8 bytes.
   const std::string utf8Name = "Caf\xC3\xA9 \xE2\x82\xAC.FLM";
   std::ofstream(folder / utf8Name) << "x";
@@ -105,9 +106,6 @@ TEST(CodePage, NameVariablesReachTheFileTheSystemNamesInUtf8) {
   // Back from the system into a variable; a name Windows-1252 cannot hold is refused.
   EXPECT_EQ(programPath(path), std::optional<std::string>(variable.str()));
   EXPECT_EQ(programPath("/home/\xD0\x94\xD0\xB8/a.FLM"), std::nullopt);
-
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

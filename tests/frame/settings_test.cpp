@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/program_state.h"
+#include "support/temp_folder.h"
 
 namespace frame {
 namespace {
@@ -20,9 +21,8 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/reel_settings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(folder_.made());
+    root_ = folder_.path();
     remember("XDG_CONFIG_HOME", config_);
     remember("XDG_DATA_HOME", data_);
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
@@ -34,8 +34,6 @@ protected:
     fs::current_path(cwd_);
     restore("XDG_CONFIG_HOME", config_);
     restore("XDG_DATA_HOME", data_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
     resetProgramState();
   }
 
@@ -51,6 +49,7 @@ protected:
     return s.str();
   }
 
+  testsupport::TempFolder folder_{"reel_settings_"};
   fs::path root_;
   fs::path cwd_;
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include <stdlib.h>
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +28,13 @@ namespace {
 class Startup : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/reel_startup_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
 private:
+  testsupport::TempFolder folder_{"reel_startup_"};
   fs::path dir_;
 };
 

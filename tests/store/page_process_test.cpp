@@ -35,16 +35,6 @@ int generationOf(std::string_view record) {
   return std::atoi(std::string(record.substr(8, 6)).c_str());
 }
 
-// Runs body in a child process and returns its exit status (the child never returns).
-template <typename Body>
-int inChild(Body body) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 template <typename Body>
 pid_t startChild(Body body) {
   pid_t pid = fork();
@@ -147,7 +137,7 @@ TEST(PageProcessTest, DenyWriteHolderRefusesSecondWriterButAdmitsReaders) {
   // second name, so that it opens the file itself as another process would.
   const std::string alias = dir.file("alias.flm");
   ASSERT_EQ(symlink(path.c_str(), alias.c_str()), 0);
-  int code = inChild([&]() -> int {
+  const auto asAnotherProcess = [&]() -> int {
     PageStore* w = nullptr;
     Status other = PageStore::open(alias, OpenMode(0x42), false, &w);
     if (other.code != AccessDenied) return 1;
@@ -156,8 +146,9 @@ TEST(PageProcessTest, DenyWriteHolderRefusesSecondWriterButAdmitsReaders) {
     bool found = false;
     if (!w->findExact("key1", &found).ok() || !found) return 3;
     return 0;
-  });
-  EXPECT_EQ(code, 0) << "1: writer admitted, 2: reader refused, 3: record not read";
+  };
+  EXPECT_EXIT(_exit(asAnotherProcess()), ::testing::ExitedWithCode(0), "")
+    << "1: writer admitted, 2: reader refused, 3: record not read";
   ASSERT_STORE_OK(s->close());
 }
 

@@ -16,6 +16,7 @@
 #include "store/page_image.h"
 #include "store/page_store.h"
 #include "store/verify.h"
+#include "support/temp_folder.h"
 
 namespace store::testing {
 
@@ -107,19 +108,12 @@ inline std::string catalogueRecord(const std::string& key, std::size_t length, s
 
 class TempDir {
 public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "reel_pages_XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    if (made) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  TempDir() : path_(folder_.path().string()) {}
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
 
 private:
+  testsupport::TempFolder folder_{"reel_pages_"};  // made before path_ reads it
   std::string path_;
 };
 

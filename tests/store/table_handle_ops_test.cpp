@@ -15,6 +15,7 @@
 #include "store/page_store.h"
 #include "store/table_handle.h"
 #include "store/verify.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -90,13 +91,8 @@ std::string fileBytes(const std::string& path) {
 class TableHandleTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/table_handle_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -127,6 +123,7 @@ protected:
     return out;
   }
 
+  testsupport::TempFolder folder_{"table_handle_test_"};
   fs::path dir_;
 };
 
@@ -593,43 +590,34 @@ TEST_F(TableHandleTest, TransactionsCommitTogether) {
   EXPECT_EQ(h.records(), 3u);
 }
 
-// A child process works on the file and ends without closing (as a crash would).
-template <typename Work>
-int inChild(Work work) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 TEST_F(TableHandleTest, AProcessEndingInsideATransactionLeavesTheOldState) {
   const std::string p = made("rows.dat", {"alpha"});
-  EXPECT_EQ(inChild([&] {
-              Row row;
-              TableHandle h(rows(), &row, p);
-              if (h.open() != 0 || beginTransaction({&h}) != 0) return 1;
-              setRow(row, "beta", 2);
-              if (h.add() != 0) return 2;
-              _exit(0);  // ends without commit and without closing
-            }),
-            0);
+  // A child process works on the file and ends without closing (as a crash would).
+  const auto workThenEnd = [&] {
+    Row row;
+    TableHandle h(rows(), &row, p);
+    if (h.open() != 0 || beginTransaction({&h}) != 0) _exit(1);
+    setRow(row, "beta", 2);
+    if (h.add() != 0) _exit(2);
+    _exit(0);  // ends without commit and without closing
+  };
+  EXPECT_EXIT(workThenEnd(), ::testing::ExitedWithCode(0), "");
   Row row;
   {
     TableHandle h(rows(), &row, p);
     ASSERT_EQ(h.open(), 0);
     EXPECT_EQ(h.records(), 1u);
   }
-  EXPECT_EQ(inChild([&] {
-              Row r;
-              TableHandle h(rows(), &r, p);
-              if (h.open() != 0 || beginTransaction({&h}) != 0) return 1;
-              setRow(r, "beta", 2);
-              if (h.add() != 0) return 2;
-              if (commitTransaction() != 0) return 3;
-              _exit(0);  // ends after the commit, without closing
-            }),
-            0);
+  const auto commitThenEnd = [&] {
+    Row r;
+    TableHandle h(rows(), &r, p);
+    if (h.open() != 0 || beginTransaction({&h}) != 0) _exit(1);
+    setRow(r, "beta", 2);
+    if (h.add() != 0) _exit(2);
+    if (commitTransaction() != 0) _exit(3);
+    _exit(0);  // ends after the commit, without closing
+  };
+  EXPECT_EXIT(commitThenEnd(), ::testing::ExitedWithCode(0), "");
   TableHandle h(rows(), &row, p);
   ASSERT_EQ(h.open(), 0);
   EXPECT_EQ(h.records(), 2u);

@@ -20,16 +20,14 @@
 #include "store/table.h"
 #include "store/table_handle.h"
 #include "support/packed_decimal_cases.h"
+#include "support/reelcab_runner.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::ReelcabResult;
 
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -41,50 +39,13 @@ std::string readAll(const fs::path& p) {
 class Reelcab : public ::testing::Test {
 protected:
   void SetUp() override {
-    // REEL_BUILD_DIR names the build directory; without it, the test program's own folder
-    // (tests/ of the build directory) tells it.
-    fs::path build;
-    if (const char* named = std::getenv("REEL_BUILD_DIR"); named && *named) {
-      build = named;
-    } else {
-      std::error_code ec;
-      build = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
-    }
-    binary_ = build / "tools" / "reelcab" / "reelcab";
-    ASSERT_TRUE(fs::exists(binary_)) << binary_;
-    char pattern[] = "/tmp/reelcab_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ASSERT_TRUE(fs::exists(testsupport::reelcabBinary())) << testsupport::reelcabBinary();
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
 
   // Runs reelcab with the arguments, in the temporary directory.
-  Result run(const std::vector<std::string>& args) {
-    const fs::path outFile = dir_ / ".out", errFile = dir_ / ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      const int o = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(binary_.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readAll(outFile);
-    r.err = readAll(errFile);
-    return r;
-  }
+  Result run(const std::vector<std::string>& args) { return testsupport::runReelcab(args, dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -110,7 +71,7 @@ protected:
     return static_cast<std::uint32_t>(std::stoul(r.out.empty() ? "0" : r.out));
   }
 
-  fs::path binary_;
+  testsupport::TempFolder folder_{"reelcab_test_"};
   fs::path dir_;
 };
 
