@@ -258,14 +258,13 @@ bool PUTINI(std::string_view section, std::string_view key, std::string_view val
   return replaceFile(path, out);
 }
 
-std::string enterDataFolder() {
+store::Status enterDataFolder() {
   const fs::path folder = dataFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return "Cannot create the data folder " + folder.string() + ": " + ec.message();
-  if (::chdir(folder.c_str()) != 0)
-    return "Cannot use the data folder " + folder.string() + ": " + std::strerror(errno);
-  return {};
+  if (ec) return store::Status::fromErrno(ec.value());
+  if (::chdir(folder.c_str()) != 0) return store::Status::fromErrno(errno);
+  return store::Status::success();
 }
 
 void loadFieldCaptions() {

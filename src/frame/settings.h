@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "store/store_error.h"
 
 namespace frame {
 
@@ -51,9 +52,9 @@ std::filesystem::path settingsFilePath(std::string_view fileName);
 // $HOME/.local/share/ReelCabinet. Relative catalogue names ("Example.FLM", "Newfile.FLM",
 // "Star.tmp") are taken there.
 std::filesystem::path dataFolder();
-// Creates the data folder when missing and makes it the current directory. Returns an empty
-// text on success, else a message naming the folder and the reason.
-std::string enterDataFolder();
+// Creates the data folder when missing and makes it the current directory. Returns the failure
+// as the engine's value, the system's errno kept in `osError`; success when the folder was entered.
+store::Status enterDataFolder();
 
 // Start-up: for each caption 1 to 18, read key "f<n>" of section "field<n>" of "reelcabinet.ini"
 // into FIELD<n> (cut to its width, 9 or 15); when the result is blank, copy DEF<n> into it.

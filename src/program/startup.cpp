@@ -7,6 +7,9 @@
 #include "runtime/message.h"
 #include "runtime/window.h"
 
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +27,19 @@ bool installExampleCatalogue(const QString& folder) {
     target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
+std::string dataFolderMessage(const store::Status& failure) {
+  const std::filesystem::path folder = frame::dataFolder();
+  std::error_code ec;
+  const bool made = std::filesystem::is_directory(folder, ec);
+  return std::string(made ? "Cannot use the data folder " : "Cannot create the data folder ") +
+         folder.string() + ": " + std::strerror(failure.osError);
+}
+
 void startProgram() {
   // Relative catalogue names ("Example.FLM", "Star.tmp") are taken in the data folder. Start-up
   // never stops on an error: without it the program works in the directory it was started in.
-  if (const std::string problem = frame::enterDataFolder(); !problem.empty())
-    rt::message(QString::fromStdString(problem), QStringLiteral("Reel Cabinet"),
+  if (const store::Status entered = frame::enterDataFolder(); !entered.ok())
+    rt::message(QString::fromStdString(dataFolderMessage(entered)), QStringLiteral("Reel Cabinet"),
                 rt::Icon::Exclamation);
   // At first start the example catalogue is put there (an existing one is never replaced).
   installExampleCatalogue(QDir::currentPath());

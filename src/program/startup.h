@@ -3,6 +3,9 @@
 // first start, the help file. src/main.cpp calls startProgram(); the whole-program tests do too.
 
 #include <QString>
+#include "store/store_error.h"
+
+#include <string>
 
 namespace program {
 
@@ -15,6 +18,10 @@ bool installExampleCatalogue(const QString& folder);
 // Enters the data folder (a problem is shown, and the program works in the directory it was
 // started in), installs the example catalogue there and names the help file.
 void startProgram();
+
+// What start-up says when the data folder could not be entered: the folder, whether it could not
+// be made or not be used, and the system's reason.
+std::string dataFolderMessage(const store::Status& failure);
 
 // The catalogue file named on the command line (a file manager opening a catalogue, for
 // instance) is the one the window opens, instead of the one last used, and is remembered as

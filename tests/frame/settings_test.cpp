@@ -186,7 +186,7 @@ TEST_F(SettingsTest, FoldersFollowTheEnvironment) {
 
 TEST_F(SettingsTest, EnteringTheDataFolderCreatesItAndMakesItCurrent) {
   ASSERT_FALSE(fs::exists(root_ / "data"));
-  EXPECT_EQ(enterDataFolder(), "");
+  EXPECT_TRUE(enterDataFolder().ok());
   EXPECT_EQ(fs::current_path(), fs::canonical(root_ / "data" / "ReelCabinet"));
   // Relative names now land there.
   std::ofstream("Star.tmp") << "x";
@@ -194,7 +194,9 @@ TEST_F(SettingsTest, EnteringTheDataFolderCreatesItAndMakesItCurrent) {
   // A folder that cannot be made is reported, not thrown.
   std::ofstream(root_ / "blocker") << "file";
   setenv("XDG_DATA_HOME", (root_ / "blocker").c_str(), 1);
-  EXPECT_NE(enterDataFolder(), "");
+  const store::Status refused = enterDataFolder();
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.osError, 0) << refused.describe();  // the system's reason is kept
 }
 
 TEST_F(SettingsTest, CaptionsLoadWithDefaultsAndCuts) {

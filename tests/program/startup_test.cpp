@@ -19,6 +19,7 @@
 #include <string>
 
 #include <stdlib.h>
+
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,26 @@ TEST_F(Startup, ExampleCatalogueIsCopiedIntoTheDataFolderOnce) {
 }
 
 // The settings of a test live in its own folder, and the data folder is the current directory.
+// The message start-up shows: the same words the system gives when the folder is made by hand.
+TEST_F(Startup, ADataFolderThatCannotBeMadeIsNamedWithTheReason) {
+  std::ofstream(path("blocker")) << "file";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedData = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", path("blocker").c_str(), 1);
+  const store::Status failure = frame::enterDataFolder();
+  std::error_code byHand;
+  fs::create_directories(fs::path(path("blocker")) / "ReelCabinet", byHand);
+  const std::string message = program::dataFolderMessage(failure);
+  if (saved)
+    ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  ASSERT_FALSE(failure.ok());
+  ASSERT_TRUE(byHand);
+  EXPECT_EQ(message,
+            "Cannot create the data folder " + path("blocker") + "/ReelCabinet: " + byHand.message());
+}
+
 class FileArgument : public Startup {
 protected:
   void SetUp() override {
