@@ -156,18 +156,19 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
     if (oldEntry && newEntry && *oldEntry == *newEntry) continue;
     bool inserted = false, deleted = false;
     if (newEntry) {
+      // One descent: the entry goes in unless its store key is there already.
       bool found = false;
       std::string existing;
-      std::uint16_t kl = 0;
-      Status st = store.findExact(newEntry->key, &found, &existing, &kl);
+      Status st = store.insertNew(newEntry->record(),
+                                  static_cast<std::uint16_t>(newEntry->key.size()), &found,
+                                  &existing, /*fill=*/false);
       if (!st.ok()) return st;
       if (found) {
         // The same store key: for a unique key another record holds the value; an entry that
         // already points to this record (left by a build) stays as it is.
         if (entryRecordNumber(existing) != r) return Status::error(DuplicateKey);
       } else {
-        st = insert(newEntry->record(), static_cast<std::uint16_t>(newEntry->key.size()), log);
-        if (!st.ok()) return st;
+        if (log) log->push_back({Change::Kind::Inserted, newEntry->key, {}, 0});
         inserted = true;
       }
     }
@@ -209,8 +210,8 @@ Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
   else
     st = forward ? walk.findNext(from, found) : walk.findPrevious(from, found);
   if (st.ok() && *found) {
-    record->assign(walk.record());
     *keyLength = walk.keyLength();
+    walk.takeRecord(record);
   }
   return st;
 }

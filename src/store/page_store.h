@@ -113,11 +113,12 @@ public:
   // is 90 (CheckRecordTooLong). Begins a write access.
   Status insert(std::string_view record, std::uint16_t keyLength);
   // Inserts a store record unless one with its key exists: then *existed is true, *existing
-  // receives that record and nothing changes. Otherwise as insert, except that a page (leaf or
-  // index) that the record fills past its limits at its end is split there, the left page kept
-  // full: records inserted in ascending order fill their pages, as a key's build does.
+  // receives that record and nothing changes. Otherwise as insert, except that with `fill` a
+  // page (leaf or index) that the record fills past its limits at its end is split there, the
+  // left page kept full: records inserted in ascending order fill their pages, as a key's build
+  // does.
   Status insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
-                   std::string* existing);
+                   std::string* existing, bool fill = true);
   // Replaces the record whose key equals the first keyLength bytes of record (its data may
   // change length). 90 (CheckDeleteMissing) when there is none.
   Status update(std::string_view record, std::uint16_t keyLength);
@@ -313,6 +314,13 @@ public:
   std::string_view key() const { return std::string_view(record_).substr(0, keyLength_); }
   std::string_view data() const { return std::string_view(record_).substr(keyLength_); }
   std::uint16_t keyLength() const { return keyLength_; }
+  // Hands the record over without a copy: *out receives it, and the cursor keeps only its key
+  // (record() is then the key, data() empty). It still steps and searches from that key.
+  // REQUIRES: valid().
+  void takeRecord(std::string* out) {
+    out->swap(record_);
+    record_.assign(*out, 0, keyLength_);
+  }
 
 private:
   // A page the cursor stands on or passed through, as it was then.

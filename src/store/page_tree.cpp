@@ -174,14 +174,14 @@ Status PageStore::insert(std::string_view record, std::uint16_t keyLength) {
 }
 
 Status PageStore::insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
-                            std::string* existing) {
+                            std::string* existing, bool fill) {
   *existed = false;
   if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
   if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
   if (!mode_.writes()) return Status::error(AccessDenied);
   const std::uint64_t before = modifications_;
   Status st = beginOperation(true);
-  fillPages_ = true;
+  fillPages_ = fill;
   if (st.ok()) st = insertAt(0, record, keyLength, 0, existed, existing);
   fillPages_ = false;
   return afterChange(before, st);
