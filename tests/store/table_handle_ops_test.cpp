@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -702,12 +703,13 @@ TEST_F(TableHandleTest, AReaderSeesConsistentStatesWhileTheWriterCommits) {
   TableHandle reader(rows(), &r, p);
   ASSERT_EQ(reader.open(0x40), 0);
   char done = 0;
-  int rounds = 0;
   std::uint32_t lastSeen = 0;
   bool finished = false;
-  while (!finished && rounds < 5000) {
+  // Until the writer is done (its 60 durable commits wait for the disk; the reader's scans do
+  // not, so a count of scans could run out first on a busy machine), at most a minute.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!finished && std::chrono::steady_clock::now() < deadline) {
     finished = read(pipeFds[0], &done, 1) == 1;
-    ++rounds;
     reader.set();
     std::uint32_t seen = 0;
     while (reader.next() == 0) {
