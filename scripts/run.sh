@@ -23,14 +23,8 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display number and tells it on a pipe.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$fifo" || { echo "run.sh: Xvfb did not start" >&2; rm -f "$fifo"; exit 1; }
-rm -f "$fifo"
-export DISPLAY=:$number
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb run.sh || exit 1
 
 "$bin" &
 app=$!

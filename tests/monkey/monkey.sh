@@ -17,12 +17,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ] || [ -n "${REEL_MONKEY_XVFB:-}" ]; then
-  fifo="$work/display"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb=$!
-  read -r -t 20 number <"$fifo" || { echo "monkey: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$number
+  . "$(dirname "$0")/../../scripts/xvfb.sh"
+  start_xvfb monkey || exit 1
 fi
 export QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work"
