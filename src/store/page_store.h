@@ -205,6 +205,9 @@ private:
 
   Status descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
                  std::vector<int>* slots, bool* none);
+  // Descends to the leaf `key` leads to: the index pages above it stay in searchPath_, the
+  // entries followed in searchSlots_. *leaf is null when a strict search finds nothing below.
+  Status searchLeaf(std::string_view key, bool strict, Page** leaf);
   Status searchExact(std::string_view key, Page** page, int* index);
   Status searchNext(std::string_view key, Page** page, int* index);
   Status searchPrevious(std::string_view key, Page** page, int* index);

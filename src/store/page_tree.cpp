@@ -36,15 +36,21 @@ Status PageStore::descend(std::string_view key, int level, bool strict, std::vec
 // The searches leave the path to the leaf they end on in searchPath_ and searchSlots_ (the
 // index pages from the root down and the entry followed on each), for a cursor that steps on.
 
-Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
-  std::vector<Page*>& path = searchPath_;
-  std::vector<int>& slots = searchSlots_;
+Status PageStore::searchLeaf(std::string_view key, bool strict, Page** leaf) {
+  *leaf = nullptr;
   bool none;
+  Status st = descend(key, 0, strict, &searchPath_, &searchSlots_, &none);
+  if (!st.ok() || none) return st;
+  *leaf = searchPath_.back();
+  searchPath_.pop_back();
+  return Status::success();
+}
+
+Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
   *page = nullptr;
-  Status st = descend(key, 0, false, &path, &slots, &none);
+  Page* leaf;
+  Status st = searchLeaf(key, false, &leaf);
   if (!st.ok()) return st;
-  Page* leaf = path.back();
-  path.pop_back();
   int i = lastNotGreater(leaf->records, key, false);
   if (i >= 0 && compareKeys(leaf->records[std::size_t(i)].key(), key) == 0) {
     *page = leaf;
@@ -54,14 +60,10 @@ Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
 }
 
 Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
-  std::vector<Page*>& path = searchPath_;
-  std::vector<int>& slots = searchSlots_;
-  bool none;
   *page = nullptr;
-  Status st = descend(key, 0, false, &path, &slots, &none);
+  Page* leaf;
+  Status st = searchLeaf(key, false, &leaf);
   if (!st.ok()) return st;
-  Page* leaf = path.back();
-  path.pop_back();
   int i = lastNotGreater(leaf->records, key, false) + 1;
   if (std::size_t(i) < leaf->records.size()) {
     *page = leaf;
@@ -105,16 +107,12 @@ Status PageStore::stepAside(bool forward, Page** leaf) {
 }
 
 Status PageStore::searchPrevious(std::string_view key, Page** page, int* index) {
-  std::vector<Page*>& path = searchPath_;
-  std::vector<int>& slots = searchSlots_;
-  bool none;
   *page = nullptr;
-  Status st = descend(key, 0, true, &path, &slots, &none);
-  if (!st.ok() || none) return st;
-  Page* leaf = path.back();
-  path.pop_back();
+  Page* leaf;
+  Status st = searchLeaf(key, true, &leaf);
+  if (!st.ok() || !leaf) return st;
   int i = lastNotGreater(leaf->records, key, true);
-  if (i < 0) return path.size() > 0 ? Status::corrupt(CheckTreeOrder) : Status::success();
+  if (i < 0) return searchPath_.size() > 0 ? Status::corrupt(CheckTreeOrder) : Status::success();
   const PageEntry& e = leaf->records[std::size_t(i)];
   if (e.bytes.empty()) return Status::success();  // the empty-key record counts as none
   *page = leaf;
