@@ -139,9 +139,9 @@ void fill(frame::MovRecord& rec, const Entry& e) {
   frame::buildKeys(rec);
 }
 
-void check(int rc, const char* what = "operation") {
-  if (rc != 0) {
-    std::fprintf(stderr, "engine: %s failed with %d\n", what, rc);
+void check(const store::Status& st, const char* what = "operation") {
+  if (!st.ok()) {
+    std::fprintf(stderr, "engine: %s failed with %d (%s)\n", what, st.code, st.describe().c_str());
     std::abort();
   }
 }
@@ -206,7 +206,7 @@ void addAll(Engine& e, const std::vector<Entry>& list, bool append = false) {
     fill(e.rec, entry);
     check(append ? e.handle.append() : e.handle.add());
   }
-  check(store::commitTransaction().code);
+  check(store::commitTransaction());
 }
 
 void BM_Engine_a_AddEach1000(benchmark::State& state) {

@@ -179,7 +179,7 @@ void CatalogWindow::SELECTEDROW() {
 }
 
 void CatalogWindow::READSHOWN() {
-  if (outcome(REELCABINET, REELCABINET.get(static_cast<std::uint32_t>(CURRENTPOINTER))) != 0)
+  if (outcome(REELCABINET.get(static_cast<std::uint32_t>(CURRENTPOINTER))) != 0)
     CHECKERROR("Can't Select ReelCabinet");
   window.display();
   CURRENTRECORD = MOV;

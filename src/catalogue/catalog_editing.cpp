@@ -63,7 +63,7 @@ void parkEntry() { std::memcpy(CHG.bytes().data(), MOV.bytes().data(), sizeof MO
 void unparkEntry() { std::memcpy(MOV.bytes().data(), CHG.bytes().data(), sizeof MOV); }
 
 // An engine operation on the catalogue file, its outcome left in the error state.
-int onFile(int code) { return frame::outcome(REELCABINET, code); }
+int onFile(const store::Status& status) { return frame::outcome(status); }
 
 // The error state as it stood, put back after the operations that repaired a failure, so that
 // the box names the failure itself.

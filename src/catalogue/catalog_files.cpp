@@ -54,16 +54,16 @@ int addHeaderRecord() {
   MOV.CREATEDDATE = today();
   MOV.CREATEDTIME = now();
   MOV.CHANGED = MOV.CREATED;
-  return outcome(REELCABINET, REELCABINET.add());
+  return outcome(REELCABINET.add());
 }
 
 // Creates the catalogue file REELCABINETFILE names with its header record and leaves it closed.
 // Each step's failure is shown; the steps after a failed one are left out (they could only
 // fail the same way).
 void createReelCabinet() {
-  if (outcome(REELCABINET, REELCABINET.create()) != 0) {
+  if (outcome(REELCABINET.create()) != 0) {
     CHECKERROR("Can't Create File");
-  } else if (outcome(REELCABINET, REELCABINET.open()) != 0) {
+  } else if (outcome(REELCABINET.open()) != 0) {
     CHECKERROR("Can't Open New File");
   } else if (addHeaderRecord() != 0) {
     CHECKERROR("Can't Add First Record");
@@ -122,7 +122,7 @@ bool CatalogWindow::CHOOSEREELCABINET() {
   if (REELCABINETFILE.blank()) {
     REELCABINETFILE = kExampleFile;
     REELCABINET.close();
-    if (outcome(REELCABINET, REELCABINET.open()) != 0) {
+    if (outcome(REELCABINET.open()) != 0) {
       REELCABINETFILE = kNewFile;
       // A "Newfile.FLM" made at an earlier start may hold entries by now: it is opened as it is.
       if (!std::filesystem::exists(systemPath(REELCABINETFILE.view()))) {
@@ -163,8 +163,8 @@ void CatalogWindow::SAVEREELCABINETAS() {
     chooseCatalogueFile("Save ReelCabinet File As ...", CHANGEFILE, true, "Can't Copy ReelCabinet");
   if (!name) return;
   CHANGEFILE = *name;
-  if (outcome(REELCABINET, REELCABINET.close()) != 0) CHECKERROR("Can't Close ReelCabinet");
-  if (outcome(REELCABINET, REELCABINET.copy(systemPath(CHANGEFILE.view()))) != 0) {
+  if (outcome(REELCABINET.close()) != 0) CHECKERROR("Can't Close ReelCabinet");
+  if (outcome(REELCABINET.copy(systemPath(CHANGEFILE.view()))) != 0) {
     CHECKERROR("Can't Copy ReelCabinet");
   } else {
     REELCABINETFILE = CHANGEFILE;
@@ -188,7 +188,7 @@ void CatalogWindow::OPENREELCABINET() {
   CATEGORYQUEUE.free();
   STARQUEUE.free();
   // 4. The file. Already open (a run left it so) is as good as opened.
-  if (const int rc = outcome(REELCABINET, REELCABINET.open()); rc != 0 && rc != kFileAlreadyOpen)
+  if (const int rc = outcome(REELCABINET.open()); rc != 0 && rc != kFileAlreadyOpen)
     CHECKERROR("Can't Open ReelCabinet File");
   // 5. Its name is the current file from now on, opened or not.
   writeCurrentFile(REELCABINETFILE.trimmed());
@@ -219,16 +219,16 @@ void CatalogWindow::OPENREELCABINET() {
 }
 
 void CatalogWindow::SCANREELCABINET(bool buildKeys, bool fillLists) {
-  if (outcome(REELCABINET, store::beginTransaction({&REELCABINET})) != 0 && !REELCABINET.isOpen())
+  if (outcome(store::beginTransaction({&REELCABINET})) != 0 && !REELCABINET.isOpen())
     return;  // nothing to read
   const bool inTransaction = store::transactionActive();
   BULKINSERT = true;
-  outcome(REELCABINET, REELCABINET.set());
-  outcome(REELCABINET, REELCABINET.next());  // the header record, skipped
+  outcome(REELCABINET.set());
+  outcome(REELCABINET.next());  // the header record, skipped
   int rc = 0;
-  while ((rc = outcome(REELCABINET, REELCABINET.next())) == 0) {
+  while ((rc = outcome(REELCABINET.next())) == 0) {
     if (MOV.DELETED == 1 || MOV.TITLE.blank()) {
-      outcome(REELCABINET, REELCABINET.deleteRecord());
+      outcome(REELCABINET.deleteRecord());
       continue;
     }
     if (buildKeys) BUILDKEYS();

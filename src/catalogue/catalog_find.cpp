@@ -218,8 +218,8 @@ void CatalogWindow::FINDFILMS() {
   // gets back the entry it held (edits not yet saved included).
   const frame::MovRecord shownBuffer = MOV;
   TABQUEUE.free();
-  frame::outcome(REELCABINET, REELCABINET.set());
-  int code = REELCABINET.next();  // the header record
+  frame::outcome(REELCABINET.set());
+  store::Status code = REELCABINET.next();  // the header record
   if (code == 0) {
     while ((code = REELCABINET.next()) == 0) {
       if (MOV.DELETED == 1 || MOV.TITLE.blank()) continue;
@@ -240,7 +240,7 @@ void CatalogWindow::FINDFILMS() {
   }
   // A read that failed before the end is told; what was found up to there is shown.
   if (code != frame::kErrorRecordNotAvailable) {
-    frame::outcome(REELCABINET, code);
+    frame::outcome(code);
     exchange::CHECKERROR("Can't Read ReelCabinet");
   }
 

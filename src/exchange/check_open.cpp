@@ -17,28 +17,26 @@ constexpr int kFileAlreadyOpen = 52;
 class HandleFile final : public CheckedFile {
 public:
   explicit HandleFile(store::TableHandle& handle) : handle_(handle) {}
-  int open(std::uint8_t mode) override { return handle_.open(mode); }
-  int create() override { return handle_.create(); }
-  int build() override { return handle_.build(); }
+  store::Status open(std::uint8_t mode) override { return handle_.open(mode); }
+  store::Status create() override { return handle_.create(); }
+  store::Status build() override { return handle_.build(); }
   std::string send(std::string_view option) override { return handle_.send(option); }
   // The handle names its file as the system does (UTF-8); warnings take Windows-1252 texts.
   std::string name() const override {
     return frame::programPath(handle_.name()).value_or(handle_.name());
   }
-  store::Status error() const override { return handle_.error(); }
 
 private:
   store::TableHandle& handle_;
 };
 
-// Runs one engine operation and leaves its outcome in the program's error state.
+// Runs one engine operation, leaves its outcome in the program's error state and returns its
+// code.
 template <class Operation>
-int engine(CheckedFile& file, Operation operation) {
-  const int code = operation();
-  store::Status e = file.error();
-  if (e.code != code) e = store::Status::error(code);
-  frame::setEngineError(e);
-  return code;
+int engine(Operation operation) {
+  const store::Status outcome = operation();
+  frame::setEngineError(outcome);
+  return outcome.code;
 }
 
 bool isOpen(int code) { return code == 0 || code == kFileAlreadyOpen; }
@@ -50,10 +48,10 @@ void CHECKOPEN(CheckedFile& file, std::optional<std::uint8_t> OVERRIDECREATE,
   const std::uint8_t OPENMODE = OVERRIDEOPENMODE.value_or(kCheckOpenMode);
   const std::string physicalName = file.name();
 
-  int code = engine(file, [&] { return file.open(OPENMODE); });
+  int code = engine([&] { return file.open(OPENMODE); });
   if (code == kFileLocked) {
     file.send("Recover=10");  // the answer is of no interest
-    code = engine(file, [&] { return file.open(OPENMODE); });
+    code = engine([&] { return file.open(OPENMODE); });
   }
 
   if (isOpen(code)) return;
@@ -62,8 +60,8 @@ void CHECKOPEN(CheckedFile& file, std::optional<std::uint8_t> OVERRIDECREATE,
     if (OVERRIDECREATE) {
       if (*OVERRIDECREATE != 1) STANDARDWARNING(4, physicalName);  // ends the program
       // CREATEFILE
-      if (engine(file, [&] { return file.create(); }) != 0) STANDARDWARNING(4, physicalName);
-      if (engine(file, [&] { return file.open(OPENMODE); }) == 0) return;
+      if (engine([&] { return file.create(); }) != 0) STANDARDWARNING(4, physicalName);
+      if (engine([&] { return file.open(OPENMODE); }) == 0) return;
       STANDARDWARNING(5, physicalName);  // ends the program
     }
     break;
@@ -72,8 +70,8 @@ void CHECKOPEN(CheckedFile& file, std::optional<std::uint8_t> OVERRIDECREATE,
     break;
   case kKeysMustBeRebuilt:
     STANDARDWARNING(2, physicalName);  // No ends the program
-    if (engine(file, [&] { return file.build(); }) != 0) STANDARDWARNING(3, physicalName);
-    code = engine(file, [&] { return file.open(OPENMODE); });
+    if (engine([&] { return file.build(); }) != 0) STANDARDWARNING(3, physicalName);
+    code = engine([&] { return file.open(OPENMODE); });
     break;
   default: break;
   }

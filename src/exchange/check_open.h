@@ -31,12 +31,11 @@ namespace exchange {
 class CheckedFile {
 public:
   virtual ~CheckedFile() = default;
-  virtual int open(std::uint8_t mode) = 0;
-  virtual int create() = 0;
-  virtual int build() = 0;
+  virtual store::Status open(std::uint8_t mode) = 0;
+  virtual store::Status create() = 0;
+  virtual store::Status build() = 0;
   virtual std::string send(std::string_view option) = 0;
-  virtual std::string name() const = 0;     // the physical name (the file-name variable)
-  virtual store::Status error() const = 0;  // of the last operation
+  virtual std::string name() const = 0;  // the physical name (the file-name variable)
 };
 
 // The open mode used when the caller gives none: read and write, deny write (0x22).

@@ -97,12 +97,8 @@ struct Run {
     progress.failed(outcome.error);
     return false;
   }
-  bool engineStep(int rc) {
-    if (rc == 0) return true;
-    const store::Status& e = REELCABINET1.error();
-    return fail(e.code == rc ? e : store::Status::error(rc));
-  }
-  bool csvStep(const store::Status& st) { return st.ok() || fail(st); }
+  // A step of the engine or of the comma-separated file: true when it succeeded, else fail().
+  bool step(const store::Status& st) { return st.ok() || fail(st); }
 
   // The import's appends are committed in groups: every operation of the engine is otherwise a
   // durable commit of its own (batch mode does nothing in this engine), and one transaction for
@@ -113,7 +109,7 @@ struct Run {
   bool grouping = false;
   int pendingAppends = 0;
   void beginGroup() {
-    grouping = store::beginTransaction({&REELCABINET1}) == 0;
+    grouping = store::beginTransaction({&REELCABINET1}).ok();
     pendingAppends = 0;
   }
   store::Status endGroup() {
@@ -133,13 +129,10 @@ struct Run {
   void closeBoth(bool catalogueWritten) {
     const store::Status grouped = endGroup();
     if (!grouped.ok() && outcome.ok()) fail(grouped);
-    const int catRc = REELCABINET1.close();
-    const store::Status csvRc = FILMCSV.close();
+    const store::Status catalogueClosed = REELCABINET1.close();
+    const store::Status csvClosed = FILMCSV.close();
     if (!outcome.ok()) return;
-    if (catalogueWritten && catRc != 0)
-      engineStep(catRc);
-    else if (!catalogueWritten && !csvRc.ok())
-      csvStep(csvRc);
+    step(catalogueWritten ? catalogueClosed : csvClosed);
   }
 };
 
@@ -161,31 +154,31 @@ ConversionOutcome exportCatalogueToCsv(std::string_view catalogueName, std::stri
                                        ConversionProgress& progress, store::FileSystem& files) {
   Run run(catalogueName, csvName, progress, files);
   [&] {
-    if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
+    if (!run.step(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.set();  // physical order, from the first record
     if (sameFile(run.catalogueName, run.FILMCSV.name())) {
       run.fail(store::Status::error(kAccessDenied));
       return;
     }
-    if (!run.csvStep(run.FILMCSV.create())) return;
+    if (!run.step(run.FILMCSV.create())) return;
     run.outcome.created = true;
-    if (!run.csvStep(run.FILMCSV.open(0x22))) return;
+    if (!run.step(run.FILMCSV.open(0x22))) return;
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
     progress.started();
     for (;;) {
-      const int rc = run.REELCABINET1.next();
-      if (rc == kRecordNotAvailable) {
+      const store::Status rc = run.REELCABINET1.next();
+      if (rc.code == kRecordNotAvailable) {
         run.REELCABINET1.flush();
-        run.csvStep(run.FILMCSV.flush());
+        run.step(run.FILMCSV.flush());
         return;
       }
       // A record that cannot be read (a damaged catalogue) stops the export; reading on
       // could meet it again and again.
-      if (!run.engineStep(rc)) return;
+      if (!run.step(rc)) return;
       progress.recordRead();
       ASSIGNRECORD(run.CSV, run.IN);
-      if (!run.csvStep(run.FILMCSV.append(run.CSV.bytes()))) return;
+      if (!run.step(run.FILMCSV.append(run.CSV.bytes()))) return;
       progress.counted(++run.outcome.count);
     }
   }();
@@ -199,14 +192,14 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
   [&] {
     // The input is only read: it is opened for reading (others may read, not write), so that a
     // read-only file imports and two imports of one file may run at once.
-    if (!run.csvStep(run.FILMCSV.open(0x20))) return;
+    if (!run.step(run.FILMCSV.open(0x20))) return;
     run.FILMCSV.setFirst();
     if (sameFile(run.FILMCSV.name(), run.catalogueName)) {
       run.fail(store::Status::error(kAccessDenied));
       return;
     }
     CsvTextInspection text;
-    if (!run.csvStep(inspectCsvText(files, run.FILMCSV.name(), &text))) return;
+    if (!run.step(inspectCsvText(files, run.FILMCSV.name(), &text))) return;
     if (text.kind == CsvTextKind::Empty || text.kind == CsvTextKind::NotText) {
       // Not a failed step but the input's own account: the caller says what it is.
       run.outcome.refused =
@@ -218,9 +211,9 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       run.FILMCSV.readUtf8();
       run.outcome.utf8 = true;
     }
-    if (!run.engineStep(run.REELCABINET1.create())) return;
+    if (!run.step(run.REELCABINET1.create())) return;
     run.outcome.created = true;
-    if (!run.engineStep(run.REELCABINET1.open(0x22))) return;
+    if (!run.step(run.REELCABINET1.open(0x22))) return;
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
     run.beginGroup();
@@ -238,14 +231,14 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       if (rc.code == kRecordNotAvailable) {
         progress.allCounted(run.outcome.count);
         if (const store::Status st = run.endGroup(); !st.ok()) return (void)run.fail(st);
-        if (!run.engineStep(run.REELCABINET1.flush())) return;
+        if (!run.step(run.REELCABINET1.flush())) return;
         run.FILMCSV.flush();
         // The keys are built once, from the stored records. A failed build is shown: the
         // catalogue's keys would be incomplete.
-        run.engineStep(run.REELCABINET1.build());
+        run.step(run.REELCABINET1.build());
         return;
       }
-      if (!run.csvStep(rc)) return;
+      if (!run.step(rc)) return;
       if (first) {
         first = false;
         const bool heading = isColumnHeading(run.CSV);
@@ -253,7 +246,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
           // The catalogue's first record is its header, which the program never shows: a
           // blank one of its own, so that the first film stays an entry.
           run.IN.clear();
-          if (!run.engineStep(run.REELCABINET1.append())) return;
+          if (!run.step(run.REELCABINET1.append())) return;
           run.outcome.headerAdded = true;
           progress.counted(++run.outcome.count);
         }
@@ -271,7 +264,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
         continue;
       }
       ASSIGNRECORD(run.IN, run.CSV);
-      if (!run.engineStep(run.REELCABINET1.append())) return;
+      if (!run.step(run.REELCABINET1.append())) return;
       progress.counted(++run.outcome.count);
       if (!run.appended()) return;
     }

@@ -23,13 +23,6 @@ store::TableHandle& starsFile() {
   return file;
 }
 
-int outcome(const store::TableHandle& file, int code) {
-  store::Status e = file.error();
-  if (e.code != code) e = store::Status::error(code);
-  setEngineError(e);
-  return code;
-}
-
 int outcome(const store::Status& status) {
   setEngineError(status);
   return status.code;

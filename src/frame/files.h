@@ -22,11 +22,9 @@ store::TableHandle& starsFile();
 inline store::TableHandle& REELCABINET = reelCabinetFile();
 inline store::TableHandle& STARS = starsFile();
 
-// Puts the outcome `code` of the last operation on `file` into the program's error state (with
-// the engine's extended code and text for 90) and returns it.
-int outcome(const store::TableHandle& file, int code);
-// Puts an outcome given whole (a commit of the transaction) into the error state; returns its
-// code.
+// Puts the outcome of an engine operation (a handle's operation, a transaction's begin or
+// commit) into the program's error state, with the engine's extended code and text for 90, and
+// returns its code: `if (outcome(REELCABINET.open()) != 0) ...`.
 int outcome(const store::Status& status);
 
 // Closes both files (a transaction still open is committed first) and sets their usage counts

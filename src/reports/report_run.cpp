@@ -134,9 +134,9 @@ void ReportRun::OPENRECORDSET() {
   // Open the set at the start of its key; a key the file does not have reads in record order.
   int code;
   if (key_.empty()) {
-    code = frame::outcome(file, file.set());
+    code = frame::outcome(file.set());
   } else if (const int key = file.keyNumber(key_); key >= 0) {
-    code = frame::outcome(file, file.setKey(key));
+    code = frame::outcome(file.setKey(key));
   } else {
     frame::setError(kErrorKeyUnknown, "Invalid Key Name");
     code = kErrorKeyUnknown;
@@ -144,7 +144,7 @@ void ReportRun::OPENRECORDSET() {
   if (code != 0) {
     exchange::STANDARDWARNING(36);
     filter_.reset();
-    if (!key_.empty()) frame::outcome(file, file.set());
+    if (!key_.empty()) frame::outcome(file.set());
   }
 }
 
@@ -154,7 +154,7 @@ void ReportRun::GETNEXTRECORD() {
   for (;;) {
     // 1, 2. A failed read ends the entries; one other than the end of the data is reported.
     const int code =
-      frame::outcome(file, procedure_.readNext ? procedure_.readNext(file) : file.next());
+      frame::outcome(procedure_.readNext ? procedure_.readNext(file) : file.next());
     if (code != 0) {
       if (code != frame::kErrorRecordNotAvailable) exchange::STANDARDWARNING(35, readFileName());
       LOCALRESPONSE = 2;
@@ -225,7 +225,7 @@ void ReportRun::PROCEDURERETURN() {
     auto release = [](store::TableHandle& file) {
       if (--file.USED <= 0) {
         file.USED = 0;
-        frame::outcome(file, file.close());
+        frame::outcome(file.close());
       }
     };
     if (procedure_.reads == ReportFile::Stars) release(frame::STARS);

@@ -69,10 +69,10 @@ struct ReportProcedure {
   std::function<void(std::string& key, std::string& filter)> choose;
   std::function<void(rt::Report&)> printEntry;  // one entry; default: detail band 1
   std::function<void(rt::Report&)> finish;      // step 9, after the reading
-  // Reads the next record of the set into the record buffer and returns the engine's error
+  // Reads the next record of the set into the record buffer and returns the engine's outcome
   // (33 at the end); default: the file's next() in the set's order. A procedure whose records
   // come from elsewhere, or a test that meets a failing read, gives its own.
-  std::function<int(store::TableHandle& file)> readNext;
+  std::function<store::Status(store::TableHandle& file)> readNext;
   // Options of `reelcab report` that only this procedure takes (names without the dashes, each
   // with a value), and what takes their values before a headless run: an empty text, or why a
   // value cannot be taken. Options not given are absent from `values`.

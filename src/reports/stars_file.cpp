@@ -14,10 +14,10 @@ using frame::STR;
 
 void CREATESTARSFILE() {
   STARS.close();
-  if (outcome(STARS, STARS.create()) != 0) exchange::CHECKERROR("Can't Create Stars File");
-  if (outcome(STARS, STARS.open()) != 0) exchange::CHECKERROR("Can't Open Star File");
+  if (outcome(STARS.create()) != 0) exchange::CHECKERROR("Can't Create Stars File");
+  if (outcome(STARS.open()) != 0) exchange::CHECKERROR("Can't Open Star File");
   STR.clear();
-  if (outcome(STARS, STARS.add()) != 0) exchange::CHECKERROR("Can't Add First star Record");
+  if (outcome(STARS.add()) != 0) exchange::CHECKERROR("Can't Add First star Record");
   STARS.close();
 }
 
@@ -30,26 +30,26 @@ bool dead(const frame::MovRecord& record) { return record.DELETED != 0 || record
 
 bool FILLSTARSFILE() {
   frame::ALLQUEUE.free();
-  outcome(REELCABINET, store::beginTransaction({&REELCABINET}));
-  outcome(REELCABINET, REELCABINET.set());
-  outcome(REELCABINET, REELCABINET.next());  // the header record
+  outcome(store::beginTransaction({&REELCABINET}));
+  outcome(REELCABINET.set());
+  outcome(REELCABINET.next());  // the header record
 
-  if (outcome(STARS, STARS.open()) != 0 && STARS.errorCode() != 52) {
+  if (outcome(STARS.open()) != 0 && STARS.errorCode() != 52) {
     exchange::CHECKERROR("Can't Open Star File");
     return false;
   }
-  outcome(STARS, STARS.set());
-  outcome(STARS, STARS.next());  // the blank first record
+  outcome(STARS.set());
+  outcome(STARS.next());  // the blank first record
 
   for (;;) {
-    const int read = outcome(REELCABINET, REELCABINET.next());
+    const int read = outcome(REELCABINET.next());
     if (read == 33) break;
     if (read != 0) {
       exchange::CHECKERROR("Can't Read ReelCabinet File");
       return false;
     }
     if (dead(MOV)) {
-      if (outcome(REELCABINET, REELCABINET.deleteRecord()) != 0)
+      if (outcome(REELCABINET.deleteRecord()) != 0)
         exchange::CHECKERROR("Can't Delete Record");
       continue;
     }
@@ -59,7 +59,7 @@ bool FILLSTARSFILE() {
       if (star->blank()) continue;
       STR.STARS.assign(star->view());
       STR.DELETED = 0;
-      if (outcome(STARS, STARS.add()) != 0) {
+      if (outcome(STARS.add()) != 0) {
         exchange::CHECKERROR("Can't Add Star Record");
         return false;
       }

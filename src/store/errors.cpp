@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <utility>
 
 namespace store {
@@ -93,6 +94,13 @@ std::string Status::describe() const {
   if (code == NoError) return {};
   if (code == FileSystemError) return extendedText() + " (" + extendedCode() + ")";
   return text() + " (" + std::to_string(code) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Status& status) {
+  out << status.code;
+  if (status.code == FileSystemError) return out << ' ' << status.describe();
+  if (!status.ok()) out << ' ' << status.text();
+  return out;
 }
 
 }  // namespace store

@@ -11,6 +11,7 @@
 // else (EIO is 5, which the engine's table calls "Access Denied").
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace store {
@@ -121,5 +122,9 @@ struct Status {
   // A status is its code where only the number matters: `if (st == AccessDenied)`.
   friend bool operator==(const Status& s, int code) { return s.code == code; }
 };
+
+// Writes the code and what it means: "0", "2 File Not Found", "90 Possible data corruption in
+// file (17)", "90 No space left on device (ENOSPC)". For the messages of tests and tools.
+std::ostream& operator<<(std::ostream& out, const Status& status);
 
 }  // namespace store

@@ -202,16 +202,16 @@ struct TableHandle::Impl {
   // Leaves `status` as the operation's outcome. A corruption met by an open table is
   // remembered by the handle; an operating-system error (a full disk) is not: the next
   // operation may succeed.
-  int set(Status status) {
+  Status set(Status status) {
     if (status.isCorruption() && isOpen()) corruption = status.check == 0 ? -1 : status.check;
     error = status;
-    return error.code;
+    return error;
   }
 
   // The end of every operation on an open table: commit and release the access lock, except
   // while the store takes part in the transaction. A commit error becomes the operation's error
   // when it had none. After a corruption nothing is committed (close discards the changes).
-  int finish(Status status) {
+  Status finish(Status status) {
     if (!status.isCorruption() && store && !transaction().holds(store)) {
       const Status ended = store->endAccess();
       if (status.ok() && !ended.ok()) status = ended;
@@ -223,8 +223,7 @@ struct TableHandle::Impl {
   bool atBoundary(Status (Table::*ask)(bool&)) {
     if (refused() || !isOpen()) return true;
     bool result = true;
-    finish((table.get()->*ask)(result));
-    return error.code != 0 || result;
+    return !finish((table.get()->*ask)(result)).ok() || result;
   }
 
   // True (and the error set) when the handle is in the corruption state.
@@ -281,10 +280,10 @@ Table* TableHandle::table() const { return impl_->table.get(); }
 
 // ---- Opening and closing ---------------------------------------------------------------------
 
-int TableHandle::open(std::uint8_t mode) {
+Status TableHandle::open(std::uint8_t mode) {
   Impl& h = *impl_;
   // A handle that met a corruption is open and stays refused until it is closed.
-  if (h.refused()) return FileSystemError;
+  if (h.refused()) return h.error;
   if (h.isOpen()) return h.set(Status::error(52));  // already open: the table stays as it is
   TableFileName name;
   if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
@@ -304,9 +303,9 @@ int TableHandle::open(std::uint8_t mode) {
   return h.finish(Status::success());
 }
 
-int TableHandle::create() {
+Status TableHandle::create() {
   Impl& h = *impl_;
-  if (h.refused()) return 90;
+  if (h.refused()) return h.error;
   if (!h.allowCreate) return h.set(Status::error(NoCreateAttribute));
   if (h.isOpen()) return h.set(Status::error(52));
   TableFileName name;
@@ -324,7 +323,7 @@ int TableHandle::create() {
   return h.set(closed);
 }
 
-int TableHandle::close() {
+Status TableHandle::close() {
   Impl& h = *impl_;
   if (!h.isOpen()) {
     h.corruption = 0;
@@ -339,59 +338,59 @@ int TableHandle::close() {
 
 // ---- Sequence ----------------------------------------------------------------------------------
 
-#define REEL_REQUIRE_USABLE(whenClosed)    \
-  Impl& h = *impl_;                        \
-  if (h.refused()) return FileSystemError; \
+#define REEL_REQUIRE_USABLE(whenClosed) \
+  Impl& h = *impl_;                     \
+  if (h.refused()) return h.error;      \
   if (!h.isOpen()) return h.set(Status::error(whenClosed))
 
-int TableHandle::set() {
+Status TableHandle::set() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setRecordOrder();
   return h.set(Status::success());
 }
 
-int TableHandle::set(std::uint32_t recordNumber) {
+Status TableHandle::set(std::uint32_t recordNumber) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setRecordOrder(recordNumber);
   return h.set(Status::success());
 }
 
-int TableHandle::setByKey(int key) {
+Status TableHandle::setByKey(int key) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setRecordOrderByKey(key, h.constBytes());
   return h.set(Status::success());
 }
 
-int TableHandle::setKey(int key) {
+Status TableHandle::setKey(int key) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setKeyOrder(key);
   return h.set(Status::success());
 }
 
-int TableHandle::setKeyFromValue(int key) {
+Status TableHandle::setKeyFromValue(int key) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setKeyOrderFromValue(key, h.constBytes());
   return h.set(Status::success());
 }
 
-int TableHandle::setKeyFromValue(int key, std::uint32_t recordNumber) {
+Status TableHandle::setKeyFromValue(int key, std::uint32_t recordNumber) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setKeyOrderFromValue(key, h.constBytes(), recordNumber);
   return h.set(Status::success());
 }
 
-int TableHandle::setKeyFromNumber(int key, std::uint32_t recordNumber) {
+Status TableHandle::setKeyFromNumber(int key, std::uint32_t recordNumber) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   h.table->setKeyOrderFromNumber(key, recordNumber);
   return h.set(Status::success());
 }
 
-int TableHandle::next() {
+Status TableHandle::next() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   return h.finish(h.table->next(h.bytes()));
 }
 
-int TableHandle::previous() {
+Status TableHandle::previous() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   return h.finish(h.table->previous(h.bytes()));
 }
@@ -400,12 +399,12 @@ bool TableHandle::atEnd() { return impl_->atBoundary(&Table::atEnd); }
 
 bool TableHandle::atStart() { return impl_->atBoundary(&Table::atStart); }
 
-int TableHandle::get(std::uint32_t recordNumber) {
+Status TableHandle::get(std::uint32_t recordNumber) {
   REEL_REQUIRE_USABLE(RecordNotFound);
   return h.finish(h.table->get(recordNumber, h.bytes()));
 }
 
-int TableHandle::getByKey(int key) {
+Status TableHandle::getByKey(int key) {
   REEL_REQUIRE_USABLE(RecordNotFound);
   return h.finish(h.table->getByKey(key, h.bytes()));
 }
@@ -426,39 +425,39 @@ std::string TableHandle::position(int key) {
   return impl_->isOpen() && impl_->corruption == 0 ? impl_->table->position(key) : std::string();
 }
 
-int TableHandle::reset(std::string_view positionText) {
+Status TableHandle::reset(std::string_view positionText) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   return h.finish(h.table->reset(positionText));
 }
 
-int TableHandle::reset(int key, std::string_view positionText) {
+Status TableHandle::reset(int key, std::string_view positionText) {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   return h.finish(h.table->reset(key, positionText));
 }
 
-int TableHandle::reread(std::string_view positionText) {
+Status TableHandle::reread(std::string_view positionText) {
   REEL_REQUIRE_USABLE(RecordNotFound);
   return h.finish(h.table->reread(positionText, h.bytes()));
 }
 
-int TableHandle::reread(int key, std::string_view positionText) {
+Status TableHandle::reread(int key, std::string_view positionText) {
   REEL_REQUIRE_USABLE(RecordNotFound);
   return h.finish(h.table->reread(key, positionText, h.bytes()));
 }
 
 // ---- Changes -------------------------------------------------------------------------------------
 
-int TableHandle::add() {
+Status TableHandle::add() {
   REEL_REQUIRE_USABLE(AccessDenied);
   return h.finish(h.table->add(h.constBytes()));
 }
 
-int TableHandle::append() {
+Status TableHandle::append() {
   REEL_REQUIRE_USABLE(AccessDenied);
   return h.finish(h.table->append(h.constBytes()));
 }
 
-int TableHandle::put() {
+Status TableHandle::put() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   const std::uint32_t r = h.table->pointer();
   if (r == 0) return h.set(Status::error(RecordNotAvailable));
@@ -473,7 +472,7 @@ int TableHandle::put() {
   return h.finish(st);
 }
 
-int TableHandle::deleteRecord() {
+Status TableHandle::deleteRecord() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   const std::uint32_t r = h.table->pointer();
   if (r == 0) return h.set(Status::error(RecordNotAvailable));
@@ -493,7 +492,7 @@ std::uint32_t TableHandle::records() {
   Impl& h = *impl_;
   if (h.refused() || !h.isOpen()) return 0;
   std::uint32_t count = 0;
-  return h.finish(h.table->records(count)) == 0 ? count : 0;
+  return h.finish(h.table->records(count)).ok() ? count : 0;
 }
 
 std::uint32_t TableHandle::records(int key) {
@@ -501,7 +500,7 @@ std::uint32_t TableHandle::records(int key) {
   if (h.refused() || !h.isOpen()) return 0;
   if (key < 0 || key >= static_cast<int>(h.description.keys.size())) return 0;
   std::uint32_t count = 0;
-  return h.finish(h.table->records(key, count)) == 0 ? count : 0;
+  return h.finish(h.table->records(key, count)).ok() ? count : 0;
 }
 
 std::uint32_t TableHandle::keyMark(int key) {
@@ -509,26 +508,26 @@ std::uint32_t TableHandle::keyMark(int key) {
   if (h.refused() || !h.isOpen()) return 0;
   if (key < 0 || key >= static_cast<int>(h.description.keys.size())) return 0;
   std::uint32_t mark = 0;
-  return h.finish(h.table->mark(key, mark)) == 0 ? mark : 0;
+  return h.finish(h.table->mark(key, mark)).ok() ? mark : 0;
 }
 
-int TableHandle::build() {
+Status TableHandle::build() {
   Impl& h = *impl_;
-  if (h.refused()) return FileSystemError;
+  if (h.refused()) return h.error;
   const bool opened = !h.isOpen();
   if (opened) {
-    if (const int rc = open(kProgramOpenMode); rc != 0) return rc;
+    if (const Status st = open(kProgramOpenMode); !st.ok()) return st;
   }
-  int rc = h.finish(h.table->build(h.fullBuild));
+  Status st = h.finish(h.table->build(h.fullBuild));
   if (opened) {
     const Status kept = h.error;
-    const int closed = close();
-    if (rc == 0)
-      rc = closed;
+    const Status closed = close();
+    if (st.ok())
+      st = closed;
     else
       h.error = kept;
   }
-  return rc;
+  return st;
 }
 
 int TableHandle::keyNumber(std::string_view label) const {
@@ -541,9 +540,9 @@ int TableHandle::keyNumber(std::string_view label) const {
 
 // ---- Files -------------------------------------------------------------------------------------
 
-int TableHandle::copy(std::string_view newName) {
+Status TableHandle::copy(std::string_view newName) {
   Impl& h = *impl_;
-  if (h.refused()) return FileSystemError;
+  if (h.refused()) return h.error;
   TableFileName source;
   if (const int rc = h.resolveName(source); rc != 0) return h.set(Status::error(rc));
   // The target is taken exactly as given (only the padding blanks of a fixed-width variable
@@ -627,11 +626,11 @@ Status TableHandle::copyRecords(const TableFileName& source, const TableFileName
   return st;
 }
 
-int TableHandle::remove() {
+Status TableHandle::remove() {
   Impl& h = *impl_;
-  if (h.refused()) return FileSystemError;
+  if (h.refused()) return h.error;
   if (h.isOpen()) {
-    if (const int rc = close(); rc != 0) return rc;
+    if (const Status st = close(); !st.ok()) return st;
   }
   TableFileName name;
   if (const int rc = h.resolveName(name); rc != 0) return h.set(Status::error(rc));
@@ -663,15 +662,15 @@ std::string TableHandle::name() const {
   return trimBlanks(impl_->fileName ? impl_->fileName() : std::string());
 }
 
-int TableHandle::stream() {
+Status TableHandle::stream() {
   Impl& h = *impl_;
-  if (h.refused()) return FileSystemError;
+  if (h.refused()) return h.error;
   return h.set(Status::success());
 }
 
-int TableHandle::flush() {
+Status TableHandle::flush() {
   Impl& h = *impl_;
-  if (h.refused()) return FileSystemError;
+  if (h.refused()) return h.error;
   if (!h.isOpen()) return h.set(Status::success());
   return h.finish(Status::success());
 }
@@ -688,14 +687,14 @@ std::string TableHandle::send(std::string_view option) {
   case SendOption::Kind::NextTableName: {
     if (!h.isOpen() || h.refused()) return {};
     std::string next;
-    if (h.finish(Table::nextTableName(*h.store, o.tableName, next)) != 0) return {};
+    if (!h.finish(Table::nextTableName(*h.store, o.tableName, next)).ok()) return {};
     return next;
   }
   case SendOption::Kind::Flags: {
     if (!h.isOpen() || h.refused()) return {};
-    if (o.assigns && h.finish(h.table->setFlags(o.value)) != 0) return {};
+    if (o.assigns && !h.finish(h.table->setFlags(o.value)).ok()) return {};
     std::uint32_t value = 0;
-    if (h.finish(h.table->flags(value)) != 0) return {};
+    if (!h.finish(h.table->flags(value)).ok()) return {};
     return std::to_string(value);
   }
   case SendOption::Kind::TransactionLog:
@@ -706,18 +705,18 @@ std::string TableHandle::send(std::string_view option) {
 
 // ---- Transactions ------------------------------------------------------------------------------
 
-int beginTransaction(std::initializer_list<TableHandle*> files, int /*timeoutSeconds*/) {
+Status beginTransaction(std::initializer_list<TableHandle*> files, int /*timeoutSeconds*/) {
   Transaction& t = transaction();
-  if (t.active) return LogoutAlreadyActive;
+  if (t.active) return Status::error(LogoutAlreadyActive);
   std::vector<PageStore*> stores;
   for (TableHandle* f : files) {
     PageStore* s = f ? f->pageStore() : nullptr;
     if (s && std::find(stores.begin(), stores.end(), s) == stores.end()) stores.push_back(s);
   }
-  if (stores.empty()) return UnableToLogTransaction;
+  if (stores.empty()) return Status::error(UnableToLogTransaction);
   t.active = true;
   t.stores = std::move(stores);
-  return NoError;
+  return Status::success();
 }
 
 Status commitTransaction() {

@@ -1,8 +1,9 @@
 #pragma once
 // The table handle: the engine's face towards the program. One handle per declared file
 // (the catalogue REELCABINET, the stars work file STARS, the converters' second views). Every
-// operation returns its error number (0 = success) and leaves it, with the extended code and
-// text of a corruption error, in error() until the next operation of the handle.
+// operation returns its outcome as a Status (store_error.h: the error number, 0 = success, with
+// the failed check or the system's errno) and leaves it in error() until the next operation of
+// the handle. The numbers named below are the Status's code.
 //
 // Every operation ends its access to the file: any change is committed before it returns, so a
 // successful operation is durable and a failed one leaves the file as it was. Inside a
@@ -55,52 +56,52 @@ public:
   // Opens the table in `mode` (kProgramOpenMode = 0x22: read and write, deny write).
   // 2 file or table missing, 3 path not found, 5 sharing violation / access denied,
   // 36 not a catalogue file, 45 invalid name, 47 definition differs, 52 already open.
-  int open(std::uint8_t mode = kProgramOpenMode);
+  Status open(std::uint8_t mode = kProgramOpenMode);
   // Replaces the table of that name by a new empty one (creating the file when missing) and
   // leaves the table closed. 54 without the permission, 36 for a foreign file.
-  int create();
+  Status create();
   // Commits, truncates the file to its data end, releases the file for the last user.
   // Closing a table that is not open does nothing.
-  int close();
+  Status close();
   bool isOpen() const;
 
   // ---- Sequence -------------------------------------------------------------------------
   // A set reads nothing; the next next() or previous() does.
-  int set();                            // record order, from the first or last record
-  int set(std::uint32_t recordNumber);  // record order, from that record
-  int setByKey(int key);         // record order, from the record the key finds for the buffer
-  int setKey(int key);           // key order, from the first or last entry
-  int setKeyFromValue(int key);  // key order, from the buffer's value
-  int setKeyFromValue(int key, std::uint32_t recordNumber);   // that exact entry
-  int setKeyFromNumber(int key, std::uint32_t recordNumber);  // that record's entry
-  int next();                           // 33 at the end, 35 when the record vanished
-  int previous();                       // 33 at the start
+  Status set();                            // record order, from the first or last record
+  Status set(std::uint32_t recordNumber);  // record order, from that record
+  Status setByKey(int key);         // record order, from the record the key finds for the buffer
+  Status setKey(int key);           // key order, from the first or last entry
+  Status setKeyFromValue(int key);  // key order, from the buffer's value
+  Status setKeyFromValue(int key, std::uint32_t recordNumber);   // that exact entry
+  Status setKeyFromNumber(int key, std::uint32_t recordNumber);  // that record's entry
+  Status next();                           // 33 at the end, 35 when the record vanished
+  Status previous();                       // 33 at the start
   bool atEnd();                         // next() would find nothing
   bool atStart();                       // previous() would find nothing
-  int get(std::uint32_t recordNumber);  // by number; 35 when missing. The sequence stays.
-  int getByKey(int key);                // by the buffer's value in `key`; 35 when none
+  Status get(std::uint32_t recordNumber);  // by number; 35 when missing. The sequence stays.
+  Status getByKey(int key);                // by the buffer's value in `key`; 35 when none
   std::uint32_t pointer() const;        // the current record number, 0 when none
   int keyInUse() const;                 // key of the last set in key order, -1 after record order
 
   // Position texts (4 big-endian bytes of the record number, then in key order the key value).
   std::string position();
   std::string position(int key);
-  int reset(std::string_view positionText);
-  int reset(int key, std::string_view positionText);
-  int reread(std::string_view positionText);
-  int reread(int key, std::string_view positionText);  // 35 when the record is gone
+  Status reset(std::string_view positionText);
+  Status reset(int key, std::string_view positionText);
+  Status reread(std::string_view positionText);
+  Status reread(int key, std::string_view positionText);  // 35 when the record is gone
 
   // ---- Changes --------------------------------------------------------------------------
-  int add();           // new record from the buffer; 40 duplicate in a unique key
-  int append();        // as add, key entries left to build()
-  int put();           // rewrite the current record; nothing written when unchanged
-  int deleteRecord();  // delete the current record; pointer() is 0 afterwards
+  Status add();           // new record from the buffer; 40 duplicate in a unique key
+  Status append();        // as add, key entries left to build()
+  Status put();           // rewrite the current record; nothing written when unchanged
+  Status deleteRecord();  // delete the current record; pointer() is 0 afterwards
 
   // ---- Counts and keys ------------------------------------------------------------------
   std::uint32_t records();         // data records of the table
   std::uint32_t records(int key);  // entries of the key
   // Brings every key up to date; a closed table is opened (0x22) for it and closed again.
-  int build();
+  Status build();
   // Key number of a key label ("MOV:TITLEKEYKEY", compared in upper case), -1 when none.
   int keyNumber(std::string_view label) const;
 
@@ -109,13 +110,13 @@ public:
   // Without table parts the whole file is copied (into a folder it keeps its name; onto itself
   // nothing happens); with one, or when the file copy fails, the table is copied record by
   // record into the named table of the target file, replacing a table of that name there.
-  int copy(std::string_view newName);
+  Status copy(std::string_view newName);
   // Deletes the table; the file too when it holds no other table.
-  int remove();
+  Status remove();
   // The contents of the declaration's file-name variable, without its padding blanks.
   std::string name() const;
-  int stream();  // does nothing in this engine
-  int flush();   // commits and ends the access
+  Status stream();  // does nothing in this engine
+  Status flush();   // commits and ends the access
 
   // Reads or sets an engine option: "FULLBUILD[=ON|OFF]", "FLAGS[=n]", "PNM=name"; every other
   // option ("QUICKSCAN=on", "Recover=10") is accepted with an empty result and no effect.
@@ -126,7 +127,7 @@ public:
   void setFileSystem(FileSystem& files);
 
   // ---- State ----------------------------------------------------------------------------
-  // The last operation's outcome, whole (the operations return its code).
+  // The last operation's outcome, as the operation returned it.
   const Status& error() const;
   int errorCode() const { return error().code; }
   // The check number of the corruption this handle met (0 when none). While it is set every
@@ -157,7 +158,7 @@ private:
 // Transactions. The program names only the catalogue file and passes 1. Until commit, the
 // operations on those files' stores do not commit; later operations of the process see the
 // changes. 56 while a transaction is active (nothing begun), 48 with no open file to take part.
-int beginTransaction(std::initializer_list<TableHandle*> files, int timeoutSeconds = 1);
+Status beginTransaction(std::initializer_list<TableHandle*> files, int timeoutSeconds = 1);
 // Commits every store of the transaction; 91 without an active transaction. The commit's failure
 // whole (a full disk is 90 with its errno).
 Status commitTransaction();

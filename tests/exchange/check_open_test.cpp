@@ -23,28 +23,26 @@ public:
   std::deque<int> opens;  // results of the opens, in order (0 once the script is used up)
   int createResult = 0;
   int buildResult = 0;
-  store::Status extended;  // reported by error() for a scripted 90
+  store::Status extended;  // the whole outcome of a scripted 90
   std::vector<std::string> log;
 
-  int open(std::uint8_t mode) override {
+  store::Status open(std::uint8_t mode) override {
     log.push_back("open " + std::to_string(mode));
     return finish(next(opens));
   }
-  int create() override {
+  store::Status create() override {
     log.push_back("create");
     return finish(createResult);
   }
-  int build() override {
+  store::Status build() override {
     log.push_back("build");
     return finish(buildResult);
   }
   std::string send(std::string_view option) override {
     log.push_back("send " + std::string(option));
-    last_ = {};
     return {};
   }
   std::string name() const override { return "/data/films/Archive.FLM    "; }
-  store::Status error() const override { return last_; }
 
 private:
   static int next(std::deque<int>& q) {
@@ -53,11 +51,7 @@ private:
     q.pop_front();
     return v;
   }
-  int finish(int code) {
-    last_ = code == 90 ? extended : store::Status::error(code);
-    return code;
-  }
-  store::Status last_;
+  store::Status finish(int code) const { return code == 90 ? extended : store::Status::error(code); }
 };
 
 struct Row {

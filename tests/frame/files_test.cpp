@@ -37,8 +37,8 @@ TEST_F(DeclaredFiles, TheCatalogueOpensUnderTheNameItsVariableHoldsAtTheTime) {
   for (const char* name : {"One.FLM", "Two.FLM"}) {
     SCOPED_TRACE(name);
     REELCABINETFILE = path(name);
-    ASSERT_EQ(outcome(REELCABINET, REELCABINET.create()), 0);
-    ASSERT_EQ(outcome(REELCABINET, REELCABINET.open()), 0);
+    ASSERT_EQ(outcome(REELCABINET.create()), 0);
+    ASSERT_EQ(outcome(REELCABINET.open()), 0);
     MOV.clear();
     MOV.TITLE = name;
     ASSERT_EQ(REELCABINET.add(), 0);
@@ -71,17 +71,17 @@ TEST_F(DeclaredFiles, TheStarsFileIsStarTmpUnlessItsVariableSaysOtherwise) {
 
 TEST_F(DeclaredFiles, OutcomesGoIntoTheErrorStateWithTheEnginesTexts) {
   REELCABINETFILE = path("Missing.FLM");
-  EXPECT_EQ(outcome(REELCABINET, REELCABINET.open()), 2);
+  EXPECT_EQ(outcome(REELCABINET.open()), 2);
   EXPECT_EQ(ERRORCODE(), 2);
   EXPECT_EQ(ERROR(), "File Not Found");
   // Success clears what an earlier failure left.
   REELCABINETFILE = path("Here.FLM");
   ASSERT_EQ(REELCABINET.create(), 0);
-  EXPECT_EQ(outcome(REELCABINET, REELCABINET.open()), 0);
+  EXPECT_EQ(outcome(REELCABINET.open()), 0);
   EXPECT_EQ(ERRORCODE(), 0);
   EXPECT_EQ(ERROR(), "");
-  // A code that is not the handle's last one is taken as it is given, without extended texts.
-  EXPECT_EQ(outcome(REELCABINET, 33), 33);
+  // A status of a code alone is shown with the table's text, without extended texts.
+  EXPECT_EQ(outcome(store::Status::error(33)), 33);
   EXPECT_EQ(ERROR(), "Record Not Available");
   EXPECT_EQ(FILEERROR(), "");
 }

@@ -409,7 +409,9 @@ TEST_F(ReportRunTest, AReadErrorMidRunIsReportedAndThePagesSoFarArePreviewed) {
   ReportProcedure procedure = testing::numberedProcedure();
   // The fifth read meets a damaged page: the engine's corruption error.
   int reads = 0;
-  procedure.readNext = [&reads](store::TableHandle& file) { return ++reads == 5 ? 90 : file.next(); };
+  procedure.readNext = [&reads](store::TableHandle& file) {
+    return ++reads == 5 ? store::Status::corrupt(store::CheckPageHeader) : file.next();
+  };
   RunScript script;
   int previewPages = 0;
   script.preview.push_back([&](rt::Window& w) {

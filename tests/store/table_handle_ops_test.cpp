@@ -637,7 +637,7 @@ struct Holder {
     if (pid == 0) {
       Row r;
       TableHandle h(rows(), &r, path);
-      const char answer = static_cast<char>(h.open(mode));
+      const char answer = static_cast<char>(h.open(mode).code);
       if (write(ready[1], &answer, 1) != 1) _exit(1);
       char c;
       (void)!read(stop[0], &c, 1);
@@ -748,8 +748,8 @@ TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   h.setKey(1);
-  int rc = 0;
-  for (int i = 0; i < 400 && rc == 0; ++i) rc = h.next();
+  Status rc;
+  for (int i = 0; i < 400 && rc.ok(); ++i) rc = h.next();
   ASSERT_EQ(rc, 90);
   EXPECT_EQ(h.error().text(), "File System Error");
   EXPECT_EQ(h.error().extendedText(), "Possible data corruption in file");
@@ -779,7 +779,7 @@ TEST_F(TableHandleTest, ACorruptedHandleRefusesUntilClosed) {
   EXPECT_EQ(h.corruption(), 0);
   EXPECT_EQ(fileBytes(p), bytes);
   // The damaged file never opens as a good one, and opening it again crashes nothing.
-  const int again = h.open();
+  const Status again = h.open();
   EXPECT_TRUE(again == 90 || again == 36) << again;
   h.close();
 }

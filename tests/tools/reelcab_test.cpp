@@ -490,7 +490,7 @@ TEST_F(Reelcab, WhileTheProgramHoldsTheFileItCanBeReadNotWritten) {
   if (pid == 0) {  // holds the file as the program does: read and write, deny write
     frame::MovRecord rec;
     store::TableHandle h(catalogue(), &rec, file);
-    const char rc = static_cast<char>(h.open(0x22));
+    const char rc = static_cast<char>(h.open(0x22).code);
     (void)!write(ready[1], &rc, 1);
     char c;
     (void)!read(stop[0], &c, 1);

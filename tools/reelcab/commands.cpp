@@ -128,7 +128,7 @@ int runList(const Arguments& args, Io& io) {
   // reads it first and skips it, so it is never an entry.
   std::uint32_t header = 0;
   cat.handle.set();
-  if (const int rc = cat.handle.next(); rc == 0)
+  if (const store::Status rc = cat.handle.next(); rc == 0)
     header = cat.handle.pointer();
   else if (rc != 33)
     return cat.failure(io, "read");
@@ -152,7 +152,7 @@ int runList(const Arguments& args, Io& io) {
   const bool all = w.has("all"), json = w.has("json");
   std::vector<Row> rows;
   for (;;) {
-    const int rc = reverse ? cat.handle.previous() : cat.handle.next();
+    const store::Status rc = reverse ? cat.handle.previous() : cat.handle.next();
     if (rc == 33) break;
     if (rc != 0) return cat.failure(io, "read");
     const std::uint32_t recno = cat.handle.pointer();
