@@ -2,13 +2,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,10 +48,13 @@ inline std::string readWhole(const std::filesystem::path& p) {
 }  // namespace detail
 
 // Runs reelcab with the arguments (no shell between), in `folder` when one is named. `environment`
-// adds NAME=value settings for the child only.
+// adds NAME=value settings for the child only. With `fileSizeLimit` the child may write no file
+// beyond that many bytes: a write past it fails with EFBIG (the signal it would raise is
+// ignored), which is how a test meets a write the system refuses.
 inline ReelcabResult runReelcab(const std::vector<std::string>& args,
                                 const std::filesystem::path& folder = {},
-                                const std::vector<std::string>& environment = {}) {
+                                const std::vector<std::string>& environment = {},
+                                std::optional<rlim_t> fileSizeLimit = std::nullopt) {
   const std::filesystem::path binary = reelcabBinary();
   char outName[] = "/tmp/reelcab_out_XXXXXX";
   char errName[] = "/tmp/reelcab_err_XXXXXX";
@@ -73,6 +79,11 @@ inline ReelcabResult runReelcab(const std::vector<std::string>& args,
     ::dup2(o, 1);
     ::dup2(e, 2);
     for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+    if (fileSizeLimit) {
+      const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across execv
+    }
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,55 @@ const store::TableDescription& catalogue() {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Another process holding a catalogue file as the program does (read and write, deny write),
+// until the holder goes.
+class FileHolder {
+public:
+  explicit FileHolder(const std::string& file) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(stop_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      frame::MovRecord rec;
+      store::TableHandle h(catalogue(), &rec, file);
+      const char rc = static_cast<char>(h.open(0x22).code);
+      (void)!write(ready[1], &rc, 1);
+      char c;
+      (void)!read(stop_[0], &c, 1);
+      _exit(0);
+    }
+    char rc = 1;
+    held_ = pid_ > 0 && read(ready[0], &rc, 1) == 1 && rc == 0;
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~FileHolder() {
+    if (pid_ <= 0) return;
+    (void)!write(stop_[1], "x", 1);
+    waitpid(pid_, nullptr, 0);
+    close(stop_[0]);
+    close(stop_[1]);
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  bool held() const { return held_; }
+
+private:
+  pid_t pid_ = -1;
+  int stop_[2] = {-1, -1};
+  bool held_ = false;
+};
+
+// Overwrites bytes of the file's body (past its header), so that its pages no longer read.
+void damage(const std::string& file) {
+  const auto size = fs::file_size(file);
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  for (std::uint64_t at = 600; at < size; at += 97) {
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put('\x5A');
+  }
 }
 
 TEST_F(Reelcab, CreateMakesTheProgramsNewFileWithItsHeaderRecord) {
@@ -483,33 +533,66 @@ TEST_F(Reelcab, EveryCommandHasHelp) {
 TEST_F(Reelcab, WhileTheProgramHoldsTheFileItCanBeReadNotWritten) {
   const std::string file = created();
   add(file, {"title=Vertigo"});
-  int ready[2], stop[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(stop), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {  // holds the file as the program does: read and write, deny write
-    frame::MovRecord rec;
-    store::TableHandle h(catalogue(), &rec, file);
-    const char rc = static_cast<char>(h.open(0x22).code);
-    (void)!write(ready[1], &rc, 1);
-    char c;
-    (void)!read(stop[0], &c, 1);
-    _exit(0);
+  {
+    const FileHolder holder(file);
+    ASSERT_TRUE(holder.held());
+    Result r = run({"list", file});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Vertigo"));
+    r = run({"check", file, "--live"});
+    EXPECT_EQ(r.exit, 0) << r.out << r.err;
+    r = run({"add", file, "title=Rope"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(contains(r.err, "Access Denied (5)")) << r.err;
   }
-  char rc = 1;
-  ASSERT_EQ(read(ready[0], &rc, 1), 1);
-  ASSERT_EQ(rc, 0);
-  Result r = run({"list", file});
-  EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_TRUE(contains(r.out, "Vertigo"));
-  r = run({"check", file, "--live"});
-  EXPECT_EQ(r.exit, 0) << r.out << r.err;
-  r = run({"add", file, "title=Rope"});
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_TRUE(contains(r.err, "Access Denied (5)")) << r.err;
-  (void)!write(stop[1], "x", 1);
-  waitpid(pid, nullptr, 0);
   EXPECT_EQ(run({"add", file, "title=Rope"}).exit, 0);
+}
+
+// The exit code tells a script what kind of failure it met; the overview lists every code.
+TEST_F(Reelcab, ExitCodesTellTheKindOfFailure) {
+  const std::string good = created("good.FLM");
+  for (int i = 0; i < 30; ++i) add(good, {"title=Film " + std::to_string(i) + std::string(60, 'x')});
+  const std::string damaged = created("damaged.FLM");
+  for (int i = 0; i < 30; ++i) add(damaged, {"title=Film " + std::to_string(i)});
+  damage(damaged);
+  const std::string held = created("held.FLM");
+  const FileHolder holder(held);
+  ASSERT_TRUE(holder.held());
+  std::ofstream(path("sheet.CSV"), std::ios::binary) << [] {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "\"Film " + std::to_string(i) + std::string(80, 'y') + "\"\r\n";
+    return lines;
+  }();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<rlim_t> fileSizeLimit;  // writes past it fail (EFBIG)
+    int exit;
+    std::string says;
+  };
+  const Case cases[] = {
+    {"success", {"list", good}, {}, 0, ""},
+    {"missing file", {"list", path("missing.FLM")}, {}, 1, "File Not Found (2)"},
+    {"missing record", {"show", good, "999"}, {}, 1, "Record Not Found (35)"},
+    {"damaged file", {"list", damaged}, {}, 1, "(90)"},
+    {"locked file", {"add", held, "title=Rope"}, {}, 1, "Access Denied (5)"},
+    {"unknown command", {"frobnicate"}, {}, 2, "frobnicate"},
+    {"unknown option", {"list", good, "--sideways"}, {}, 2, "--sideways"},
+    {"faults found", {"check", damaged}, {}, 3, "fault"},
+    {"export past the size limit", {"export", good, path("out.CSV")}, 2048, 4, "(EFBIG)"},
+    {"import past the size limit", {"import", path("sheet.CSV"), path("new.FLM")}, 8192, 4,
+     "(EFBIG)"},
+  };
+  const std::string overview = run({"--help"}).out;
+  for (const Case& c : cases) {
+    const Result r = testsupport::runReelcab(c.args, dir_, {}, c.fileSizeLimit);
+    EXPECT_EQ(r.exit, c.exit) << c.what << ": " << r.out << r.err;
+    EXPECT_TRUE(contains(r.err + r.out, c.says)) << c.what << ": " << r.err;
+    EXPECT_TRUE(contains(overview, "\n  " + std::to_string(c.exit) + "   ")) << c.exit;
+  }
+  // Once the limit is gone the same conversions succeed: the code came from the refused write.
+  EXPECT_EQ(run({"export", good, path("out.CSV"), "--force"}).exit, 0);
+  EXPECT_EQ(run({"import", path("sheet.CSV"), path("new.FLM"), "--force"}).exit, 0);
 }
 
 TEST_F(Reelcab, CopyKeepsTheNameExactlyAsGiven) {
@@ -541,14 +624,7 @@ TEST_F(Reelcab, CheckPassesAGoodFileAndNamesFaults) {
 
   // A damaged page: every byte of the body flipped in turn would be slow; flip a few bytes in
   // the middle of the file.
-  const auto size = fs::file_size(file);
-  {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    for (std::uint64_t at = 600; at < size; at += 97) {
-      f.seekp(static_cast<std::streamoff>(at));
-      f.put('\x5A');
-    }
-  }
+  damage(file);
   r = run({"check", file});
   EXPECT_EQ(r.exit, 3) << r.out << r.err;
   EXPECT_TRUE(contains(r.out, "fault: page store: ")) << r.out;

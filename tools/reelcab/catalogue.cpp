@@ -41,7 +41,7 @@ int engineFailure(Io& io, const std::string& action, const store::Status& error)
   if (error.code == 90)
     io.err << ": " << error.extendedText() << " (" << error.extendedCode() << ")";
   io.err << '\n';
-  return kExitFailure;
+  return exitCodeOf(error);
 }
 
 int usageFailure(Io& io, const std::string& command, const std::string& message) {

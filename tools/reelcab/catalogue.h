@@ -29,7 +29,7 @@ struct Catalogue {
     return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
   }
   // Prints the handle's last error naming the file ("reelcab: Films.FLM: File Not Found (2)",
-  // "reelcab: Films.FLM: put record 3: ..."). Returns kExitFailure.
+  // "reelcab: Films.FLM: put record 3: ..."). Returns the error's exit code.
   int failure(Io& io, const std::string& action = {}) const;
 };
 
@@ -38,7 +38,7 @@ struct Catalogue {
 std::string withDefaultExtension(std::string path);
 
 // Prints "reelcab: <action>: <text> (<number>)" for the handle's last error, the extended text
-// and code too for 90. Returns kExitFailure.
+// and code too for 90. Returns the error's exit code (exitCodeOf).
 int engineFailure(Io& io, const std::string& action, const store::Status& error);
 int usageFailure(Io& io, const std::string& command, const std::string& message);
 

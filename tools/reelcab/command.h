@@ -1,6 +1,6 @@
 #pragma once
 // The commands of reelcab. Each command is a function from its arguments (the words after the
-// command name) to the process's exit code; it writes its results to `out` and its failures to
+// command name) to the process's exit code (exit_codes.h); it writes its results to `out` and its failures to
 // `err`. Commands register themselves with REELCAB_COMMAND in their own source file, so a new
 // command (the comma-separated export and import, say) is one more file in this folder.
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "exit_codes.h"
 
 namespace reelcab {
 
@@ -27,12 +29,6 @@ struct Command {
   std::string help;      // the text of "reelcab NAME --help" after the synopsis
   CommandFunction run;
 };
-
-// Exit codes.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // the engine or the file refused (number and text shown)
-inline constexpr int kExitUsage = 2;    // the command line itself is wrong
-inline constexpr int kExitFaults = 3;   // check found faults in the file
 
 // Every registered command, in the order they should be listed.
 const std::vector<Command>& commands();

@@ -69,7 +69,7 @@ int runConversion(const Arguments& args, Io& io, const std::string& name, const 
     else if (outcome.created)
       io.err << "reelcab: " << outcome.count << " records were written to " << target
              << " before the failure\n";
-    return kExitFailure;
+    return exitCodeOf(outcome.error);
   }
   account(io, outcome, target);
   return kExitOk;

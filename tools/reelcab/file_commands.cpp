@@ -74,7 +74,8 @@ int runCheck(const Arguments& args, Io& io) {
   const store::VerifyReport report =
     store::verifyPath(store::posixFileSystem(), name.path, options);
   if (!report.status.ok()) {
-    if (report.status.code != 90) return engineFailure(io, "check", report.status);
+    // A read the system failed is no fault of the file: it is reported as what it is.
+    if (!report.status.isCorruption()) return engineFailure(io, "check", report.status);
     faults.push_back("page store: " + report.message + " (check " +
                      std::to_string(report.status.check) + ")");
   } else {

@@ -22,7 +22,7 @@ void overview(std::ostream& out) {
   for (const auto& c : commands()) width = std::max(width, c.name.size());
   for (const auto& c : commands())
     out << "  " << c.name << std::string(width - c.name.size() + 2, ' ') << c.summary << '\n';
-  out << "\n\"reelcab COMMAND --help\" describes a command.\n";
+  out << "\n\"reelcab COMMAND --help\" describes a command.\n\n" << exitCodeHelp();
 }
 
 }  // namespace
