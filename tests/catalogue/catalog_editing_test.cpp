@@ -8,11 +8,14 @@
 #include "frame/dates.h"
 #include "layouts/small_layouts.h"
 
+#include "store/file_io.h"
+#include "store/page_store.h"
 #include "store/table_handle.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -473,6 +476,176 @@ TEST_F(Editing, ADeleteWhoseRewriteFailsLeavesTheEntryListed) {
   EXPECT_EQ(liveTitles().count("Alien"), 1u);
   EXPECT_EQ(ALLQUEUE.records(), 3u);
   EXPECT_EQ(UNDOQUEUE.records(), 0u);
+}
+
+// The operating system's files on a disk that fails one read: the n-th read after a chosen record
+// has been held for its rewrite (its lock byte, 0x80000000 + 1025 + the record number;
+// docs/file_format.md) fails with an I/O error. In a save that is a read of the rewrite of the
+// shown version, of the add of the edited one, or of what comes after.
+class FailingDisk : public store::FileSystem {
+public:
+  void failReadAfterHolding(std::uint32_t position, int n) {
+    holdOffset_ = store::kLockBase + 1025 + position;
+    readsToFailure_ = n;
+    held_ = false;
+  }
+  bool failed() const { return failed_; }
+  void reset() {
+    holdOffset_ = 0;
+    held_ = failed_ = false;
+  }
+
+  store::Status open(const std::string& path, store::OpenMode mode, bool create,
+                     std::unique_ptr<store::File>* out) override {
+    std::unique_ptr<store::File> inner;
+    const store::Status st = store::posixFileSystem().open(path, mode, create, &inner);
+    if (st.ok()) *out = std::make_unique<Disk>(*this, std::move(inner));
+    return st;
+  }
+  store::Status remove(const std::string& path) override {
+    return store::posixFileSystem().remove(path);
+  }
+  store::Status copy(const std::string& from, const std::string& to) override {
+    return store::posixFileSystem().copy(from, to);
+  }
+  bool exists(const std::string& path) override { return store::posixFileSystem().exists(path); }
+
+private:
+  class Disk : public store::File {
+  public:
+    Disk(FailingDisk& files, std::unique_ptr<store::File> inner)
+      : files_(files), inner_(std::move(inner)) {}
+    store::Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+      if (files_.held_ && --files_.readsToFailure_ == 0) {
+        files_.held_ = false;
+        files_.failed_ = true;
+        *got = 0;
+        return store::Status::fromErrno(EIO);
+      }
+      return inner_->read(offset, buf, n, got);
+    }
+    store::Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
+      return inner_->write(offset, buf, n);
+    }
+    store::Status sync() override { return inner_->sync(); }
+    store::Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
+    store::Status size(std::uint64_t* out) override { return inner_->size(out); }
+    store::Status tryLock(std::uint64_t offset, std::uint64_t length,
+                          store::LockKind kind) override {
+      const store::Status st = inner_->tryLock(offset, length, kind);
+      if (st.ok() && files_.holdOffset_ != 0 && offset == files_.holdOffset_) {
+        files_.holdOffset_ = 0;  // once: the repair's own hold of the record changes nothing
+        files_.held_ = true;
+      }
+      return st;
+    }
+    store::Status unlock(std::uint64_t offset, std::uint64_t length) override {
+      return inner_->unlock(offset, length);
+    }
+
+  private:
+    FailingDisk& files_;
+    std::unique_ptr<store::File> inner_;
+  };
+
+  std::uint64_t holdOffset_ = 0;
+  int readsToFailure_ = 0;
+  bool held_ = false;
+  bool failed_ = false;
+};
+
+// The window's catalogue file on the failing disk, with no page kept in memory from one of the
+// engine's operations to the next, so that each reads the pages it needs from the disk.
+class FailingSave : public Editing {
+protected:
+  void TearDown() override {
+    Editing::TearDown();
+    frame::REELCABINET.setFileSystem(store::posixFileSystem());
+    store::PageStore::setCacheBytes(cacheBytes);
+  }
+  // A new window on a new file of `entries` on the failing disk.
+  void startOnFailingDisk(const std::vector<Entry>& entries) {
+    if (window) {
+      window->CLOSEDOWN();
+      window.reset();
+      user.reset();
+      frame::closeFiles();
+      frame::resetProgramState();
+      std::filesystem::remove(path);
+    }
+    disk.reset();
+    frame::REELCABINET.setFileSystem(store::posixFileSystem());
+    makeFile(entries);
+    frame::REELCABINET.setFileSystem(disk);
+    store::PageStore::setCacheBytes(0);
+    startWindow();
+  }
+
+  FailingDisk disk;
+  std::size_t cacheBytes = store::PageStore::cacheBytes();
+};
+
+// Mend: when the edited version cannot be added, the version it was to replace is made live again
+// in the same transaction before the commit, so the entry stays as it was: live in the file at
+// its place, listed and shown with the edits still on the window, nothing to undo, the failure
+// told; the next save goes through. The add is made to fail at its first read of the file: each
+// read after the hold is failed in turn (the first ones are the rewrite's, told as "Can't Save
+// Film") until it is the add that fails.
+TEST_F(FailingSave, ASaveWhoseAddFailsKeepsTheReplacedVersionLive) {
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n) + " after the hold fails");
+    startOnFailingDisk(kThree);
+    const std::uint32_t alien = records()[0].position;
+    user->step([&](rt::Window& w) {
+      w.type(W::MOV_RATING, "PG");
+      disk.failReadAfterHolding(alien, n);
+    });
+    user->press(W::SAVE);
+    run();
+    auto boxes = user->shown(rt::Shown::What::Message);
+    ASSERT_TRUE(disk.failed()) << "the save was done before the add failed";
+    ASSERT_EQ(boxes.size(), 1u);
+    if (boxes[0].caption == "Can't Save Film") continue;  // a read of the rewrite
+    ASSERT_EQ(boxes[0].caption, "Can't Add Saved Record");
+    disk.reset();
+
+    EXPECT_FALSE(store::transactionActive());
+    std::vector<std::uint32_t> liveAliens;
+    for (const Stored& s : records())
+      if (s.record.DELETED == 0 && s.record.TITLE == "Alien") {
+        liveAliens.push_back(s.position);
+        EXPECT_TRUE(s.record.RATING.blank());
+      }
+    EXPECT_EQ(liveAliens, std::vector<std::uint32_t>{alien});
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+    EXPECT_EQ(shownRows(),
+              (std::vector<std::string>{"Alien (Sigourney Weaver)", "Brazil (Jonathan Pryce)",
+                                        "Casablanca (Humphrey Bogart)"}));
+    EXPECT_EQ(window->window.selectedRow(W::FILMLIST), 1);
+    EXPECT_EQ(frame::CURRENTPOINTER, static_cast<frame::LONG>(alien));
+    EXPECT_EQ(UNDOQUEUE.records(), 0u);
+    EXPECT_EQ(window->window.text(W::MOV_TITLE), "Alien");
+    EXPECT_EQ(window->window.text(W::MOV_RATING), "PG");
+    EXPECT_TRUE(window->window.isEnabled(W::SAVE));
+    EXPECT_EQ(check(), "");
+
+    user->press(W::SAVE);
+    run();
+    boxes = user->shown(rt::Shown::What::Message);
+    EXPECT_EQ(boxes.size(), 1u);  // the first save's only
+    int live = 0;
+    for (const Stored& s : records())
+      if (s.record.DELETED == 0 && s.record.TITLE == "Alien") {
+        ++live;
+        EXPECT_EQ(s.record.RATING, "PG");
+        EXPECT_NE(s.position, alien);
+      }
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+    EXPECT_EQ(UNDOQUEUE.records(), 1u);
+    EXPECT_EQ(check(), "");
+    return;
+  }
 }
 
 }  // namespace
