@@ -258,7 +258,8 @@ void Export(benchmark::State& state) {
   inChildren(state, "export failed", [&] {
     Quiet quiet;
     const auto o = exchange::exportCatalogueToCsv(catalogueFor(entries), out, quiet);
-    return o.ok() && o.count == entries ? 0 : 1;
+    // The catalogue holds the entries and the blank header record its import put first.
+    return o.ok() && o.count == entries + 1 ? 0 : 1;
   });
   perEntry(state, entries);
   fs::remove(out);
@@ -271,7 +272,8 @@ void Import(benchmark::State& state) {
   inChildren(state, "import failed", [&] {
     Quiet quiet;
     const auto o = exchange::importCsvToCatalogue(fileFor(entries), out, quiet);
-    return o.ok() && o.count == entries ? 0 : 1;
+    // The first line has a title, so the catalogue gets a blank header record before it.
+    return o.ok() && o.headerAdded && o.count == entries + 1 ? 0 : 1;
   });
   state.counters["file_MiB"] = fileMiB(out);
   perEntry(state, entries);

@@ -202,11 +202,10 @@ std::size_t keyValueWidth(const TableDescription& table, const KeyDescription& k
   return width;
 }
 
-std::optional<std::vector<std::uint8_t>> keyValue(const TableDescription& table,
-                                                  const KeyDescription& key,
-                                                  std::span<const std::uint8_t> record,
-                                                  const Collation& collation) {
-  if (key.components.empty()) return std::nullopt;
+bool appendKeyValue(const TableDescription& table, const KeyDescription& key,
+                    std::span<const std::uint8_t> record, const Collation& collation,
+                    std::vector<std::uint8_t>& out) {
+  if (key.components.empty()) return false;
   const bool noCase = key.flags & KeyNoCase;
   if (key.flags & KeyOptional) {
     bool allBlank = true;
@@ -217,14 +216,22 @@ std::optional<std::vector<std::uint8_t>> keyValue(const TableDescription& table,
         break;
       }
     }
-    if (allBlank) return std::nullopt;
+    if (allBlank) return false;
   }
-  std::vector<std::uint8_t> value;
-  value.reserve(keyValueWidth(table, key));
   for (const auto& c : key.components) {
     const auto& f = table.fields[c.field];
-    encodeComponent(f, record.subspan(f.offset, f.size), c.descending, noCase, collation, value);
+    encodeComponent(f, record.subspan(f.offset, f.size), c.descending, noCase, collation, out);
   }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> keyValue(const TableDescription& table,
+                                                  const KeyDescription& key,
+                                                  std::span<const std::uint8_t> record,
+                                                  const Collation& collation) {
+  std::vector<std::uint8_t> value;
+  value.reserve(keyValueWidth(table, key));
+  if (!appendKeyValue(table, key, record, collation, value)) return std::nullopt;
   return value;
 }
 

@@ -99,6 +99,11 @@ std::optional<std::vector<std::uint8_t>> keyValue(const TableDescription& table,
                                                   std::span<const std::uint8_t> record,
                                                   const Collation& collation);
 
+// As keyValue, appending the value to `out` instead: false (out unchanged) when there is none.
+bool appendKeyValue(const TableDescription& table, const KeyDescription& key,
+                    std::span<const std::uint8_t> record, const Collation& collation,
+                    std::vector<std::uint8_t>& out);
+
 // The width of key `key`'s value: the sum of its components' field sizes.
 std::size_t keyValueWidth(const TableDescription& table, const KeyDescription& key);
 

@@ -393,12 +393,44 @@ constexpr std::size_t kPagesBeforeCommit = 400;
 // with the table.
 std::size_t keyBuildBudget = std::size_t(8) << 20;
 
-// What an entry costs while collected: the entry, its bytes, and its place in the sort's buffer.
-std::size_t collectedBytes(const KeyEntry& e) {
-  return 2 * sizeof(KeyEntry) + e.key.size() + e.data.size();
-}
-
 bool keyBuildScratch = true;
+
+// Entries of one key collected for a build: their records (key then data) one after another in
+// one buffer, found through their slots, so that collecting and sorting them moves no strings.
+struct Entries {
+  struct Slot {
+    std::uint32_t at;
+    std::uint16_t keyLength;
+    std::uint16_t length;
+  };
+  std::string bytes;
+  std::vector<Slot> slots;
+
+  std::string_view record(const Slot& s) const { return {bytes.data() + s.at, s.length}; }
+  std::string_view key(const Slot& s) const { return {bytes.data() + s.at, s.keyLength}; }
+  // What the entries cost while collected.
+  std::size_t memory() const { return bytes.size() + slots.size() * sizeof(Slot); }
+  bool empty() const { return slots.empty(); }
+  void clear() {
+    bytes.clear();
+    slots.clear();
+  }
+  // Clears and gives the memory back.
+  void release() {
+    std::string().swap(bytes);
+    std::vector<Slot>().swap(slots);
+  }
+  void add(std::string_view record, std::uint16_t keyLength) {
+    slots.push_back({std::uint32_t(bytes.size()), keyLength, std::uint16_t(record.size())});
+    bytes.append(record);
+  }
+  // Stable, so that among equal keys the entry collected first stays first.
+  void sort() {
+    std::stable_sort(slots.begin(), slots.end(), [this](const Slot& x, const Slot& y) {
+      return key(x) < key(y);
+    });
+  }
+};
 
 // The sorted batches of a key too large for one batch, kept in a scratch file (deleted when
 // closed) and merged while inserting, so that the entries still go into the key in one
@@ -422,14 +454,13 @@ public:
   }
 
   // Appends a sorted run: false when there is no scratch file or it does not take the run.
-  bool add(const std::vector<KeyEntry>& run) {
+  bool add(const Entries& run) {
     if (!file_ && !(file_ = std::tmpfile())) return false;
     std::string bytes;
-    for (const KeyEntry& e : run) {
-      putLength(bytes, e.key.size());
-      putLength(bytes, e.data.size());
-      bytes += e.key;
-      bytes += e.data;
+    for (const Entries::Slot& e : run.slots) {
+      putLength(bytes, e.keyLength);
+      putLength(bytes, e.length);
+      bytes += run.record(e);
       if (bytes.size() >= kChunk && !put(bytes)) return false;
     }
     if (!put(bytes) || std::fflush(file_) != 0) return false;
@@ -442,17 +473,21 @@ public:
   public:
     Reader(int fd, std::uint64_t begin, std::uint64_t end, std::size_t chunk)
       : fd_(fd), pos_(begin), end_(end), chunk_(chunk) {}
-    // The run's next entry: false at the run's end, or when the file fails (then failed()).
-    bool next(KeyEntry& e) {
+    // The run's next entry, valid until the next call: false at the run's end, or when the
+    // file fails (then failed()).
+    bool next() {
       if (at_ == buf_.size() && pos_ == end_) return false;
       if (!need(4)) return fail();
-      const std::size_t kl = length(at_), dl = length(at_ + 2);
-      if (!need(4 + kl + dl)) return fail();
-      e.key.assign(buf_, at_ + 4, kl);
-      e.data.assign(buf_, at_ + 4 + kl, dl);
-      at_ += 4 + kl + dl;
+      const std::size_t kl = length(at_), rl = length(at_ + 2);
+      if (kl > rl || !need(4 + rl)) return fail();
+      record_ = std::string_view(buf_).substr(at_ + 4, rl);
+      keyLength_ = std::uint16_t(kl);
+      at_ += 4 + rl;
       return true;
     }
+    std::string_view record() const { return record_; }
+    std::uint16_t keyLength() const { return keyLength_; }
+    std::string_view key() const { return record_.substr(0, keyLength_); }
     bool failed() const { return failed_; }
 
   private:
@@ -489,6 +524,8 @@ public:
     std::size_t chunk_;
     std::string buf_;
     std::size_t at_ = 0;
+    std::string_view record_;
+    std::uint16_t keyLength_ = 0;
     bool failed_ = false;
   };
 
@@ -524,6 +561,9 @@ private:
   std::vector<std::uint64_t> ends_;  // where each run ends in the file
 };
 
+// The bytes of sorted entries handed to the page store at once when a key is filled.
+constexpr std::size_t kFillBatchBytes = 256 * 1024;
+
 }  // namespace
 
 std::size_t setKeyBuildBudget(std::size_t bytes) {
@@ -546,8 +586,15 @@ struct KeyBuild {
   std::uint32_t start = 0;  // the first record number whose entry is built
   std::uint32_t count = 0;  // the key's entries
   std::uint32_t lowestDuplicate = 0;
-  std::vector<KeyEntry> entries;  // the batch being collected
-  SortedRuns runs;                // the sorted batches so far, when they go to a scratch file
+  Entries entries;  // the batch being collected
+  SortedRuns runs;  // the sorted batches so far, when they go to a scratch file
+  // While the key holds no entries and its entries come in one ascending stream, they are
+  // filled into pages in order (PageStore::insertSorted) instead of inserted one by one.
+  bool fill = false;
+  Entries pending;        // sorted entries not yet handed to the page store
+  std::string lastKey;    // the last entry taken for filling, and its record
+  std::uint32_t lastRecord = 0;
+  bool anyTaken = false;
 };
 
 }  // namespace
@@ -594,6 +641,7 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
   std::string dataPrefix = prefix;
   dataPrefix.push_back(static_cast<char>(KindData));
   std::uint32_t collectedUpTo = 0;  // the next batch starts after this record number
+  std::vector<std::uint8_t> value;
   const auto collectBatch = [&](bool* more) -> Status {
     *more = false;
     std::size_t collected = 0;
@@ -619,63 +667,115 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
       auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
       for (const auto& b : builds) {
         if (r < b->start) continue;
-        if (auto e = buildEntry(*desc, b->k, bytes, r, t, collation)) {
-          collected += collectedBytes(*e);
-          b->entries.push_back(std::move(*e));
-        }
+        // The entry as makeEntry builds it: t, k, the value, then r in the key (duplicates
+        // allowed) or as the data.
+        const KeyDescription& key = desc->keys[b->k];
+        value.clear();
+        if (!appendKeyValue(*desc, key, bytes, collation, value)) continue;
+        const std::size_t before = b->entries.memory();
+        std::string& out = b->entries.bytes;
+        const std::size_t at = out.size();
+        out.append(prefix);
+        out.push_back(static_cast<char>(b->k));
+        out.append(reinterpret_cast<const char*>(value.data()), value.size());
+        const std::size_t keyLength = out.size() - at + ((key.flags & KeyDuplicates) ? 4 : 0);
+        putNumber(out, r);
+        b->entries.slots.push_back(
+          {std::uint32_t(at), std::uint16_t(keyLength), std::uint16_t(out.size() - at)});
+        collected += b->entries.memory() - before;
       }
       s = cursor.next(&found);
       if (!s.ok()) return s;
     }
-    // Stable, so that among equal values of a unique key the lowest record (collected first)
-    // keeps the entry and the later ones count as its duplicates.
-    for (const auto& b : builds)
-      std::stable_sort(b->entries.begin(), b->entries.end(),
-                       [](const KeyEntry& x, const KeyEntry& y) { return x.key < y.key; });
+    for (const auto& b : builds) b->entries.sort();
     return Status::success();
   };
 
-  const auto insertEntry = [&](KeyBuild& b, const KeyEntry& e) -> Status {
+  const auto commitIfDue = [&](KeyBuild& b) -> Status {
+    if (store.stats().changedPages < kPagesBeforeCommit) return Status::success();
+    Status s = writeCounter(b.k, b.count, b.start, nullptr);
+    if (!s.ok()) return s;
+    return store.commit();
+  };
+
+  const auto insertEntry = [&](KeyBuild& b, std::string_view record,
+                               std::uint16_t keyLength) -> Status {
     std::string existing;
     bool found = false;
-    Status s = store.insertNew(e.record(), static_cast<std::uint16_t>(e.key.size()), &found,
-                               &existing);
+    Status s = store.insertNew(record, keyLength, &found, &existing);
     if (!s.ok()) return s;
     if (found) {
-      const std::uint32_t r = entryRecordNumber(e.record());
+      const std::uint32_t r = entryRecordNumber(record);
       if (entryRecordNumber(existing) != r && (b.lowestDuplicate == 0 || r < b.lowestDuplicate)) {
         b.lowestDuplicate = r;
       }
       return Status::success();
     }
     ++b.count;
-    if (store.stats().changedPages >= kPagesBeforeCommit) {
-      s = writeCounter(b.k, b.count, b.start, nullptr);
-      if (!s.ok()) return s;
-      s = store.commit();
-      if (!s.ok()) return s;
+    return commitIfDue(b);
+  };
+
+  // Hands the key's pending sorted entries to the page store as whole pages.
+  const auto fillPending = [&](KeyBuild& b) -> Status {
+    if (b.pending.empty()) return Status::success();
+    std::vector<PageStore::SortedRecord> run;
+    run.reserve(b.pending.slots.size());
+    for (const Entries::Slot& e : b.pending.slots) run.push_back({b.pending.record(e), e.keyLength});
+    Status s = store.insertSorted(run);
+    if (!s.ok()) return s;
+    b.count += std::uint32_t(run.size());
+    b.pending.clear();
+    return commitIfDue(b);
+  };
+
+  // Takes the key's next entry in ascending order. While filling, an entry whose store key
+  // equals the one before is refused as ordinary inserts would refuse it (the earlier entry keeps
+  // the key; for a unique key another record's entry is a duplicate).
+  const auto take = [&](KeyBuild& b, std::string_view record, std::uint16_t keyLength) -> Status {
+    if (!b.fill) return insertEntry(b, record, keyLength);
+    const std::string_view key = record.substr(0, keyLength);
+    const std::uint32_t r = entryRecordNumber(record);
+    if (b.anyTaken && key == b.lastKey) {
+      if (b.lastRecord != r && (b.lowestDuplicate == 0 || r < b.lowestDuplicate))
+        b.lowestDuplicate = r;
+      return Status::success();
     }
-    return Status::success();
+    b.anyTaken = true;
+    b.lastKey.assign(key);
+    b.lastRecord = r;
+    b.pending.add(record, keyLength);
+    return b.pending.bytes.size() >= kFillBatchBytes ? fillPending(b) : Status::success();
+  };
+
+  // Whether the key holds no entries yet (then its entries may be filled in).
+  const auto keyEmpty = [&](const KeyBuild& b, bool* empty) -> Status {
+    bool found = false;
+    std::string record;
+    std::uint16_t kl = 0;
+    Status s = findInKey(b.k, true, keyPrefix(t, b.k), &found, &record, &kl);
+    *empty = !found;
+    return s;
   };
 
   // Merges a key's sorted runs into it: false in *failed when the scratch file failed.
   const auto insertRuns = [&](KeyBuild& b, bool* failed) -> Status {
     std::vector<SortedRuns::Reader> readers = b.runs.readers(keyBuildBudget / builds.size());
-    std::vector<KeyEntry> heads(readers.size());
     std::vector<bool> live(readers.size());
-    for (std::size_t i = 0; i < readers.size(); ++i) live[i] = readers[i].next(heads[i]);
+    for (std::size_t i = 0; i < readers.size(); ++i) live[i] = readers[i].next();
     for (;;) {
       std::size_t best = readers.size();
       for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (live[i] && (best == readers.size() || heads[i].key < heads[best].key)) best = i;
+        if (live[i] && (best == readers.size() || readers[i].key() < readers[best].key())) best = i;
       }
       if (best == readers.size()) break;
-      Status s = insertEntry(b, heads[best]);
+      Status s = take(b, readers[best].record(), readers[best].keyLength());
       if (!s.ok()) return s;
-      live[best] = readers[best].next(heads[best]);
+      live[best] = readers[best].next();
     }
     for (const auto& r : readers) *failed = *failed || r.failed();
-    return Status::success();
+    Status s = fillPending(b);
+    b.pending.release();
+    return s;
   };
 
   // Should the scratch file fail, the build starts over from `start` inserting batch after
@@ -683,6 +783,12 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
   // twice, and refused ones are refused again.
   Status st;
   for (bool scratch = keyBuildScratch;; scratch = false) {
+    // Filling needs one ascending stream into an empty key: the merged runs, or a single batch.
+    for (const auto& b : builds) {
+      st = keyEmpty(*b, &b->fill);
+      if (!st.ok()) return st;
+      b->anyTaken = false;
+    }
     collectedUpTo = start - 1;
     bool scratchFailed = false;
     bool first = true;
@@ -693,12 +799,16 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
         if (scratch && (more || !first)) {
           if (!b->runs.add(b->entries)) scratchFailed = true;
         } else {
-          for (const KeyEntry& e : b->entries) {
-            st = insertEntry(*b, e);
+          if (!first || more) b->fill = false;
+          for (const Entries::Slot& e : b->entries.slots) {
+            st = take(*b, b->entries.record(e), e.keyLength);
             if (!st.ok()) return st;
           }
+          st = fillPending(*b);
+          if (!st.ok()) return st;
+          b->pending.release();
         }
-        b->entries.clear();
+        b->entries.release();
         if (scratchFailed) break;
       }
     }

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -114,11 +115,25 @@ public:
   Status insert(std::string_view record, std::uint16_t keyLength);
   // Inserts a store record unless one with its key exists: then *existed is true, *existing
   // receives that record and nothing changes. Otherwise as insert, except that with `fill` a
-  // page (leaf or index) that the record fills past its limits at its end is split there, the
-  // left page kept full: records inserted in ascending order fill their pages, as a key's build
-  // does.
+  // page (leaf or index) that the record takes past its limits is split before it, the left page
+  // kept full: records inserted in ascending order fill their pages, as a key's build does.
   Status insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
                    std::string* existing, bool fill = true);
+  // One record of a sorted run for insertSorted.
+  struct SortedRecord {
+    std::string_view bytes;
+    std::uint16_t keyLength = 0;
+    std::string_view key() const { return bytes.substr(0, keyLength); }
+  };
+  // Inserts a run of records in strictly ascending key order that all lie between two
+  // neighbouring records of the tree (none of their keys exists, and no record of the tree lies
+  // between the run's first and last keys), as whole pages: from the place of the run's first
+  // key on, the leaf and then new leaves are filled in order up to the page limits, and each new
+  // leaf's index entry goes into the level above (which fills in order, as insertNew's do). The
+  // records after that place in its leaf move to a page of their own first. A run out of order
+  // or crossing a record of the tree is 90 (CheckTreeOrder, CheckDuplicateInsert). Begins a
+  // write access.
+  Status insertSorted(std::span<const SortedRecord> records);
   // Replaces the record whose key equals the first keyLength bytes of record (its data may
   // change length). 90 (CheckDeleteMissing) when there is none.
   Status update(std::string_view record, std::uint16_t keyLength);
@@ -226,9 +241,14 @@ private:
   Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child,
                   bool* existed = nullptr, std::string* existing = nullptr);
   Status removeAt(int level, std::string_view key);
-  // addedLast: the page went over its limits by a record added at its end.
-  Status splitIfNeeded(Page* p, bool addedLast = false);
-  Status split(Page* p, bool addedLast);
+  // cut (0: the middle): where the right page starts, the record that took the page over its
+  // limits while pages are being filled in order.
+  Status splitIfNeeded(Page* p, std::size_t cut = 0);
+  Status split(Page* p, std::size_t cut);
+  // The root's records move to a new page one level down, which the root (one level higher)
+  // then names alone; returns that page.
+  Page* raiseRoot(Page* root);
+  Status appendRun(std::span<const SortedRecord> records);
 
   Status findParent(Page* p, Page** parent, int* slot);
   Status movePage(Page* p, std::int64_t to);
@@ -287,7 +307,7 @@ private:
   // The path of the last search: the index pages from the root down, the entry followed on each.
   std::vector<Page*> searchPath_;
   std::vector<int> searchSlots_;
-  bool fillPages_ = false;  // inside insertNew: splits at a page's end keep the left page full
+  bool fillPages_ = false;  // inside insertNew and insertSorted: splits keep the left page full
 };
 
 // A position on one store record. Stepping moves within the leaf the cursor stands on, and from

@@ -245,40 +245,43 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
   p->records.insert(p->records.begin() + (i + 1), std::move(e));
   p->unabridged += recordCost(record.size(), p->index());
   markChanged(p);
-  return splitIfNeeded(p, fillPages_ && std::size_t(i + 2) == p->records.size());
+  return splitIfNeeded(p, fillPages_ ? std::size_t(i + 1) : 0);
 }
 
-Status PageStore::splitIfNeeded(Page* p, bool addedLast) {
+Status PageStore::splitIfNeeded(Page* p, std::size_t cut) {
   if (p->records.size() >= 2 && overLimits(p->unabridged, p->records.size()))
-    return split(p, addedLast);
+    return split(p, cut);
   return Status::success();
 }
 
-// A page that went over its limits because insertNew added a record at its end is split there:
-// the new record alone starts the right page and the left one stays as full as it was, so that
-// the entries of a key being built, added in ascending order, fill their pages (and the index
-// pages above them) in order instead of leaving every page half full. Any other split cuts at
-// the middle.
-Status PageStore::split(Page* p, bool addedLast) {
-  if (p->number == header_.root) {
-    Page* q = newPage(p->level);
-    q->records = std::move(p->records);
-    q->recompute();
-    p->records.clear();
-    p->level += 1;
-    PageEntry e;
-    e.bytes.assign(q->records[0].key());
-    e.keyLength = std::uint16_t(e.bytes.size());
-    e.child = q->number;
-    p->records.push_back(std::move(e));
-    p->recompute();
-    markChanged(p);
-    p = q;
-  }
+PageStore::Page* PageStore::raiseRoot(Page* root) {
+  Page* q = newPage(root->level);
+  q->records = std::move(root->records);
+  q->recompute();
+  root->records.clear();
+  root->level += 1;
+  PageEntry e;
+  e.bytes.assign(q->records[0].key());
+  e.keyLength = std::uint16_t(e.bytes.size());
+  e.child = q->number;
+  root->records.push_back(std::move(e));
+  root->recompute();
+  markChanged(root);
+  return q;
+}
+
+// While pages are filled in order (insertNew and insertSorted), a page that went over its limits
+// by the record just added is split before that record: the new record starts the right page
+// (with whatever followed it) and the left one stays as full as it was, so that records added in
+// ascending order fill their pages (and the index pages above them) in order instead of leaving
+// every page half full. Any other split cuts at the middle.
+Status PageStore::split(Page* p, std::size_t cut) {
+  if (p->number == header_.root) p = raiseRoot(p);
   const std::size_t n = p->records.size();
   const std::size_t middle = n / 2;
   // The middle record goes to the half with fewer records, to the right one on a tie.
-  const std::size_t left = addedLast ? n - 1 : middle < n - middle - 1 ? middle + 1 : middle;
+  const std::size_t left =
+    cut > 0 && cut < n ? cut : middle < n - middle - 1 ? middle + 1 : middle;
   Page* r = newPage(p->level);
   r->records.assign(std::make_move_iterator(p->records.begin() + std::ptrdiff_t(left)),
                     std::make_move_iterator(p->records.end()));

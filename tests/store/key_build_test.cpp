@@ -407,5 +407,90 @@ TEST_F(KeyBuildInBatches, AlternatingEqualValuesKeepTheLowestRecordOfEach) {
   }
 }
 
+// Keys of every shape built from appended records give exactly the entries, in the same order,
+// that adding the records one by one gives, and both files pass the verifier: keys unique or
+// with duplicates, ascending and descending parts, an empty table, one page, several levels,
+// in one batch or merged from many.
+TEST_F(KeyBuildInBatches, BuiltKeysOfEveryShapeEqualKeysKeptInStep) {
+  // NUM LONG at 0, NAME STRING(width) at 4.
+  const auto table = [](std::uint16_t width, std::vector<KeyDescription> keys) {
+    TableDescription d;
+    d.recordLength = 4 + width;
+    FieldDescription num;
+    num.type = FieldType::Long;
+    num.size = 4;
+    FieldDescription name;
+    name.type = FieldType::String;
+    name.offset = 4;
+    name.size = width;
+    d.fields = {num, name};
+    d.keys = std::move(keys);
+    return d;
+  };
+  const KeyDescription numUp{"S:NUMUP", std::nullopt, 0, {{0, false}}};
+  const KeyDescription numDown{"S:NUMDOWN", std::nullopt, 0, {{0, true}}};
+  const KeyDescription nameNum{"S:NAMENUM", std::nullopt, KeyDuplicates, {{1, false}, {0, true}}};
+  const KeyDescription nameDown{"S:NAMEDOWN", std::nullopt, KeyDuplicates | KeyNoCase, {{1, true}}};
+  const KeyDescription nameOptional{"S:NAMEOPT", std::nullopt, KeyDuplicates | KeyOptional,
+                                    {{1, false}}};
+  struct Case {
+    const char* name;
+    TableDescription d;
+    int records;
+    int levels;  // at least, in the built file (0: not checked)
+  };
+  const Case cases[] = {
+    {"empty table", table(6, {numUp, nameNum}), 0, 0},
+    {"one page", table(6, {numUp, nameNum, nameDown}), 5, 1},
+    {"unique ascending and descending", table(6, {numUp, numDown}), 600, 2},
+    {"duplicates, mixed directions, no case", table(12, {nameNum, nameDown, nameOptional}), 600, 2},
+    {"several levels", table(700, {nameNum, numDown}), 1200, 3},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t budget : {std::size_t(8) << 20, std::size_t(3000)}) {
+      SCOPED_TRACE(std::string(c.name) + ", budget " + std::to_string(budget));
+      const auto record = [&](int i) {
+        std::vector<std::uint8_t> r(c.d.recordLength, ' ');
+        const std::int32_t num = (i * 7919) % 1000003 - 500000;  // distinct, both signs
+        std::memcpy(r.data(), &num, 4);
+        // Repeated names, some of them blank (left out of the optional key), of both cases.
+        if (i % 9 != 4) {
+          const std::string name = (i % 2 ? "n" : "N") + std::to_string(i % 37);
+          std::memcpy(r.data() + 4, name.data(), name.size());
+        }
+        return r;
+      };
+      const Built built = buildIn("/mem/built.flm", c.d, budget, [&] {
+        for (int i = 0; i < c.records; ++i) ASSERT_EQ(table_->append(record(i)).code, 0);
+      });
+      std::vector<std::vector<std::uint32_t>> builtWalks;
+      for (int k = 0; k < int(c.d.keys.size()); ++k) builtWalks.push_back(keyWalk(*table_, k));
+      closeStore();
+      testing::expectVerified(fs_, path_);
+      const auto pages = testing::pagesOf(fs_.contents(path_));
+      ASSERT_FALSE(pages.empty());
+      EXPECT_GE(pages.front().level + 1, c.levels);
+
+      // The same records added one by one (nothing left to build).
+      const Built added = buildIn("/mem/added.flm", c.d, budget, [&] {
+        for (int i = 0; i < c.records; ++i) ASSERT_EQ(table_->add(record(i)).code, 0);
+      });
+      EXPECT_EQ(built.code, 0);
+      EXPECT_TRUE(built == added);
+      for (int k = 0; k < int(c.d.keys.size()); ++k) {
+        const auto walk = keyWalk(*table_, k);
+        EXPECT_EQ(builtWalks[std::size_t(k)], walk) << "key " << k;
+        const bool optional = c.d.keys[std::size_t(k)].flags & KeyOptional;
+        EXPECT_EQ(walk.size(), optional ? std::size_t(c.records - (c.records + 4) / 9)
+                                        : std::size_t(c.records))
+          << "key " << k;
+      }
+      closeStore();
+      testing::expectVerified(fs_, path_);
+      reopenStore();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace store

@@ -435,5 +435,112 @@ TEST_F(PageStoreTest, AFileWithinTheCacheIsReadOnceAcrossScansAndCommits) {
   EXPECT_EQ(store_->stats().pageReads - reads, first);
 }
 
+// Whether a leaf of these records is past the page limits with one more record of that cost.
+bool takesNoMore(const std::vector<PageEntry>& records, std::size_t cost) {
+  const std::size_t unabridged = unabridgedSize(records, false) + cost;
+  return unabridged > 15094 || (unabridged > 4096 && records.size() + 1 > 20);
+}
+
+// Sorted runs put in as whole pages: wherever the run falls (a root leaf, between records of
+// one leaf, after the last record, in a tree of several levels), the store holds exactly the
+// records of ordinary inserts, the file passes the verifier, and the run's leaves are full.
+TEST_F(PageStoreTest, SortedRunsGoInAsWholePagesWhereverTheyFall) {
+  struct Case {
+    const char* name;
+    int before;       // records "b0000".. put first, one by one
+    std::string from;  // the run's keys: from + a number, 0 to length - 1
+    int length;
+    std::size_t data;  // data bytes of every record
+  };
+  const Case cases[] = {
+    {"into a root leaf, between two records", 2, "b0000m", 10, 8},
+    {"into a root leaf that it splits", 2, "b0000m", 500, 20},
+    {"after every record", 30, "c", 2000, 20},
+    {"between records of a tree of several levels", 3000, "b1500m", 2000, 30},
+    {"before every record but the empty key", 200, "a", 300, 200},
+    {"records of the largest pages", 10, "b0004m", 40, 7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.setContents(path_, {});
+    model_.clear();
+    open();
+    char buf[16];
+    for (int i = 0; i < c.before; ++i) {
+      std::snprintf(buf, sizeof buf, "b%04d", i);
+      put(buf, std::string(c.data, char('0' + i % 10)));
+    }
+    commit();
+    std::vector<std::string> run;
+    for (int i = 0; i < c.length; ++i) {
+      std::snprintf(buf, sizeof buf, "%05d", i);
+      const std::string key = c.from + buf;
+      run.push_back(key + std::string(c.data, char('a' + i % 26)));
+      model_[key] = run.back();
+    }
+    std::vector<PageStore::SortedRecord> records;
+    for (const std::string& r : run)
+      records.push_back({r, std::uint16_t(c.from.size() + 5)});
+    // In two halves, as a build hands its entries over, with a commit between them.
+    const auto half = records.begin() + std::ptrdiff_t(records.size() / 2);
+    ASSERT_STORE_OK(store_->insertSorted({records.begin(), half}));
+    commit();
+    ASSERT_STORE_OK(store_->insertSorted({half, records.end()}));
+    expectContents(store_, model_);
+    commit();
+    close();
+    testing::expectVerified(fs_, path_);
+    // Every leaf the run filled but its last takes the next record of the run no more.
+    std::size_t runLeaves = 0, full = 0;
+    for (const auto& leaf : leavesOf(bytes())) {
+      bool all = !leaf.records.empty();
+      for (const auto& r : leaf.records) all = all && r.key().substr(0, c.from.size()) == c.from &&
+                                                 r.key().size() == c.from.size() + 5;
+      if (!all) continue;
+      ++runLeaves;
+      const std::size_t cost = leaf.records.back().bytes.size() + 5;
+      full += takesNoMore(leaf.records, cost) ? 1 : 0;
+    }
+    if (c.length > 100) {
+      EXPECT_GT(runLeaves, 1u);
+      EXPECT_GE(full + 2, runLeaves) << "all but the leaves at the run's two ends are full";
+    }
+    open();
+    expectContents(store_, model_);
+    close();
+  }
+}
+
+TEST_F(PageStoreTest, ASortedRunOutOfOrderOrAcrossARecordChangesNothing) {
+  open();
+  put("b", "1");
+  put("d", "2");
+  commit();
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    int check;
+  };
+  const Case cases[] = {
+    {"descending", {"c2", "c1"}, CheckTreeOrder},
+    {"a key twice", {"c1", "c1"}, CheckDuplicateInsert},
+    {"the key of a record", {"b"}, CheckDuplicateInsert},
+    {"ending on a record's key", {"c", "d"}, CheckDuplicateInsert},
+    {"across a record", {"c", "e"}, CheckTreeOrder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PageStore::SortedRecord> records;
+    for (const std::string& k : c.keys) records.push_back({k, std::uint16_t(k.size())});
+    const Status st = store_->insertSorted(records);
+    EXPECT_EQ(st.code, 90);
+    EXPECT_EQ(st.check, c.check);
+    expectContents(store_, model_);
+  }
+  commit();
+  close();
+  testing::expectVerified(fs_, path_);
+}
+
 }  // namespace
 }  // namespace store
