@@ -1,5 +1,6 @@
 #include "exchange_core/csv_convert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "exchange_core/csv_format.h"
 #include "exchange_core/csv_text.h"
 #include "frame/records.h"
+#include "store/page_store.h"
 #include "store/table_handle.h"
 
 #include <sys/stat.h>
@@ -124,9 +126,24 @@ struct Run {
     return true;
   }
 
+  // The import writes its catalogue once from end to end and reads it once to build the keys:
+  // holding the pages it is done with would only make its memory grow with the file. Its store
+  // keeps this much of them (besides the group's changed pages), and gets its own bound back at
+  // the end, should another handle of this process share it.
+  static constexpr std::size_t kImportCacheBytes = std::size_t(8) << 20;
+  store::PageStore* limitedStore = nullptr;
+  std::size_t storeBound = 0;
+  void limitCache() {
+    limitedStore = REELCABINET1.pageStore();
+    if (!limitedStore) return;
+    storeBound = limitedStore->storeCacheBytes();
+    limitedStore->setStoreCacheBytes(std::min(storeBound, kImportCacheBytes));
+  }
+
   // Closes the catalogue, then the comma-separated file. A failing close of the file that was
   // written is reported, unless the run has already failed.
   void closeBoth(bool catalogueWritten) {
+    if (limitedStore) limitedStore->setStoreCacheBytes(storeBound);
     const store::Status grouped = endGroup();
     if (!grouped.ok() && outcome.ok()) fail(grouped);
     const store::Status catalogueClosed = REELCABINET1.close();
@@ -214,6 +231,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     if (!run.step(run.REELCABINET1.create())) return;
     run.outcome.created = true;
     if (!run.step(run.REELCABINET1.open(0x22))) return;
+    run.limitCache();
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
     run.beginGroup();

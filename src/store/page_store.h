@@ -185,6 +185,10 @@ public:
   static constexpr std::size_t kDefaultCacheBytes = std::size_t(64) << 20;
   static std::size_t setCacheBytes(std::size_t bytes);
   static std::size_t cacheBytes();
+  // This store's own bound (the process's at the time it was made), for a job that reads and
+  // writes a file once from end to end and gains nothing from holding it.
+  std::size_t storeCacheBytes() const { return cacheBound_; }
+  void setStoreCacheBytes(std::size_t bytes) { cacheBound_ = bytes; }
 
   ~PageStore();
   PageStore(const PageStore&) = delete;
