@@ -19,12 +19,9 @@ namespace {
 
 using frame::MovRecord;
 
-// The FILMCSV record is the catalogue record under another prefix: the same bytes.
+// The FILMCSV record is the catalogue record under another prefix: the same bytes (both come
+// from the one declared layout, which MovRecord is checked against).
 static_assert(sizeof(MovRecord) == kCsvRecordSize);
-static_assert(offsetof(MovRecord, VALUE) == 460 && offsetof(MovRecord, DELETED) == 1114 &&
-              offsetof(MovRecord, CREATEDDATE) == 1115 &&
-              offsetof(MovRecord, CHANGEDTIME) == 1127 &&
-              offsetof(MovRecord, LISTBYSTARS) == 1421 && offsetof(MovRecord, CAST) == 6422);
 
 constexpr int kRecordNotAvailable = 33;
 constexpr int kAccessDenied = 5;

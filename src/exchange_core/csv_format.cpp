@@ -31,27 +31,8 @@ constexpr std::int64_t kDecimalMax = 9'999'999;  // hundredths: 99999.99
 
 }  // namespace
 
-// Offsets are those of the catalogue record; frame/records.h checks them against MovRecord.
-const std::array<CsvFieldLayout, kCsvValueCount> kCsvFields = {{
-  {K::Text, 0, 100, "CSV:TITLE"},         {K::Text, 100, 80, "CSV:CATEGORY"},
-  {K::Text, 180, 80, "CSV:STAR1"},        {K::Text, 260, 15, "CSV:REVIEW"},
-  {K::Text, 275, 80, "CSV:STAR2"},        {K::Text, 355, 25, "CSV:LENGTH"},
-  {K::Text, 380, 80, "CSV:STAR3"},        {K::Decimal, 460, 4, "CSV:VALUE"},
-  {K::Text, 464, 50, "CSV:LOCATION"},     {K::Text, 514, 50, "CSV:COPYDATE"},
-  {K::Text, 564, 50, "CSV:CONDITION"},    {K::Text, 614, 50, "CSV:CUSTOM1"},
-  {K::Text, 664, 80, "CSV:PRODUCER"},     {K::Text, 744, 50, "CSV:CUSTOM2"},
-  {K::Text, 794, 80, "CSV:DIRECTOR"},     {K::Text, 874, 10, "CSV:RATING"},
-  {K::Text, 884, 80, "CSV:LENTTO"},       {K::Text, 964, 30, "CSV:DATELENT"},
-  {K::Text, 994, 120, "CSV:GRAPHICFILE"}, {K::Byte, 1114, 1, "CSV:DELETED"},
-  {K::Long, 1115, 4, "CSV:CREATEDDATE"},  {K::Long, 1119, 4, "CSV:CREATEDTIME"},
-  {K::Long, 1123, 4, "CSV:CHANGEDDATE"},  {K::Long, 1127, 4, "CSV:CHANGEDTIME"},
-  {K::Text, 1131, 80, "CSV:STARKEY"},     {K::Text, 1211, 80, "CSV:STAR2KEY"},
-  {K::Text, 1291, 80, "CSV:STAR3KEY"},    {K::Text, 1371, 50, "CSV:TITLEKEY"},
-  {K::Byte, 1421, 1, "CSV:LISTBYSTARS"},  {K::Text, 1422, 5000, "CSV:CONTENTS"},
-  {K::Text, 6422, 8000, "CSV:CAST"},
-}};
-
-static_assert(6422 + 8000 == kCsvRecordSize);
+// The value's reading and writing below are those of a DECIMAL(7,2).
+static_assert(frame::catalogueField("VALUE").digits == 7 && frame::catalogueField("VALUE").places == 2);
 
 void clearCsvRecord(CsvRecordBytes record) {
   // Every byte of the record belongs to one of the 31 fields; texts get blanks, numbers zeros.

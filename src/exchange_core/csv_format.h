@@ -1,6 +1,7 @@
 #pragma once
 // The comma-separated file FILMCSV: one line per catalogue record, the record's 31 values in
-// declaration order (its two groups CREATED and CHANGED give no value of their own).
+// the order of its declared layout (frame/catalogue_layout.h; its two groups CREATED and CHANGED
+// give no value of their own).
 //
 // File bytes
 //   - no header line, no byte-order mark, no trailer; text byte for byte in the record's code page;
@@ -32,14 +33,15 @@
 #include <vector>
 
 #include "exchange_core/csv_text.h"
+#include "frame/catalogue_layout.h"
 #include "store/file_io.h"
 #include "store/store_error.h"
 
 namespace exchange {
 
 // Size of the catalogue record, and so of the FILMCSV record buffer (a copy of its layout).
-inline constexpr std::size_t kCsvRecordSize = 14422;
-inline constexpr std::size_t kCsvValueCount = 31;
+inline constexpr std::size_t kCsvRecordSize = frame::kCatalogueRecordLength;
+inline constexpr std::size_t kCsvValueCount = frame::kCatalogueValueCount;
 
 enum class CsvValueKind : std::uint8_t {
   Text,     // STRING(width), blank padded
@@ -50,13 +52,36 @@ enum class CsvValueKind : std::uint8_t {
 
 struct CsvFieldLayout {
   CsvValueKind kind;
-  std::uint16_t offset;  // in the record buffer
-  std::uint16_t width;   // bytes in the record buffer
-  const char* name;      // the field's name in the FILMCSV declaration
+  std::uint16_t offset;   // in the record buffer
+  std::uint16_t width;    // bytes in the record buffer
+  std::string_view name;  // the field's declared name, without the prefix ("TITLE")
 };
 
-// The 31 values of a line, in file order, with their places in the record buffer.
-extern const std::array<CsvFieldLayout, kCsvValueCount> kCsvFields;
+namespace detail {
+constexpr std::array<CsvFieldLayout, kCsvValueCount> csvFieldsOf(
+  const decltype(frame::kCatalogueLayout)& layout) {
+  std::array<CsvFieldLayout, kCsvValueCount> values{};
+  std::size_t n = 0;
+  for (const frame::FieldLayout& f : layout) {
+    CsvValueKind kind = CsvValueKind::Text;
+    switch (f.type) {
+    case store::FieldType::Group: continue;  // its members give the values
+    case store::FieldType::Byte: kind = CsvValueKind::Byte; break;
+    case store::FieldType::Long: kind = CsvValueKind::Long; break;
+    case store::FieldType::Decimal: kind = CsvValueKind::Decimal; break;
+    case store::FieldType::String: kind = CsvValueKind::Text; break;
+    default: throw "the line has no form for this field type";
+    }
+    values[n++] = {kind, f.offset, f.width, f.name};
+  }
+  return values;
+}
+}  // namespace detail
+
+// The 31 values of a line, in file order, with their places in the record buffer: every field
+// of the catalogue's layout but the groups.
+inline constexpr std::array<CsvFieldLayout, kCsvValueCount> kCsvFields =
+  detail::csvFieldsOf(frame::kCatalogueLayout);
 
 using CsvRecordBytes = std::span<std::byte, kCsvRecordSize>;
 using ConstCsvRecordBytes = std::span<const std::byte, kCsvRecordSize>;

@@ -50,6 +50,16 @@ public:
              std::uint16_t members) {
     add(FieldType::Group, label, offset, size).groupMembers = members;
   }
+  // Every field of a declared layout, in its order.
+  template <std::size_t N>
+  void fields(const std::array<FieldLayout, N>& layout) {
+    for (const FieldLayout& f : layout) {
+      FieldDescription& d = add(f.type, f.name, f.offset, f.width);
+      d.digits = f.digits;
+      d.places = f.places;
+      d.groupMembers = f.members;
+    }
+  }
 
   void key(std::string_view label, std::uint8_t flags,
            std::initializer_list<std::uint16_t> fields) {
@@ -107,39 +117,7 @@ void displayKey(String<N>& key, const String<A>& outer, const String<B>& inner) 
 
 store::TableDescription catalogueTableDescription(std::string_view prefix) {
   DescriptionBuilder b(prefix);
-  b.text("TITLE", 0, 100);
-  b.text("CATEGORY", 100, 80);
-  b.text("STAR1", 180, 80);
-  b.text("REVIEW", 260, 15);
-  b.text("STAR2", 275, 80);
-  b.text("LENGTH", 355, 25);
-  b.text("STAR3", 380, 80);
-  b.decimal("VALUE", 460, 7, 2);
-  b.text("LOCATION", 464, 50);
-  b.text("COPYDATE", 514, 50);
-  b.text("CONDITION", 564, 50);
-  b.text("CUSTOM1", 614, 50);
-  b.text("PRODUCER", 664, 80);
-  b.text("CUSTOM2", 744, 50);
-  b.text("DIRECTOR", 794, 80);
-  b.text("RATING", 874, 10);
-  b.text("LENTTO", 884, 80);
-  b.text("DATELENT", 964, 30);
-  b.text("GRAPHICFILE", 994, 120);
-  b.byte("DELETED", 1114);
-  b.group("CREATED", 1115, 8, 2);
-  b.longField("CREATEDDATE", 1115);
-  b.longField("CREATEDTIME", 1119);
-  b.group("CHANGED", 1123, 8, 2);
-  b.longField("CHANGEDDATE", 1123);
-  b.longField("CHANGEDTIME", 1127);
-  b.text("STARKEY", 1131, 80);
-  b.text("STAR2KEY", 1211, 80);
-  b.text("STAR3KEY", 1291, 80);
-  b.text("TITLEKEY", 1371, 50);
-  b.byte("LISTBYSTARS", 1421);
-  b.text("CONTENTS", 1422, 5000);
-  b.text("CAST", 6422, 8000);
+  b.fields(kCatalogueLayout);
 
   b.key("CREATEDKEY", DUP, {kFieldCreatedDate, kFieldCreatedTime, kFieldDeleted});
   b.key("DELETEKEY", DUP | OPT | NOCASE, {kFieldDeleted});

@@ -1,7 +1,8 @@
 #pragma once
 // The record declarations: the catalogue record, the stars record and the working record, their
-// byte layouts (checked at compile time against the declared offsets), the table descriptions the
-// engine is given for them, and BUILDKEYS, which derives the four stored display keys.
+// byte layouts (the catalogue's declared once in catalogue_layout.h, the structs checked against
+// it at compile time), the table descriptions the engine is given for them, and BUILDKEYS, which
+// derives the four stored display keys.
 //
 // Names. Every declared name is the code's name, by one mechanical rule, so that grep finds it:
 //   PREFIX:FIELD  ->  PREFIX.FIELD   a member of the record buffer or list row buffer named by the
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "frame/catalogue_layout.h"
 #include "frame/types.h"
 #include "store/table_description.h"
 
@@ -44,61 +46,64 @@ struct Stamp {
 // padding and their bytes are the stored record.
 //
 // The catalogue record and the working record share every field, offset and width; only field 8
-// (VALUE) differs: packed decimal in the catalogue, LONG in the working record.
+// (VALUE) differs: packed decimal in the catalogue, LONG in the working record. The members are
+// those of the declared layout (catalogue_layout.h), in its order.
 template <typename ValueType>
 struct CatalogueRecord {
-  String<100> TITLE;        //   0  title; a blank title counts as an empty entry
-  String<80> CATEGORY;      // 100
-  String<80> STAR1;         // 180
-  String<15> REVIEW;        // 260  review mark, free text
-  String<80> STAR2;         // 275
-  String<25> LENGTH;        // 355  running length, free text
-  String<80> STAR3;         // 380
-  ValueType VALUE;          // 460
-  String<50> LOCATION;      // 464
-  String<50> COPYDATE;      // 514  copyright date, free text
-  String<50> CONDITION;     // 564
-  String<50> CUSTOM1;       // 614  first user-named field
-  String<80> PRODUCER;      // 664
-  String<50> CUSTOM2;       // 744  second user-named field
-  String<80> DIRECTOR;      // 794
-  String<10> RATING;        // 874
-  String<80> LENTTO;        // 884
-  String<30> DATELENT;      // 964  day number as decimal digits, left-aligned
-  String<120> GRAPHICFILE;  // 994  path of the picture file; blank for none
-  BYTE DELETED;             // 1114 0 live; 1 removed, replaced or not yet saved
-  union {                   // 1115 when the record was added
+  String<100> TITLE;        // title; a blank title counts as an empty entry
+  String<80> CATEGORY;
+  String<80> STAR1;
+  String<15> REVIEW;        // review mark, free text
+  String<80> STAR2;
+  String<25> LENGTH;        // running length, free text
+  String<80> STAR3;
+  ValueType VALUE;
+  String<50> LOCATION;
+  String<50> COPYDATE;      // copyright date, free text
+  String<50> CONDITION;
+  String<50> CUSTOM1;       // first user-named field
+  String<80> PRODUCER;
+  String<50> CUSTOM2;       // second user-named field
+  String<80> DIRECTOR;
+  String<10> RATING;
+  String<80> LENTTO;
+  String<30> DATELENT;      // day number as decimal digits, left-aligned
+  String<120> GRAPHICFILE;  // path of the picture file; blank for none
+  BYTE DELETED;             // 0 live; 1 removed, replaced or not yet saved
+  union {                   // when the record was added
     Stamp CREATED;
     struct {
-      Packed<LONG> CREATEDDATE;  // 1115
-      Packed<LONG> CREATEDTIME;  // 1119
+      Packed<LONG> CREATEDDATE;
+      Packed<LONG> CREATEDTIME;
     };
   };
-  union {  // 1123 when this version was saved
+  union {  // when this version was saved
     Stamp CHANGED;
     struct {
-      Packed<LONG> CHANGEDDATE;  // 1123
-      Packed<LONG> CHANGEDTIME;  // 1127
+      Packed<LONG> CHANGEDDATE;
+      Packed<LONG> CHANGEDTIME;
     };
   };
-  String<80> STARKEY;     // 1131 display key of the first star
-  String<80> STAR2KEY;    // 1211
-  String<80> STAR3KEY;    // 1291
-  String<50> TITLEKEY;    // 1371 display key of the title
-  BYTE LISTBYSTARS;       // 1421 new entries store 0
-  String<5000> CONTENTS;  // 1422 review and contents text
-  String<8000> CAST;      // 6422 cast text
+  String<80> STARKEY;     // display key of the first star
+  String<80> STAR2KEY;
+  String<80> STAR3KEY;
+  String<50> TITLEKEY;    // display key of the title
+  BYTE LISTBYSTARS;       // new entries store 0
+  String<5000> CONTENTS;  // review and contents text
+  String<8000> CAST;      // cast text
 
   CatalogueRecord() { clear(); }
 
   // Blanks every text, zeroes every number.
   void clear();
 
-  std::span<std::byte, 14422> bytes() {
-    return std::span<std::byte, 14422>(reinterpret_cast<std::byte*>(this), 14422);
+  std::span<std::byte, kCatalogueRecordLength> bytes() {
+    return std::span<std::byte, kCatalogueRecordLength>(reinterpret_cast<std::byte*>(this),
+                                                        kCatalogueRecordLength);
   }
-  std::span<const std::byte, 14422> bytes() const {
-    return std::span<const std::byte, 14422>(reinterpret_cast<const std::byte*>(this), 14422);
+  std::span<const std::byte, kCatalogueRecordLength> bytes() const {
+    return std::span<const std::byte, kCatalogueRecordLength>(
+      reinterpret_cast<const std::byte*>(this), kCatalogueRecordLength);
   }
   bool sameBytes(const CatalogueRecord& other) const {
     return std::memcmp(this, &other, sizeof *this) == 0;
@@ -125,74 +130,96 @@ struct StrRecord {
   }
 };
 
-// The byte-exact layouts.
-#define REEL_CHECK_CATALOGUE_LAYOUT(R)                                                 \
-  static_assert(sizeof(R) == 14422);                                                   \
-  static_assert(offsetof(R, TITLE) == 0 && offsetof(R, CATEGORY) == 100);              \
-  static_assert(offsetof(R, STAR1) == 180 && offsetof(R, REVIEW) == 260);              \
-  static_assert(offsetof(R, STAR2) == 275 && offsetof(R, LENGTH) == 355);              \
-  static_assert(offsetof(R, STAR3) == 380 && offsetof(R, VALUE) == 460);               \
-  static_assert(offsetof(R, LOCATION) == 464 && offsetof(R, COPYDATE) == 514);         \
-  static_assert(offsetof(R, CONDITION) == 564 && offsetof(R, CUSTOM1) == 614);         \
-  static_assert(offsetof(R, PRODUCER) == 664 && offsetof(R, CUSTOM2) == 744);          \
-  static_assert(offsetof(R, DIRECTOR) == 794 && offsetof(R, RATING) == 874);           \
-  static_assert(offsetof(R, LENTTO) == 884 && offsetof(R, DATELENT) == 964);           \
-  static_assert(offsetof(R, GRAPHICFILE) == 994 && offsetof(R, DELETED) == 1114);      \
-  static_assert(offsetof(R, CREATED) == 1115 && offsetof(R, CREATEDDATE) == 1115);     \
-  static_assert(offsetof(R, CREATEDTIME) == 1119 && offsetof(R, CHANGED) == 1123);     \
-  static_assert(offsetof(R, CHANGEDDATE) == 1123 && offsetof(R, CHANGEDTIME) == 1127); \
-  static_assert(offsetof(R, STARKEY) == 1131 && offsetof(R, STAR2KEY) == 1211);        \
-  static_assert(offsetof(R, STAR3KEY) == 1291 && offsetof(R, TITLEKEY) == 1371);       \
-  static_assert(offsetof(R, LISTBYSTARS) == 1421 && offsetof(R, CONTENTS) == 1422);    \
-  static_assert(offsetof(R, CAST) == 6422);                                            \
+// The byte-exact layouts: every member where the declared layout puts it, as wide as declared.
+#define REEL_CHECK_FIELD(R, NAME)                                       \
+  static_assert(offsetof(R, NAME) == catalogueField(#NAME).offset &&    \
+                  sizeof(R::NAME) == catalogueField(#NAME).width,       \
+                #R "." #NAME " differs from the declared layout")
+#define REEL_CHECK_CATALOGUE_LAYOUT(R)                                                           \
+  REEL_CHECK_FIELD(R, TITLE);                                                                    \
+  REEL_CHECK_FIELD(R, CATEGORY);                                                                 \
+  REEL_CHECK_FIELD(R, STAR1);                                                                    \
+  REEL_CHECK_FIELD(R, REVIEW);                                                                   \
+  REEL_CHECK_FIELD(R, STAR2);                                                                    \
+  REEL_CHECK_FIELD(R, LENGTH);                                                                   \
+  REEL_CHECK_FIELD(R, STAR3);                                                                    \
+  REEL_CHECK_FIELD(R, VALUE);                                                                    \
+  REEL_CHECK_FIELD(R, LOCATION);                                                                 \
+  REEL_CHECK_FIELD(R, COPYDATE);                                                                 \
+  REEL_CHECK_FIELD(R, CONDITION);                                                                \
+  REEL_CHECK_FIELD(R, CUSTOM1);                                                                  \
+  REEL_CHECK_FIELD(R, PRODUCER);                                                                 \
+  REEL_CHECK_FIELD(R, CUSTOM2);                                                                  \
+  REEL_CHECK_FIELD(R, DIRECTOR);                                                                 \
+  REEL_CHECK_FIELD(R, RATING);                                                                   \
+  REEL_CHECK_FIELD(R, LENTTO);                                                                   \
+  REEL_CHECK_FIELD(R, DATELENT);                                                                 \
+  REEL_CHECK_FIELD(R, GRAPHICFILE);                                                              \
+  REEL_CHECK_FIELD(R, DELETED);                                                                  \
+  REEL_CHECK_FIELD(R, CREATED);                                                                  \
+  REEL_CHECK_FIELD(R, CREATEDDATE);                                                              \
+  REEL_CHECK_FIELD(R, CREATEDTIME);                                                              \
+  REEL_CHECK_FIELD(R, CHANGED);                                                                  \
+  REEL_CHECK_FIELD(R, CHANGEDDATE);                                                              \
+  REEL_CHECK_FIELD(R, CHANGEDTIME);                                                              \
+  REEL_CHECK_FIELD(R, STARKEY);                                                                  \
+  REEL_CHECK_FIELD(R, STAR2KEY);                                                                 \
+  REEL_CHECK_FIELD(R, STAR3KEY);                                                                 \
+  REEL_CHECK_FIELD(R, TITLEKEY);                                                                 \
+  REEL_CHECK_FIELD(R, LISTBYSTARS);                                                              \
+  REEL_CHECK_FIELD(R, CONTENTS);                                                                 \
+  REEL_CHECK_FIELD(R, CAST);                                                                     \
+  static_assert(sizeof(R) == kCatalogueRecordLength);                                            \
   static_assert(std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>)
 
 REEL_CHECK_CATALOGUE_LAYOUT(MovRecord);
 REEL_CHECK_CATALOGUE_LAYOUT(ChgRecord);
+static_assert(kCatalogueLayout.size() == 33, "every field of the layout is checked above");
 static_assert(sizeof(StrRecord) == 181);
 static_assert(offsetof(StrRecord, STARS) == 0 && offsetof(StrRecord, TITLE) == 80 &&
               offsetof(StrRecord, DELETED) == 180);
 static_assert(std::is_trivially_copyable_v<StrRecord>);
 #undef REEL_CHECK_CATALOGUE_LAYOUT
+#undef REEL_CHECK_FIELD
 
-// Field ordinals of the catalogue record in its table description (groups count as fields).
+// Field ordinals of the catalogue record in its table description (groups count as fields),
+// taken from the declared layout.
 enum CatalogueField : std::uint16_t {
-  kFieldTitle = 0,
-  kFieldCategory,
-  kFieldStar1,
-  kFieldReview,
-  kFieldStar2,
-  kFieldLength,
-  kFieldStar3,
-  kFieldValue,
-  kFieldLocation,
-  kFieldCopyDate,
-  kFieldCondition,
-  kFieldCustom1,
-  kFieldProducer,
-  kFieldCustom2,
-  kFieldDirector,
-  kFieldRating,
-  kFieldLentTo,
-  kFieldDateLent,
-  kFieldGraphicFile,
-  kFieldDeleted,
-  kFieldCreated,
-  kFieldCreatedDate,
-  kFieldCreatedTime,
-  kFieldChanged,
-  kFieldChangedDate,
-  kFieldChangedTime,
-  kFieldStarKey,
-  kFieldStar2Key,
-  kFieldStar3Key,
-  kFieldTitleKey,
-  kFieldListByStars,
-  kFieldContents,
-  kFieldCast,
-  kCatalogueFieldCount
+  kFieldTitle = catalogueFieldOrdinal("TITLE"),
+  kFieldCategory = catalogueFieldOrdinal("CATEGORY"),
+  kFieldStar1 = catalogueFieldOrdinal("STAR1"),
+  kFieldReview = catalogueFieldOrdinal("REVIEW"),
+  kFieldStar2 = catalogueFieldOrdinal("STAR2"),
+  kFieldLength = catalogueFieldOrdinal("LENGTH"),
+  kFieldStar3 = catalogueFieldOrdinal("STAR3"),
+  kFieldValue = catalogueFieldOrdinal("VALUE"),
+  kFieldLocation = catalogueFieldOrdinal("LOCATION"),
+  kFieldCopyDate = catalogueFieldOrdinal("COPYDATE"),
+  kFieldCondition = catalogueFieldOrdinal("CONDITION"),
+  kFieldCustom1 = catalogueFieldOrdinal("CUSTOM1"),
+  kFieldProducer = catalogueFieldOrdinal("PRODUCER"),
+  kFieldCustom2 = catalogueFieldOrdinal("CUSTOM2"),
+  kFieldDirector = catalogueFieldOrdinal("DIRECTOR"),
+  kFieldRating = catalogueFieldOrdinal("RATING"),
+  kFieldLentTo = catalogueFieldOrdinal("LENTTO"),
+  kFieldDateLent = catalogueFieldOrdinal("DATELENT"),
+  kFieldGraphicFile = catalogueFieldOrdinal("GRAPHICFILE"),
+  kFieldDeleted = catalogueFieldOrdinal("DELETED"),
+  kFieldCreated = catalogueFieldOrdinal("CREATED"),
+  kFieldCreatedDate = catalogueFieldOrdinal("CREATEDDATE"),
+  kFieldCreatedTime = catalogueFieldOrdinal("CREATEDTIME"),
+  kFieldChanged = catalogueFieldOrdinal("CHANGED"),
+  kFieldChangedDate = catalogueFieldOrdinal("CHANGEDDATE"),
+  kFieldChangedTime = catalogueFieldOrdinal("CHANGEDTIME"),
+  kFieldStarKey = catalogueFieldOrdinal("STARKEY"),
+  kFieldStar2Key = catalogueFieldOrdinal("STAR2KEY"),
+  kFieldStar3Key = catalogueFieldOrdinal("STAR3KEY"),
+  kFieldTitleKey = catalogueFieldOrdinal("TITLEKEY"),
+  kFieldListByStars = catalogueFieldOrdinal("LISTBYSTARS"),
+  kFieldContents = catalogueFieldOrdinal("CONTENTS"),
+  kFieldCast = catalogueFieldOrdinal("CAST"),
+  kCatalogueFieldCount = kCatalogueLayout.size()
 };
-static_assert(kCatalogueFieldCount == 33);
 
 // The table description of the catalogue file REELCABINET: 33 field entries (two of them groups),
 // no memos, 22 keys, record length 14422, table UNNAMED. `prefix` names the fields and keys

@@ -418,3 +418,39 @@ TEST(CsvRead, SourceFailureIsNotTheEnd) {
   Record r;
   EXPECT_EQ(exchange::readCsvRecord(in, r.bytes), 5);
 }
+
+// The line's values against the documented file format, pinned by hand: the column table is
+// derived from the catalogue's declared layout, so a wrong declaration must show here.
+TEST(CsvColumns, ValuesComeInTheFileFormatsOrderAndPlaces) {
+  struct Pin {
+    int number;  // from 1
+    const char* name;
+    exchange::CsvValueKind kind;
+    std::uint16_t offset, width;
+  };
+  using K = exchange::CsvValueKind;
+  const Pin pins[] = {
+    {1, "TITLE", K::Text, 0, 100},          {2, "CATEGORY", K::Text, 100, 80},
+    {8, "VALUE", K::Decimal, 460, 4},       {19, "GRAPHICFILE", K::Text, 994, 120},
+    {20, "DELETED", K::Byte, 1114, 1},      {21, "CREATEDDATE", K::Long, 1115, 4},
+    {24, "CHANGEDTIME", K::Long, 1127, 4},  {25, "STARKEY", K::Text, 1131, 80},
+    {29, "LISTBYSTARS", K::Byte, 1421, 1},  {30, "CONTENTS", K::Text, 1422, 5000},
+    {31, "CAST", K::Text, 6422, 8000},
+  };
+  ASSERT_EQ(exchange::kCsvFields.size(), 31u);
+  EXPECT_EQ(exchange::kCsvRecordSize, 14422u);
+  for (const Pin& p : pins) {
+    const auto& f = exchange::kCsvFields[std::size_t(p.number - 1)];
+    EXPECT_EQ(f.name, p.name) << p.number;
+    EXPECT_EQ(f.kind, p.kind) << p.name;
+    EXPECT_EQ(f.offset, p.offset) << p.name;
+    EXPECT_EQ(f.width, p.width) << p.name;
+  }
+  // The values cover the record once, in order, without a gap.
+  std::size_t end = 0;
+  for (const auto& f : exchange::kCsvFields) {
+    EXPECT_EQ(f.offset, end) << f.name;
+    end = std::size_t(f.offset) + f.width;
+  }
+  EXPECT_EQ(end, exchange::kCsvRecordSize);
+}
