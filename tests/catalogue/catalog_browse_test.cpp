@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ protected:
 
   std::vector<rt::Shown> messages() const { return user->shown(rt::Shown::What::Message); }
 
-  QTemporaryDir home;
+  testsupport::QtTempFolder home;
   QString data;
   QString previous;
   std::optional<rt::Responder> user;

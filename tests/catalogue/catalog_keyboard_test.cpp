@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeySequence>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QTest>
 #include <QWidget>
 
@@ -61,7 +61,7 @@ protected:
     }
   }
 
-  QTemporaryDir home_;
+  testsupport::QtTempFolder home_;
   QString previous_;
   std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
 };

@@ -16,7 +16,7 @@
 #include "runtime/responder.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 

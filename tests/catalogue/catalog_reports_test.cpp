@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QTimer>
 #include <QWidget>
 

@@ -27,7 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QWidget>
 
 #include <gtest/gtest.h>

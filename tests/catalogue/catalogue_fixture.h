@@ -12,7 +12,7 @@
 #include "runtime/responder.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ protected:
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : output;
   }
 
-  QTemporaryDir home;
+  testsupport::QtTempFolder home;
   QString previousDirectory;
   std::string path;
   std::unique_ptr<rt::Responder> user;

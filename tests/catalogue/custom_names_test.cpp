@@ -11,7 +11,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ protected:
   rt::Responder user;
 
 private:
-  QTemporaryDir settingsHome_;
+  testsupport::QtTempFolder settingsHome_;
   QByteArray previousConfig_;
 };
 

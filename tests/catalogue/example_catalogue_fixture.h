@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ protected:
     window.CLOSEDOWN();
   }
 
-  QTemporaryDir home;
+  testsupport::QtTempFolder home;
   QString previousDirectory;
   std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };

@@ -18,7 +18,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QProcess>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QTest>
 #include <QWidget>
 
@@ -90,7 +90,7 @@ protected:
     EXPECT_EQ(v.ok.y, height + 8);
   }
 
-  QTemporaryDir temp;
+  testsupport::QtTempFolder temp;
   rt::Responder user;
 
 private:
@@ -472,7 +472,7 @@ TEST(SmallWindowScreens, Take) {
     s.run();
   }
   // A drawing, a picture larger than the smallest area, and a missing picture.
-  QTemporaryDir temp;
+  testsupport::QtTempFolder temp;
   QImage large(420, 260, QImage::Format_RGB32);
   large.fill(Qt::darkCyan);
   const QString largeFile = temp.filePath("large.png");

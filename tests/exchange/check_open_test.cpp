@@ -269,7 +269,9 @@ TEST_F(CheckOpen, LeavesTheOpeningsOutcomeInTheErrorState) {
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include <QFile>
+
+#include "support/qt_temp_folder.h"
 
 #include <cstdio>
 
@@ -286,7 +288,7 @@ protected:
   }
   std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
 
-  QTemporaryDir folder;
+  testsupport::QtTempFolder folder;
   store::TableDescription catalogue = frame::catalogueTableDescription();
   store::TableDescription stars = frame::starsTableDescription();
   frame::MovRecord MOV;

@@ -6,7 +6,7 @@
 #include "frame/program_state.h"
 #include "frame/settings.h"
 
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
   QString path(const char* name) const { return home_.filePath(QString::fromLatin1(name)); }
 
 private:
-  QTemporaryDir home_;
+  testsupport::QtTempFolder home_;
   QByteArray previousConfig_;
 };
 

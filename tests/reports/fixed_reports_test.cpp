@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ protected:
 
   QString pdf(const char* name) const { return folder.filePath(QString::fromLatin1(name) + ".pdf"); }
 
-  QTemporaryDir folder;
+  testsupport::QtTempFolder folder;
   rt::Responder responder;
 };
 

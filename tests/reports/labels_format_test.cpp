@@ -10,7 +10,7 @@
 #include "runtime/responder.h"
 #include "runtime/window.h"
 
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ protected:
   }
 
 private:
-  QTemporaryDir settingsHome_;
+  testsupport::QtTempFolder settingsHome_;
   QByteArray previousConfig_;
 };
 

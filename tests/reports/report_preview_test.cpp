@@ -179,7 +179,7 @@ TEST_F(PreviewTest, TheThirdThumbnailFromPageFiveShowsPageSevenAtPageWidth) {
 
 TEST_F(PreviewTest, APageTwiceAsHighAsWideKeepsItsShapeInAWideCell) {
   // Page images of 100 by 200 pixels.
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   for (int i = 0; i < 2; ++i) {
     QPicture picture;
     QPainter p(&picture);
@@ -290,7 +290,7 @@ TEST_F(PreviewTest, TheZoomButtonsPopupChecksTheCurrentZoom) {
 
 TEST_F(PreviewTest, SaveAsPdfWritesEveryPageAndKeepsThePreviewOpen) {
   makePages(4);
-  QTemporaryDir out;
+  testsupport::QtTempFolder out;
   user.answerFile(out.filePath("kept"));
   preview({
     [](rt::Window& w) { w.press(V::SAVEPDF); },
@@ -307,7 +307,7 @@ TEST_F(PreviewTest, SaveAsPdfWritesEveryPageAndKeepsThePreviewOpen) {
 
 TEST_F(PreviewTest, SaveAsPdfUnderACataloguesNameLeavesTheCatalogue) {
   makePages(2);
-  QTemporaryDir out;
+  testsupport::QtTempFolder out;
   const QString catalogue = out.filePath("Films.FLM");
   {
     QFile f(catalogue);

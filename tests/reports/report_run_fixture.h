@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QWidget>
 
 #include <deque>
@@ -60,7 +60,7 @@ protected:
     return "Film " + std::string(n.size() < 3 ? 3 - n.size() : 0, '0') + n;
   }
 
-  QTemporaryDir folder;
+  testsupport::QtTempFolder folder;
 };
 
 // Three details to a page: the title, and the page number in the footer.

@@ -141,7 +141,7 @@ TEST_F(ReportRunTest, NoEntryOrNoneThatPassesTheFilterEndsWithoutRangeOrPreview)
 
 TEST_F(ReportRunTest, EntriesArePrintedInKeyOrderAndPreviewedThenPrintedOnPrint) {
   makeCatalogue({"Zulu", "alpha", "Mike", "Bravo"}, {"Charlie"});
-  QTemporaryDir out;
+  testsupport::QtTempFolder out;
   beforeRun = [&](rt::Responder& u) { u.answerPrint(out.filePath("run.pdf")); };
   RunScript script;
   script.preview.push_back([](rt::Window& w) { w.press(V::PRINTBUTTON); });
@@ -314,7 +314,7 @@ TEST_F(ReportRunTest, TheRangeDialogCancelledGivesTheUsageCountBack) {
 
 TEST_F(ReportRunTest, ARangeKeepsItsPagesWithTheirOwnNumbers) {
   makeNumbered(15);  // five pages
-  QTemporaryDir out;
+  testsupport::QtTempFolder out;
   beforeRun = [&](rt::Responder& u) { u.answerPrint(out.filePath("range.pdf")); };
   RunScript script;
   script.range.push_back([](rt::Window& w) { w.post(rt::Event::Selected, P::RANGE); });
@@ -439,7 +439,7 @@ TEST_F(ReportRunTest, AMissingCatalogueIsCreatedEmptyAndTheRunGoesOn) {
 
 TEST_F(ReportRunTest, TheHeadlessRunWritesTheRetainedPagesAsPdf) {
   makeNumbered(8);
-  QTemporaryDir out;
+  testsupport::QtTempFolder out;
   rt::Responder user;  // no window may wait: a wait would be answered by closing it
   const HeadlessRun all = runHeadless(testing::numberedProcedure(), out.filePath("all.pdf"));
   EXPECT_EQ(all.entries, 8);

@@ -8,7 +8,9 @@
 #include "frame/program_state.h"
 #include "runtime/responder.h"
 
-#include <QTemporaryDir>
+#include <QFile>
+
+#include "support/qt_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +73,7 @@ protected:
     return titles;
   }
 
-  QTemporaryDir folder;
+  testsupport::QtTempFolder folder;
   rt::Responder responder;
 };
 

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QTest>
 #include <QWidget>
 
@@ -78,7 +78,7 @@ protected:
     return QSize(window->units().toUnitsX(w), window->units().toUnitsY(h));
   }
 
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   std::unique_ptr<rt::Window> window;
 };
 

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QTest>
 #include <QWidget>
 
@@ -48,7 +48,7 @@ protected:
     ASSERT_TRUE(frame::PUTINI("Windows", caption, place, frame::kSettingsFileName));
   }
 
-  QTemporaryDir home_;
+  testsupport::QtTempFolder home_;
   std::optional<QByteArray> previous_;
 };
 

@@ -15,7 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 
 #include <string>
 #include <vector>
@@ -121,7 +121,7 @@ TEST_P(ReportRetain, KeepsThePagesOfTheRangeNumberedAsLaidOut) {
   EXPECT_EQ(report.pageNumber(), 5);
   ASSERT_EQ(report.pageFiles().size(), static_cast<qsizetype>(c.kept.size()));
   if (c.kept.empty()) return;
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   const QString pdf = dir.filePath("range.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   EXPECT_EQ(pdfPageCount(pdf), static_cast<int>(c.kept.size()));
@@ -150,7 +150,7 @@ TEST(ReportPdf, TextsLandWhereTheLayoutPutsThem) {
   data.item = "Second";
   report.print(1);
   report.endPage();
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   const QString pdf = dir.filePath("places.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   EXPECT_EQ(pdfPageCount(pdf), 1);
@@ -204,7 +204,7 @@ TEST(ReportPdf, AlignmentAndClippingInAFixedBox) {
   report.open();
   report.print(1);
   report.endPage();
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   const QString pdf = dir.filePath("align.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);
@@ -291,7 +291,7 @@ TEST(ReportLabels, LabelsGoAcrossThenDownAndOntoANewSheet) {
   }
   report.endPage();
   ASSERT_EQ(report.pageFiles().size(), 2);
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   const QString pdf = dir.filePath("labels.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);
@@ -314,7 +314,7 @@ TEST(ReportLabels, AShiftMovesEverythingPrintedButNotTheFlow) {
                   .controls = {ReportControl{.at = {104, 83, 1594, 177},
                                              .font = {"Arial", 8, true, true},
                                              .use = rt::bind(title)}}}};
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-250, 200}}) {
     SCOPED_TRACE(dx);
     l.shiftX = dx;
@@ -364,7 +364,7 @@ TEST(ReportGrow, AGrowingTextTakesItsLinesAndPushesWhatFollows) {
   report.open();
   report.print(1);
   report.endPage();
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   const QString pdf = dir.filePath("grow.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);
@@ -410,7 +410,7 @@ TEST(ReportPrint, TheDialogAnsweredWithAFileWritesThePagesChosen) {
     report.print(1);
   }
   report.endPage();
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   rt::Responder user;
   user.answerPrint(dir.filePath("printed.pdf"), 2, 3);
   user.cancelPrint();
@@ -455,7 +455,7 @@ TEST(ReportGrow, ABandTallerThanThePageGoesOnOverTheNextPagesWithoutCuttingALine
   title = "After";
   report.print(1);
   report.endPage();
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   const QString pdf = dir.filePath("tall.pdf");
   ASSERT_TRUE(rt::writePdf(report.pageFiles(), pdf));
   const auto words = pdfWords(pdf);

@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include "support/qt_temp_folder.h"
 #include <QTest>
 #include <QTimer>
 
@@ -234,7 +234,7 @@ TEST(MessageBox, EscapeAnswersCancelElseNo) {
 
 // The real file dialog: the program's filter pairs, the existence and overwrite checks.
 TEST(FileDialog, TakesTheFilterPairsAndTheChecks) {
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   ASSERT_TRUE(dir.isValid());
   QFile picture(dir.filePath("poster.GIF"));
   ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
@@ -272,7 +272,7 @@ TEST(FileDialog, TakesTheFilterPairsAndTheChecks) {
 }
 
 TEST(Help, TheHelpFileIsFoundInTheCurrentFolderWithoutRegardToCase) {
-  QTemporaryDir dir;
+  testsupport::QtTempFolder dir;
   ASSERT_TRUE(dir.isValid());
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
