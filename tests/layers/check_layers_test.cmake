@@ -23,6 +23,10 @@ set(cases
   "tests/store/page_store_test.cpp|#include \"frame/records.h\"|tests/store/page_store_test.cpp: includes frame/records.h"
   "tests/exchange_core/csv_format_test.cpp|#include \"exchange/csv_windows.h\"|includes exchange/csv_windows.h"
   "src/newlayer/thing.cpp|#include \"store/table.h\"|src/ has no layer of that name"
+  "fuzz/store_fuzz.cpp|#include \"runtime/window.h\"|the fuzz layer may include exchange_core, frame, store"
+  "fuzz/csv_fuzz.cpp|#include <QByteArray>|the fuzz layer is plain C++, no Qt"
+  "bench/engine_bench.cpp|#include \"catalogue/catalog_window.h\"|the bench layer may include reports"
+  "bench/window/catalogue_edit_bench.cpp|#include \"program/startup.h\"|the bench_windows layer may include catalogue"
   "src/store/page_tree.cpp|#include \"store/page_store.h\"|ok"
   "src/store/page_tree.cpp|#include \"page_store_private.h\"|ok"
   "src/runtime/window.cpp|#include <QWidget>|ok"
@@ -34,6 +38,11 @@ set(cases
   "tests/catalogue/catalog_window_test.cpp|#include \"program/startup.h\"|ok"
   "tests/store/page_store_test.cpp|#include \"store/page_test_support.h\"|ok"
   "tests/store/page_store_test.cpp|#include <gtest/gtest.h>|ok"
+  "fuzz/csv_fuzz.cpp|#include \"exchange_core/csv_format.h\"|ok"
+  "bench/report_bench.cpp|#include \"reports/fixed_reports.h\"|ok"
+  "bench/browse/browse_bench.cpp|#include \"catalogue/catalog_window.h\"|ok"
+  "bench/startup/startup_bench.cpp|#include \"program/startup.h\"|ok"
+  "bench/window/catalogue_edit_bench.cpp|#include <QApplication>|ok"
 )
 
 set(failures 0)
@@ -63,8 +72,18 @@ foreach(c ${cases})
     endif()
   endif()
 endforeach()
+# A tree without a single source file is refused: nothing was checked.
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/README.md "no sources here\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK}
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(result EQUAL 0 OR NOT "${out}${err}" MATCHES "no source files under")
+  message(SEND_ERROR "a tree without sources passed the check:\n${out}${err}")
+  math(EXPR failures "${failures} + 1")
+endif()
 file(REMOVE_RECURSE ${WORK})
 list(LENGTH cases count)
+math(EXPR count "${count} + 1")
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} of ${count} cases wrong")
 endif()
