@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "store/errors.h"
 #include "store/file_name.h"
@@ -57,6 +58,26 @@ TEST(ErrorTable, DescribeUsesTheExtendedPairForCorruption) {
   EXPECT_EQ(corrupt.extendedCode(), "17");
   EXPECT_EQ(corrupt.describe(), "Possible data corruption in file (17)");
   EXPECT_EQ(Status{}.describe(), "");
+}
+
+// How a Status reads in a test's failure message: its code first, then what it means.
+TEST(ErrorTable, AStatusIsWrittenWithItsCodeAndMeaning) {
+  struct Case {
+    Status status;
+    const char* written;
+  };
+  const Case cases[] = {
+    {Status{}, "0"},
+    {Status::error(2), "2 File Not Found"},
+    {Status::error(40), "40 Creates Duplicate Key"},
+    {Status::corrupt(17), "90 Possible data corruption in file (17)"},
+    {Status::fromErrno(EIO), "90 Input/output error (EIO)"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    out << c.status;
+    EXPECT_EQ(out.str(), c.written);
+  }
 }
 
 struct NameCase {
