@@ -118,7 +118,32 @@ bool encodeNumber(FieldType type, std::uint8_t* p, std::size_t n) {
 std::uint8_t windowsToOem(std::uint8_t b) { return codePageMaps().toOem[b]; }
 std::uint8_t oemToWindows(std::uint8_t b) { return codePageMaps().toWindows[b]; }
 
-void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& collation) {
+TextMaps textMaps(const Collation& collation) {
+  TextMaps m;
+  const TextTables& t = collation.tables;
+  m.byteForByte = !t.hasExpansions() && !collation.oem;
+  if (!m.byteForByte) return m;
+  for (int noCase = 0; noCase < 2; ++noCase) {
+    m.identity[noCase] = true;
+    for (int b = 0; b < 256; ++b) {
+      std::uint8_t c = std::uint8_t(b);
+      if (noCase && (t.byteClass(c) & 1)) c = t.casePartner(c);
+      c = t.collation(c);
+      m.map[noCase][std::size_t(b)] = c;
+      m.identity[noCase] = m.identity[noCase] && c == b;
+    }
+  }
+  return m;
+}
+
+void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& collation,
+                 const TextMaps* maps) {
+  if (maps && maps->byteForByte) {
+    if (maps->identity[noCase]) return;
+    const std::uint8_t* map = maps->map[noCase].data();
+    for (auto& b : text) b = map[b];
+    return;
+  }
   const TextTables& t = collation.tables;
   if (noCase) {
     for (auto& b : text) {
@@ -154,7 +179,7 @@ void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& col
 
 void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t> bytes,
                      bool descending, bool noCase, const Collation& collation,
-                     std::vector<std::uint8_t>& out) {
+                     std::vector<std::uint8_t>& out, const TextMaps* maps) {
   const std::size_t start = out.size();
   const std::size_t width = bytes.size();
   switch (field.type) {
@@ -174,7 +199,7 @@ void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t
   }
   std::uint8_t* p = out.data() + start;
   if (isTextType(field.type)) {
-    collateText(std::span<std::uint8_t>(p, width), noCase, collation);
+    collateText(std::span<std::uint8_t>(p, width), noCase, collation, maps);
     if (descending) invert(p, width);
     return;
   }
@@ -204,7 +229,7 @@ std::size_t keyValueWidth(const TableDescription& table, const KeyDescription& k
 
 bool appendKeyValue(const TableDescription& table, const KeyDescription& key,
                     std::span<const std::uint8_t> record, const Collation& collation,
-                    std::vector<std::uint8_t>& out) {
+                    std::vector<std::uint8_t>& out, const TextMaps* maps) {
   if (key.components.empty()) return false;
   const bool noCase = key.flags & KeyNoCase;
   if (key.flags & KeyOptional) {
@@ -220,7 +245,8 @@ bool appendKeyValue(const TableDescription& table, const KeyDescription& key,
   }
   for (const auto& c : key.components) {
     const auto& f = table.fields[c.field];
-    encodeComponent(f, record.subspan(f.offset, f.size), c.descending, noCase, collation, out);
+    encodeComponent(f, record.subspan(f.offset, f.size), c.descending, noCase, collation, out,
+                    maps);
   }
   return true;
 }

@@ -77,14 +77,26 @@ struct Collation {
   bool oem = false;  // the table stores text in the OEM code page
 };
 
-// The text steps applied to the bytes of one text component in place.
-void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& collation);
+// The text steps of a collation folded into one table per case rule, for encoding many values
+// under the same tables (a key's build): with no expansion list and no OEM conversion every
+// step maps a byte to a byte, so the steps are one look-up (none where they change nothing).
+struct TextMaps {
+  bool byteForByte = false;  // false: the steps must be taken one by one
+  std::array<std::uint8_t, 256> map[2];  // [noCase]
+  bool identity[2] = {false, false};
+};
+TextMaps textMaps(const Collation& collation);
+
+// The text steps applied to the bytes of one text component in place (through `maps`, made
+// from the same collation, when given).
+void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& collation,
+                 const TextMaps* maps = nullptr);
 
 // Encodes the field's bytes as one key component of the same width, appended to `out`.
 // REQUIRES: field.size() == the declared size of the field.
 void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t> bytes,
                      bool descending, bool noCase, const Collation& collation,
-                     std::vector<std::uint8_t>& out);
+                     std::vector<std::uint8_t>& out, const TextMaps* maps = nullptr);
 
 // True when the field's bytes count as blank for an optional key: all spaces for STRING and
 // GROUP, a zero first byte for CSTRING and PSTRING, all zero bytes for anything else.
@@ -102,7 +114,7 @@ std::optional<std::vector<std::uint8_t>> keyValue(const TableDescription& table,
 // As keyValue, appending the value to `out` instead: false (out unchanged) when there is none.
 bool appendKeyValue(const TableDescription& table, const KeyDescription& key,
                     std::span<const std::uint8_t> record, const Collation& collation,
-                    std::vector<std::uint8_t>& out);
+                    std::vector<std::uint8_t>& out, const TextMaps* maps = nullptr);
 
 // The width of key `key`'s value: the sum of its components' field sizes.
 std::size_t keyValueWidth(const TableDescription& table, const KeyDescription& key);

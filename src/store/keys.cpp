@@ -642,6 +642,7 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
   dataPrefix.push_back(static_cast<char>(KindData));
   std::uint32_t collectedUpTo = 0;  // the next batch starts after this record number
   std::vector<std::uint8_t> value;
+  const TextMaps maps = textMaps(collation);
   const auto collectBatch = [&](bool* more) -> Status {
     *more = false;
     std::size_t collected = 0;
@@ -671,7 +672,7 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
         // allowed) or as the data.
         const KeyDescription& key = desc->keys[b->k];
         value.clear();
-        if (!appendKeyValue(*desc, key, bytes, collation, value)) continue;
+        if (!appendKeyValue(*desc, key, bytes, collation, value, &maps)) continue;
         const std::size_t before = b->entries.memory();
         std::string& out = b->entries.bytes;
         const std::size_t at = out.size();

@@ -218,6 +218,57 @@ TEST(KeyEncoding, CollationTableAndExpansionList) {
   EXPECT_EQ(encode(f, text("\xC6x", 6), false, true, e), text("AEx", 6));
 }
 
+// The steps folded into byte maps (as a build encodes many values) give what the steps give one
+// by one, for every byte in both case rules, whatever the tables.
+TEST(KeyEncoding, FoldedTextStepsEqualTheStepsOneByOne) {
+  struct Case {
+    const char* name;
+    void (*change)(Collation&);
+  };
+  const Case cases[] = {
+    {"defaults", [](Collation&) {}},
+    {"a reversed collation", [](Collation& c) {
+       for (int b = 0; b < 256; ++b) c.tables.bytes[std::size_t(b)] = std::uint8_t(255 - b);
+     }},
+    {"upper case folds to itself, lower to upper", [](Collation& c) {
+       for (int b = 'a'; b <= 'z'; ++b) {
+         c.tables.bytes[768 + std::size_t(b)] = 1;
+         c.tables.bytes[512 + std::size_t(b)] = std::uint8_t(b - 32);
+       }
+     }},
+    {"accented letters collate beside theirs", [](Collation& c) {
+       c.tables.bytes[0xE9] = 'e';
+       c.tables.bytes[0xC9] = 'E';
+       c.tables.bytes[768 + 0xC9] = 1;
+       c.tables.bytes[512 + 0xC9] = 0xE9;
+     }},
+    {"an expansion list", [](Collation& c) {
+       c.tables.bytes[1024] = 0xDF;
+       c.tables.bytes[1025] = 's';
+       c.tables.bytes[1026] = 's';
+     }},
+    {"OEM text", [](Collation& c) { c.oem = true; }},
+  };
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(char(b));
+  const std::string texts[] = {all, "Stra\xDF" "e Caf\xC9 caf\xE9 ZEBRA zebra 09", ""};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collation collation;
+    c.change(collation);
+    const TextMaps maps = textMaps(collation);
+    EXPECT_EQ(maps.byteForByte, !collation.tables.hasExpansions() && !collation.oem);
+    for (const std::string& text : texts) {
+      for (const bool noCase : {false, true}) {
+        std::vector<std::uint8_t> stepwise(text.begin(), text.end()), folded = stepwise;
+        collateText(stepwise, noCase, collation);
+        collateText(folded, noCase, collation, &maps);
+        EXPECT_EQ(folded, stepwise) << "noCase " << noCase;
+      }
+    }
+  }
+}
+
 TEST(KeyEncoding, OemTablesConvertTextBeforeCollating) {
   // e acute is E9 in the Windows code page, 82 in code page 437.
   EXPECT_EQ(windowsToOem(0xE9), 0x82);
