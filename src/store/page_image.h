@@ -57,6 +57,10 @@ struct PageEntry {
   std::string bytes;            // the whole record (key then data)
   std::uint16_t keyLength = 0;  // bytes.size() for index entries
   std::int64_t child = 0;       // index pages: the child's page number (negative: temporary)
+  // Index pages, for the page store alone: the child's page object as it last looked it up, and
+  // its count of pages dropped then (the object lives on while that count is unchanged).
+  void* childPage = nullptr;
+  std::uint64_t childStamp = 0;
 
   std::string_view key() const { return std::string_view(bytes).substr(0, keyLength); }
 };

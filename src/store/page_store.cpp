@@ -312,6 +312,7 @@ void PageStore::dropPage(Page* p) {
     if (it != changedPages_.end()) changedPages_.erase(it);
   }
   pages_.erase(p->number);
+  ++drops_;
 }
 
 void PageStore::dropAll() {
@@ -319,6 +320,7 @@ void PageStore::dropAll() {
   cleanBytes_ = 0;
   changedPages_.clear();
   pages_.clear();
+  ++drops_;
 }
 
 PageStore::Page* PageStore::newPage(int level) {
@@ -372,8 +374,17 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
 }
 
 Status PageStore::childOf(Page* parent, int slot, Page** out) {
-  Status st = getPage(parent->records[std::size_t(slot)].child, out);
-  if (!st.ok()) return st;
+  PageEntry& e = parent->records[std::size_t(slot)];
+  // No page has left the cache since the child was looked up last: the object is the one held.
+  if (e.childPage && e.childStamp == drops_ && static_cast<Page*>(e.childPage)->number == e.child) {
+    *out = static_cast<Page*>(e.childPage);
+    touch(*out);
+  } else {
+    Status st = getPage(e.child, out);
+    if (!st.ok()) return st;
+    e.childPage = *out;
+    e.childStamp = drops_;
+  }
   if ((*out)->level != parent->level - 1) return Status::corrupt(CheckChildLevel);
   return Status::success();
 }

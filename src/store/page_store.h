@@ -224,6 +224,8 @@ private:
 
   Status descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
                  std::vector<int>* slots, bool* none);
+  // Whether the last descent's path still leads `key` to the same page at `level`.
+  bool lastDescentHolds(std::string_view key, int level, bool strict) const;
   // Descends to the leaf `key` leads to: the index pages above it stay in searchPath_, the
   // entries followed in searchSlots_. *leaf is null when a strict search finds nothing below.
   Status searchLeaf(std::string_view key, bool strict, Page** leaf);
@@ -307,6 +309,22 @@ private:
   std::uint64_t modifications_ = 0;  // counts changes to pages
   std::int64_t temporary_ = 0;
   Stats stats_;
+
+  // The last descent (a key read, then changed, descends twice the same way): its pages from the
+  // root down, the entries followed and the index pages' generations then. It holds while those
+  // pages are unchanged and no page has left the cache since (drops_).
+  struct Descent {
+    bool valid = false;
+    std::string key;
+    int level = 0;
+    bool strict = false;
+    std::vector<Page*> path;
+    std::vector<int> followed;  // the entry followed on each index page
+    std::vector<std::uint64_t> generations;
+    std::uint64_t drops = 0;
+  };
+  Descent lastDescent_;
+  std::uint64_t drops_ = 0;  // pages dropped from the cache so far
 
   // The path of the last search: the index pages from the root down, the entry followed on each.
   std::vector<Page*> searchPath_;

@@ -7,9 +7,30 @@ namespace store {
 
 using namespace page_store_detail;
 
+bool PageStore::lastDescentHolds(std::string_view key, int level, bool strict) const {
+  const Descent& d = lastDescent_;
+  if (!d.valid || d.drops != drops_ || d.level != level || d.strict != strict || d.key != key)
+    return false;
+  if (d.path.front()->number != header_.root || d.path.back()->level != level) return false;
+  // The entries followed are still there, and still the ones to follow, while no index page on
+  // the way has changed; the page at the end may have (it is searched again by the caller).
+  for (std::size_t k = 0; k + 1 < d.path.size(); ++k)
+    if (d.path[k]->generation != d.generations[k]) return false;
+  return true;
+}
+
 Status PageStore::descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
                           std::vector<int>* slots, bool* none) {
   *none = false;
+  if (lastDescentHolds(key, level, strict)) {
+    // The same descent as the last one (a record read, then changed): the same pages, used as a
+    // descent uses them.
+    for (Page* q : lastDescent_.path) touch(q);
+    *path = lastDescent_.path;
+    *slots = lastDescent_.followed;
+    return Status::success();
+  }
+  lastDescent_.valid = false;
   path->clear();
   slots->clear();
   Page* p;
@@ -18,7 +39,19 @@ Status PageStore::descend(std::string_view key, int level, bool strict, std::vec
   if (p->level < level) return Status::corrupt(CheckChildLevel);
   for (;;) {
     path->push_back(p);
-    if (p->level == level) return Status::success();
+    if (p->level == level) {
+      Descent& d = lastDescent_;
+      d.key.assign(key);
+      d.level = level;
+      d.strict = strict;
+      d.path = *path;
+      d.followed = *slots;
+      d.generations.resize(path->size());
+      for (std::size_t k = 0; k < path->size(); ++k) d.generations[k] = (*path)[k]->generation;
+      d.drops = drops_;
+      d.valid = true;
+      return Status::success();
+    }
     int i = lastNotGreater(p->records, key, strict);
     if (i < 0) {
       if (strict) {

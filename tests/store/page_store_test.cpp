@@ -542,5 +542,122 @@ TEST_F(PageStoreTest, ASortedRunOutOfOrderOrAcrossARecordChangesNothing) {
   testing::expectVerified(fs_, path_);
 }
 
+// A record found and then changed (a counter read, then rewritten) reaches the page it lies in
+// whatever happened to the tree between the two: its page and the index pages above it split, a
+// commit moved pages between regions, every page left the cache, or the record was taken out as
+// its page's first record (its parent's entry renewed) and put back.
+class PageStoreBetweenTest;
+struct BetweenCase {
+  const char* name;
+  void (*between)(PageStoreBetweenTest* t, const std::string& k);
+};
+
+class PageStoreBetweenTest : public PageStoreTest,
+                             public ::testing::WithParamInterface<BetweenCase> {
+public:
+  static std::string key(int i, const std::string& suffix = "") {
+    // Long keys: the index pages fill and split too, so the tree has three levels.
+    char head[8];
+    std::snprintf(head, sizeof head, "k%04d", i);
+    return head + std::string(200, 'x') + suffix;
+  }
+  void put(const std::string& k, const std::string& data) { PageStoreTest::put(k, data); }
+  void erase(const std::string& k) { PageStoreTest::erase(k); }
+  void commit() { PageStoreTest::commit(); }
+  void reopen() { PageStoreTest::reopen(); }
+  void find(const std::string& k) {
+    bool found = false;
+    ASSERT_STORE_OK(store_->findExact(k, &found));
+    ASSERT_TRUE(found);
+  }
+  PageStore* store() { return store_; }
+  const std::string& data(const std::string& k) { return model_[k]; }
+};
+
+TEST_P(PageStoreBetweenTest, ARecordReadThenChangedReachesItsPage) {
+  open();
+  for (int i = 0; i < 600; i += 2) put(key(i), std::string(80, char('a' + i % 26)));
+  commit();
+  // The key: the first record of a leaf in the middle of the tree.
+  const auto leaves = testing::leavesOf(bytes());
+  ASSERT_GT(leaves.size(), 10u);
+  const std::string k(leaves[leaves.size() / 2].records[0].key());
+  ASSERT_NO_FATAL_FAILURE(find(k));
+  GetParam().between(this, k);
+  // The same key, searched again and then rewritten (longer, so that its page grows), then a
+  // neighbour removed: each lands where the keys lie now.
+  bool found = false;
+  std::string record;
+  ASSERT_STORE_OK(store_->findExact(k, &found, &record));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(record, model_[k]);
+  const std::string changed = k + std::string(3000, 'u');
+  ASSERT_STORE_OK(store_->update(changed, std::uint16_t(k.size())));
+  model_[k] = changed;
+  ASSERT_STORE_OK(store_->findExact(k, &found, &record));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(record, changed);
+  ASSERT_STORE_OK(store_->findNext(k, &found, &record));
+  ASSERT_TRUE(found);
+  const std::string next = record.substr(0, k.size());
+  erase(next);
+  ASSERT_STORE_OK(store_->findExact(next, &found));
+  EXPECT_FALSE(found);
+  expectContents(store_, model_);
+  commit();
+  testing::expectVerified(fs_, path_, false);
+  reopen();
+  expectContents(store_, model_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, PageStoreBetweenTest,
+  ::testing::Values(
+    BetweenCase{"nothing", [](PageStoreBetweenTest*, const std::string&) {}},
+    BetweenCase{"its_page_and_the_index_above_split",
+                [](PageStoreBetweenTest* t, const std::string& k) {
+                  for (int j = 0; j < 80; ++j) t->put(k + std::to_string(100 + j), "n");
+                }},
+    BetweenCase{"a_commit_moved_pages",
+                [](PageStoreBetweenTest* t, const std::string& k) {
+                  // Pages grow into other classes and take the slots of others; the key is read
+                  // again just before the commit moves them.
+                  for (int j = 1; j < 600; j += 40)
+                    t->put(PageStoreBetweenTest::key(j), std::string(2500, char('A' + j % 26)));
+                  t->find(k);
+                  t->commit();
+                }},
+    BetweenCase{"every_page_left_the_cache",
+                [](PageStoreBetweenTest* t, const std::string&) {
+                  t->commit();
+                  t->store()->abandon();
+                }},
+    BetweenCase{"pages_left_the_cache_one_by_one",
+                [](PageStoreBetweenTest* t, const std::string& k) {
+                  // A small bound: reading on drops the pages least recently used, index pages
+                  // included, while others stay.
+                  const std::size_t bound = PageStore::setCacheBytes(16 << 10);
+                  t->commit();
+                  t->reopen();
+                  PageStore::setCacheBytes(bound);
+                  t->find(k);
+                  for (int j = 1; j < 600; j += 7) {
+                    bool found = false;
+                    ASSERT_STORE_OK(t->store()->findNext(PageStoreBetweenTest::key(j), &found));
+                  }
+                  t->find(k);
+                  for (int j = 599; j > 0; j -= 11) {
+                    bool found = false;
+                    ASSERT_STORE_OK(t->store()->findPrevious(PageStoreBetweenTest::key(j), &found));
+                  }
+                }},
+    BetweenCase{"it_left_as_its_pages_first_record_and_came_back",
+                [](PageStoreBetweenTest* t, const std::string& k) {
+                  const std::string record = t->data(k);
+                  t->erase(k);
+                  t->put(k, record.substr(k.size()));
+                }}),
+  [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace store
