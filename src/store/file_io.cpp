@@ -248,12 +248,21 @@ public:
     bool shortWrite = false;
     const Status e = fs_->beforeWrite(&failure, &shortWrite);
     if (!e.ok()) return e;
-    FaultFileSystem::Change c;
-    c.offset = offset;
+    // What a write leaves unsynced survives a crash or not sector by sector: a write of many
+    // pages may be torn anywhere between them.
     const auto* p = static_cast<const std::uint8_t*>(buf);
-    c.data.assign(p, p + (shortWrite ? n / 2 : n));
-    FaultFileSystem::Node::apply(&node_->current, c);
-    node_->pending.push_back(std::move(c));
+    const std::size_t length = shortWrite ? n / 2 : n;
+    for (std::size_t done = 0; done < length;) {
+      const std::uint64_t at = offset + done;
+      const std::size_t piece =
+        std::min<std::uint64_t>(length - done, FaultFileSystem::kSector - at % FaultFileSystem::kSector);
+      FaultFileSystem::Change c;
+      c.offset = at;
+      c.data.assign(p + done, p + done + piece);
+      FaultFileSystem::Node::apply(&node_->current, c);
+      node_->pending.push_back(std::move(c));
+      done += piece;
+    }
     return shortWrite ? Status::error(AccessDenied) : Status::success();
   }
 

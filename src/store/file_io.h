@@ -120,8 +120,10 @@ public:
   enum class CrashMode {
     LoseUnsynced,  // every change since the last sync is lost (power cut)
     KeepAll,       // every change issued survives (the process died, the system did not)
-    KeepRandom,    // each pending change survives or not, independently (seeded), in order
+    KeepRandom,    // each pending change survives or not, independently (seeded), in order;
+                   // a write is as many changes as the sectors (kSector bytes) it touches
   };
+  static constexpr std::uint64_t kSector = 512;
 
   FaultFileSystem();
   ~FaultFileSystem() override;

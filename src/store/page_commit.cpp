@@ -48,11 +48,44 @@ Status PageStore::readBlocks(std::uint64_t offset, void* buf, std::size_t n) {
   return Status::success();
 }
 
-Status PageStore::writeBlocks(std::uint64_t offset, const void* buf, std::size_t n) {
+Status PageStore::writeBlocks(std::uint64_t offset, const void* buf, std::size_t n,
+                              std::size_t images) {
   if (n % 64 != 0) return Status::corrupt(CheckBlockSize);
   Status e = file_->write(offset, buf, n);
   if (!e.ok()) return e;
-  ++stats_.pageWrites;
+  stats_.pageWrites += images;
+  return Status::success();
+}
+
+// Images that follow each other in the file go in one write (up to kRunBytes a write), in the
+// order of their offsets; an image alone is written from where it is.
+Status PageStore::writeRuns(std::vector<ImageWrite>* writes) {
+  constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+  std::sort(writes->begin(), writes->end(),
+            [](const ImageWrite& a, const ImageWrite& b) { return a.offset < b.offset; });
+  for (std::size_t i = 0; i < writes->size();) {
+    const ImageWrite& first = (*writes)[i];
+    std::size_t j = i + 1;
+    std::uint64_t end = first.offset + first.image->size();
+    while (j < writes->size() && (*writes)[j].offset == end &&
+           end - first.offset + (*writes)[j].image->size() <= kRunBytes) {
+      end += (*writes)[j].image->size();
+      ++j;
+    }
+    Status st;
+    if (j == i + 1) {
+      st = writeBlocks(first.offset, first.image->data(), first.image->size(), 1);
+    } else {
+      runBuffer_.clear();
+      for (std::size_t k = i; k < j; ++k) {
+        if ((*writes)[k].image->size() % 64 != 0) return Status::corrupt(CheckBlockSize);
+        runBuffer_.append(*(*writes)[k].image);
+      }
+      st = writeBlocks(first.offset, runBuffer_.data(), runBuffer_.size(), j - i);
+    }
+    if (!st.ok()) return st;
+    i = j;
+  }
   return Status::success();
 }
 
@@ -282,7 +315,12 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
   header_.journalStart = header_.journalEnd = std::uint32_t(journalStart);
   ++header_.changeCounter;
 
+  // Pages whose home lies at or beyond the old end go home, the others into the journal one
+  // after another; neither touches anything the old state uses, so the writes go in runs in any
+  // order before the flush.
   std::uint64_t journalEnd = journalStart;
+  std::vector<ImageWrite> writes;
+  writes.reserve(changedPages_.size() + 1);
   for (Page* p : changedPages_) {
     if (p->number < 0) return Status::corrupt(CheckTemporaryChild);
     for (const PageEntry& r : p->records)
@@ -291,21 +329,22 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
     setImageOffset(&p->image, std::uint32_t(home));
     setImageChildren(&p->image, p->records);
     if (home >= oldEnd) {
-      st = writeBlocks(home, p->image.data(), p->image.size());
+      writes.push_back({home, &p->image});
     } else {
-      st = writeBlocks(journalEnd, p->image.data(), p->image.size());
+      writes.push_back({journalEnd, &p->image});
       journalEnd += p->image.size();
       journaled->push_back(p);
     }
-    if (!st.ok()) return st;
   }
   // The header goes last, as it now stands: its journal end grown by the journaled pages.
   header_.journalEnd = std::uint32_t(journalEnd);
-  header_.encode(buf);
-  st = writeBlocks(journalEnd, buf, kHeaderSize);
-  if (!st.ok()) return st;
+  std::string headerCopy(kHeaderSize, '\0');
+  header_.encode(reinterpret_cast<std::uint8_t*>(headerCopy.data()));
+  writes.push_back({journalEnd, &headerCopy});
   journalEnd += kHeaderSize;
   if (journalEnd > 0xFFFFFFFFull) return Status::corrupt(CheckRegionSlot);
+  st = writeRuns(&writes);
+  if (!st.ok()) return st;
 
   e = file_->sync();
   if (!e.ok()) return e;
@@ -334,24 +373,24 @@ void PageStore::commitPhaseTwo(const std::vector<Page*>& journaled) {
   // pointing at the journal, the store forgets what it holds, and the next access applies the
   // journal again.
   bool failed = false;
-  for (Page* p : journaled) {
-    if (!file_->write(homeOffset(p->number), p->image.data(), p->image.size()).ok()) {
-      failed = true;
-      break;
-    }
-    ++stats_.pageWrites;
-  }
+  std::vector<ImageWrite> writes;
+  writes.reserve(journaled.size());
+  for (Page* p : journaled) writes.push_back({homeOffset(p->number), &p->image});
+  if (!writeRuns(&writes).ok()) failed = true;
   // The pages put home must be on the disk before the header stops pointing at the journal;
   // without any, everything phase one wrote is flushed already.
   if (!failed && !journaled.empty() && !file_->sync().ok()) failed = true;
+  // The header as it now stands, no longer pointing at the journal and counted once more, in
+  // one write: the same bytes as writing it, reading it back and settling it, since nobody
+  // else writes the file while its reader slots are locked.
+  FileHeader settled = header_;
+  settled.journalStart = settled.journalEnd = std::uint32_t(settled.dataEnd());
+  ++settled.changeCounter;
   std::uint8_t buf[kHeaderSize];
-  header_.encode(buf);
+  settled.encode(buf);
   bool headerTorn = false;
-  if (!failed && !file_->write(0, buf, kHeaderSize).ok()) failed = headerTorn = true;
-  FileHeader settled;
-  settled.changeCounter = 0;
-  if (!failed) settleHeader(*file_, &settled);
-  if (!failed && settled.changeCounter == 0) failed = headerTorn = true;
+  if (!failed && !writeBlocks(0, buf, kHeaderSize, 0).ok()) failed = headerTorn = true;
+  if (!failed && !file_->sync().ok()) failed = headerTorn = true;
   if (failed) {
     if (headerTorn) {
       // The header may be half written: point it at the journal again (best effort).

@@ -273,7 +273,13 @@ private:
   void unlockReaderSlots();
   void releaseLocks();
   Status readBlocks(std::uint64_t offset, void* buf, std::size_t n);
-  Status writeBlocks(std::uint64_t offset, const void* buf, std::size_t n);
+  // images: how many page images (or header copies) the bytes hold, for the statistics.
+  Status writeBlocks(std::uint64_t offset, const void* buf, std::size_t n, std::size_t images = 1);
+  struct ImageWrite {
+    std::uint64_t offset;
+    const std::string* image;
+  };
+  Status writeRuns(std::vector<ImageWrite>* writes);
   Status truncateToDataEnd();
 
   std::string path_;
@@ -309,6 +315,7 @@ private:
   std::uint64_t modifications_ = 0;  // counts changes to pages
   std::int64_t temporary_ = 0;
   Stats stats_;
+  std::string runBuffer_;  // a run of images on its way to the file
 
   // The last descent (a key read, then changed, descends twice the same way): its pages from the
   // root down, the entries followed and the index pages' generations then. It holds while those

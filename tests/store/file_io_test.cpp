@@ -180,6 +180,43 @@ TEST(FaultFileTest, CrashLosesOrKeepsUnsyncedWrites) {
   EXPECT_EQ(after.find('y'), std::string::npos);
 }
 
+// A crash may tear one write of many sectors: each sector of it is kept whole or lost whole.
+TEST(FaultFileTest, KeepingAtRandomTearsAWriteBetweenItsSectors) {
+  const std::uint64_t sector = FaultFileSystem::kSector;
+  const std::size_t sectors = 32;
+  FaultFileSystem fs;
+  std::unique_ptr<File> f;
+  ASSERT_EQ(fs.open("f", OpenMode(0x22), true, &f), 0);
+  const std::string old(sector * (sectors + 1), 'o');
+  ASSERT_EQ(f->write(0, old.data(), old.size()), 0);
+  ASSERT_EQ(f->sync(), 0);
+  fs.crashAtWrite(fs.writes() + 2, FaultFileSystem::CrashMode::KeepRandom, 11);
+  // Not aligned: the first and last pieces are parts of sectors.
+  const std::string fresh(sector * sectors, 'n');
+  ASSERT_EQ(f->write(sector / 2, fresh.data(), fresh.size()), 0);
+  EXPECT_EQ(f->write(0, "y", 1).osError, EIO);
+  f.reset();
+  fs.revive();
+  ASSERT_EQ(fs.open("f", OpenMode(0x22), false, &f), 0);
+  const std::string after = readAll(*f);
+  ASSERT_EQ(after.size(), old.size());
+  std::size_t kept = 0;
+  for (std::size_t s = 0; s <= sectors; ++s) {
+    const std::string part = after.substr(s * sector, sector);
+    // Outside the write the old bytes stay; inside, a sector is all new or all old.
+    const std::size_t from = s == 0 ? sector / 2 : 0;
+    const std::size_t to = s == sectors ? sector / 2 : sector;
+    EXPECT_EQ(part.substr(0, from), std::string(from, 'o')) << "sector " << s;
+    EXPECT_EQ(part.substr(to), std::string(sector - to, 'o')) << "sector " << s;
+    const std::string inside = part.substr(from, to - from);
+    const bool isNew = inside == std::string(to - from, 'n');
+    EXPECT_TRUE(isNew || inside == std::string(to - from, 'o')) << "sector " << s << " is torn";
+    kept += isNew;
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, sectors + 1) << "some sectors of the write are lost";
+}
+
 TEST(FileErrorTest, ErrnoValuesMapToEngineNumbersOrStayThemselves) {
   struct Case {
     int err;

@@ -100,9 +100,13 @@ protected:
     PageStore* s = nullptr;
     ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
     GetParam().changes(s, &newModel_);
+    const std::uint64_t writesBefore = fs.writes();
+    const std::uint64_t imagesBefore = s->stats().pageWrites;
     ASSERT_STORE_OK(s->endAccess());
     writes_ = fs.writes();
     syncs_ = fs.syncs();
+    // The commit writes runs of pages in one write each, so some writes below tear runs.
+    EXPECT_LT(writes_ - writesBefore, s->stats().pageWrites - imagesBefore);
     s->discard();
     ASSERT_GT(writes_, 3u);
   }

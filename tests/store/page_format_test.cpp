@@ -72,9 +72,9 @@ TEST(PageFormatTest, JournalHoldsThePageThenTheNewHeaderAndOffsetZeroPointsAtIt)
 
   ASSERT_STORE_OK(PageStore::open("j.flm", OpenMode(0x22), false, &s, &fs));
   ASSERT_STORE_OK(s->insert("mx", 1));
-  // Phase one writes the page into the journal, the header copy after it, then the header at
-  // offset 0; the next write (the page going home) never happens.
-  fs.crashAtWrite(fs.writes() + 4, FaultFileSystem::CrashMode::LoseUnsynced);
+  // Phase one writes the page into the journal with the header copy after it (one write), then
+  // the header at offset 0; the next write (the page going home) never happens.
+  fs.crashAtWrite(fs.writes() + 3, FaultFileSystem::CrashMode::LoseUnsynced);
   s->endAccess();
   ASSERT_TRUE(fs.crashed());
   s->discard();
@@ -244,7 +244,9 @@ TEST(PageFormatTest, ApplyingAJournalLocksTheWriterByteAndTheReaderSlots) {
     ASSERT_STORE_OK(s->close());
     ASSERT_STORE_OK(PageStore::open("a.flm", OpenMode(0x22), false, &s, &fs));
     ASSERT_STORE_OK(s->insert("mx", 1));
-    fs.inner.crashAtWrite(fs.inner.writes() + 4, FaultFileSystem::CrashMode::LoseUnsynced);
+    // Journal (page and header copy), header at offset 0, then the crash: the journal is left
+    // committed and pending.
+    fs.inner.crashAtWrite(fs.inner.writes() + 3, FaultFileSystem::CrashMode::LoseUnsynced);
     s->endAccess();
     ASSERT_TRUE(fs.inner.crashed());
     s->discard();

@@ -542,6 +542,49 @@ TEST_F(PageStoreTest, ASortedRunOutOfOrderOrAcrossARecordChangesNothing) {
   testing::expectVerified(fs_, path_);
 }
 
+// A page changed more than once goes to the file with its last records: changed twice before
+// one commit, changed again after a commit (whose image it kept), or changed and then moved by
+// the allocator when another page changed class. Read back from the file's bytes.
+struct RewriteCase {
+  const char* name;
+  std::vector<std::vector<std::pair<int, std::size_t>>> commits;  // (record, data length) each
+};
+
+TEST_F(PageStoreTest, APageChangedAgainIsWrittenWithItsLastRecords) {
+  const RewriteCase cases[] = {
+    {"twice before one commit", {{{3, 50}, {3, 70}}}},
+    {"again after a commit", {{{3, 50}}, {{3, 90}}}},
+    {"its neighbour grew a class, it changed", {{{3, 60}, {9, 2000}, {3, 65}}}},
+    {"it changed, then shrank a class", {{{5, 3000}}, {{5, 40}, {5, 20}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.setContents(path_, {});
+    model_.clear();
+    open();
+    for (int i = 0; i < 12; ++i) put(testing::numberKey(1, 1, std::uint32_t(i)), "v0");
+    commit();
+    int round = 0;
+    for (const auto& changes : c.commits) {
+      ++round;
+      for (const auto& [i, length] : changes) {
+        const std::string key = testing::numberKey(1, 1, std::uint32_t(i));
+        const std::string record = key + std::string(length, char('a' + round));
+        ASSERT_STORE_OK(store_->update(record, std::uint16_t(key.size())));
+        model_[key] = record;
+      }
+      commit();
+    }
+    close();
+    Model onDisk;
+    for (const auto& page : testing::leavesOf(bytes()))
+      for (const auto& r : page.records)
+        if (!r.bytes.empty()) onDisk[std::string(r.key())] = r.bytes;
+    EXPECT_EQ(onDisk, model_);
+    testing::expectVerified(fs_, path_);
+  }
+}
+
 // A record found and then changed (a counter read, then rewritten) reaches the page it lies in
 // whatever happened to the tree between the two: its page and the index pages above it split, a
 // commit moved pages between regions, every page left the cache, or the record was taken out as
