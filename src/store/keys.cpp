@@ -2,6 +2,7 @@
 // order, and building keys after bulk appends.
 
 #include "store/keys.h"
+#include "store/little_endian.h"
 #include "store/table_impl.h"
 
 #include <algorithm>
@@ -128,6 +129,31 @@ std::span<const std::uint8_t> asBytes(const std::uint8_t* p, std::size_t n) { re
 Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
                                const std::uint8_t* newImage, bool append, ChangeLog* log) {
   const std::size_t length = desc->recordLength;
+  // An append looks at every key's counter. They lie side by side (t, 0xF6, k), so one search
+  // and steps along them read them all, instead of one search each.
+  struct Counter {
+    bool found = false;
+    std::uint32_t count = 0, mark = 0;
+  };
+  std::vector<Counter> counters;
+  if (append) {
+    counters.resize(desc->keys.size());
+    std::string counterPrefix = prefix;
+    counterPrefix.push_back(static_cast<char>(KindCounter));
+    StoreCursor cursor(store);
+    bool found = false;
+    Status st = cursor.findNext(counterPrefix, &found);
+    while (st.ok() && found && startsWith(cursor.key(), counterPrefix)) {
+      const std::size_t i = static_cast<std::uint8_t>(cursor.key().back());
+      if (cursor.keyLength() == counterPrefix.size() + 1 && i < counters.size()) {
+        if (cursor.data().size() != 8) return Status::corrupt(CheckTableRecord);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(cursor.data().data());
+        counters[i] = {true, get32(data), get32(data + 4)};
+      }
+      st = cursor.next(&found);
+    }
+    if (!st.ok()) return st;
+  }
   for (std::size_t k = 0; k < desc->keys.size(); ++k) {
     const KeyDescription& key = desc->keys[k];
     if (key.flags & KeyDynamic) continue;
@@ -141,7 +167,14 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
     if ((key.flags & KeyIndex) || append) {
       bool found = false;
       std::uint32_t count = 0, mark = 0;
-      Status st = readCounter(kk, &found, &count, &mark);
+      Status st;
+      if (append) {
+        found = counters[k].found;
+        count = counters[k].count;
+        mark = counters[k].mark;
+      } else {
+        st = readCounter(kk, &found, &count, &mark);
+      }
       if (!st.ok()) return st;
       if (!found) continue;
       if (mark != 0 && r >= mark) continue;  // the entries are not built: they change nothing
