@@ -148,6 +148,10 @@ Status PageStore::allocate(int c, std::uint32_t* slot) {
 
 Status PageStore::relocateAll(bool* moved) {
   *moved = false;
+  // Pages new since the last commit get their slots last, smallest class first: a slot taken in
+  // a region moves a page of every region above it that holds pages, so filling the regions
+  // from the bottom up moves nothing that was just placed.
+  std::vector<Page*> fresh;
   for (std::size_t k = 0; k < changedPages_.size(); ++k) {
     Page* p = changedPages_[k];
     if (!p->hasImage) {
@@ -157,7 +161,11 @@ Status PageStore::relocateAll(bool* moved) {
       p->sizeClass = info.sizeClass;
       p->hasImage = true;
     }
-    if (p->number >= 0 && header_.classOf(std::uint32_t(p->number)) == p->sizeClass) continue;
+    if (p->number < 0) {
+      fresh.push_back(p);
+      continue;
+    }
+    if (header_.classOf(std::uint32_t(p->number)) == p->sizeClass) continue;
     if (p->number >= 0) {
       std::uint32_t old = std::uint32_t(p->number);
       Status st = movePage(p, newTemporary());
@@ -165,6 +173,16 @@ Status PageStore::relocateAll(bool* moved) {
       st = freeSlot(old);
       if (!st.ok()) return st;
     }
+    std::uint32_t slot;
+    Status st = allocate(p->sizeClass, &slot);
+    if (!st.ok()) return st;
+    st = movePage(p, slot);
+    if (!st.ok()) return st;
+    *moved = true;
+  }
+  std::stable_sort(fresh.begin(), fresh.end(),
+                   [](const Page* a, const Page* b) { return a->sizeClass < b->sizeClass; });
+  for (Page* p : fresh) {
     std::uint32_t slot;
     Status st = allocate(p->sizeClass, &slot);
     if (!st.ok()) return st;

@@ -204,6 +204,16 @@ Status PageStore::insert(std::string_view record, std::uint16_t keyLength) {
   return afterChange(before, st);
 }
 
+Status PageStore::insertTaking(std::string&& record, std::uint16_t keyLength) {
+  if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
+  if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
+  if (!mode_.writes()) return Status::error(AccessDenied);
+  const std::uint64_t before = modifications_;
+  Status st = beginOperation(true);
+  if (st.ok()) st = insertAt(0, record, keyLength, 0, nullptr, nullptr, &record);
+  return afterChange(before, st);
+}
+
 Status PageStore::insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
                             std::string* existing, bool fill) {
   *existed = false;
@@ -219,6 +229,15 @@ Status PageStore::insertNew(std::string_view record, std::uint16_t keyLength, bo
 }
 
 Status PageStore::update(std::string_view record, std::uint16_t keyLength) {
+  return updateWith(record, keyLength, nullptr);
+}
+
+Status PageStore::updateTaking(std::string&& record, std::uint16_t keyLength) {
+  return updateWith(record, keyLength, &record);
+}
+
+Status PageStore::updateWith(std::string_view record, std::uint16_t keyLength,
+                             std::string* owned) {
   if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
   if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
   if (!mode_.writes()) return Status::error(AccessDenied);
@@ -231,7 +250,10 @@ Status PageStore::update(std::string_view record, std::uint16_t keyLength) {
   if (st.ok()) {
     PageEntry& e = p->records[std::size_t(i)];
     p->unabridged = p->unabridged - e.bytes.size() + record.size();
-    e.bytes.assign(record);
+    if (owned)
+      e.bytes = std::move(*owned);
+    else
+      e.bytes.assign(record);
     markChanged(p);
     st = splitIfNeeded(p);
   }
@@ -255,7 +277,8 @@ Status PageStore::remove(std::string_view key) {
 }
 
 Status PageStore::insertAt(int level, std::string_view record, std::uint16_t keyLength,
-                           std::int64_t child, bool* existed, std::string* existing) {
+                           std::int64_t child, bool* existed, std::string* existing,
+                           std::string* owned) {
   if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
   std::string_view key = record.substr(0, keyLength);
   std::vector<Page*> path;
@@ -271,12 +294,16 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
     *existing = p->records[std::size_t(i)].bytes;
     return Status::success();
   }
+  const std::size_t length = record.size();
   PageEntry e;
-  e.bytes.assign(record);
+  if (owned)
+    e.bytes = std::move(*owned);  // record (a view of it) is not used from here on
+  else
+    e.bytes.assign(record);
   e.keyLength = keyLength;
   e.child = child;
   p->records.insert(p->records.begin() + (i + 1), std::move(e));
-  p->unabridged += recordCost(record.size(), p->index());
+  p->unabridged += recordCost(length, p->index());
   markChanged(p);
   return splitIfNeeded(p, fillPages_ ? std::size_t(i + 1) : 0);
 }

@@ -377,6 +377,16 @@ Status Table::get(std::uint32_t r, Buffer buffer) {
 
 namespace {
 
+// The data record of r for the buffer, key and stored image in one string (made once: the store
+// takes it over).
+std::string dataRecord(const Table::Impl& impl, std::uint32_t r,
+                       std::span<const std::uint8_t> buffer) {
+  std::string record = dataKey(impl.t, r);
+  if (impl.collation.oem) return record + impl.storedImage(buffer);
+  record.append(reinterpret_cast<const char*>(buffer.data()), impl.desc->recordLength);
+  return record;
+}
+
 Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool append) {
   std::uint32_t r = 0;
   Status st = impl.store.newNumber(&r);
@@ -394,8 +404,8 @@ Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool a
   st = impl.keysInStep(r, nullptr, buffer.data(), append, &log);
   if (st.code == DuplicateKey) impl.undo(log);
   if (!st.ok()) return st;
-  const std::string key = dataKey(impl.t, r);
-  st = impl.store.insert(key + impl.storedImage(buffer), static_cast<std::uint16_t>(key.size()));
+  std::string record = dataRecord(impl, r, buffer);
+  st = impl.store.insertTaking(std::move(record), static_cast<std::uint16_t>(dataKey(impl.t, r).size()));
   if (!st.ok()) return st;
   st = impl.writeCounter(KindData, count + 1, mark, nullptr);
   if (!st.ok()) return st;
@@ -432,9 +442,9 @@ Status Table::put(ConstBuffer buffer) {
                          false, &log);
   if (st.code == DuplicateKey) impl_->undo(log);
   if (!st.ok()) return st;
-  const std::string key = dataKey(impl_->t, r);
-  st =
-    impl_->store.update(key + impl_->storedImage(buffer), static_cast<std::uint16_t>(key.size()));
+  std::string record = dataRecord(*impl_, r, buffer);
+  st = impl_->store.updateTaking(std::move(record),
+                                 static_cast<std::uint16_t>(dataKey(impl_->t, r).size()));
   if (!st.ok()) return st;
   impl_->lastImage = wanted;
   return Status::success();
