@@ -244,7 +244,7 @@ Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
     st = forward ? walk.findNext(from, found) : walk.findPrevious(from, found);
   if (st.ok() && *found) {
     *keyLength = walk.keyLength();
-    walk.takeRecord(record);
+    record->assign(walk.record());
   }
   return st;
 }
@@ -370,7 +370,7 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
                          bool* exists) {
   for (;;) {
     bool found = false;
-    std::string record;
+    std::string& record = walkRecord;
     std::uint16_t kl = 0;
     Status st = candidate(forward, &found, &record, &kl);
     if (!st.ok()) return st;
@@ -381,17 +381,16 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
     const bool viaKey =
       mode != Mode::Record && mode != Mode::FirstLastRecord && mode != Mode::FromNumber;
     std::uint32_t r = 0;
-    std::string image;
     if (viaKey) {
       r = entryRecordNumber(record);
       bool present = false;
-      st = readData(r, &present, &image);
+      st = readNextImage(r, &present);
       if (!st.ok()) return st;
       const bool toRecordOrder = mode == Mode::FromKey || mode == Mode::KeyThenRecord;
       if (!present) {
         // An entry without its record is passed over: go on from it in key order.
         mode = toRecordOrder ? Mode::KeyThenRecord : Mode::Key;
-        positionRecord = record.substr(0, kl);
+        positionRecord.assign(record, 0, kl);
         continue;
       }
       if (toRecordOrder) {
@@ -399,18 +398,16 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
         positionRecord = dataKey(t, r);
       } else {
         mode = Mode::Key;
-        positionRecord = record.substr(0, kl);
+        positionRecord.assign(record, 0, kl);
       }
     } else {
       r = getNumber(record, prefix.size() + 1);
-      image = bufferImage(std::string_view(record).substr(kl));
+      st = makeNextImage(std::string_view(record).substr(kl));
+      if (!st.ok()) return st;
       mode = Mode::Record;
-      positionRecord = record.substr(0, kl);
+      positionRecord.assign(record, 0, kl);
     }
-    if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
-    std::copy(image.begin(), image.end(), buffer.begin());
-    lastImage = std::move(image);
-    current = r;
+    adoptNextImage(r, buffer);
     return Status::success();
   }
 }

@@ -279,9 +279,12 @@ Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t hom
   records->clear();
   Status st;
   if (stored < uncompressed) {
-    std::vector<std::uint8_t> plain(uncompressed - headerSize);
-    st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plain.size());
-    if (st.ok()) st = unpackRecords(plain.data(), plain.size(), count, records);
+    // Decoded into a buffer kept for the next page (the decoder writes every byte it hands on).
+    thread_local std::vector<std::uint8_t> plain;
+    const std::size_t plainSize = uncompressed - headerSize;
+    if (plain.size() < plainSize) plain.resize(plainSize);
+    st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plainSize);
+    if (st.ok()) st = unpackRecords(plain.data(), plainSize, count, records);
   } else {
     st = unpackRecords(image + headerSize, uncompressed - headerSize, count, records);
   }

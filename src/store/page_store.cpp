@@ -70,6 +70,7 @@ PageStore::Stats PageStore::stats() const {
   s.cachedPages = pages_.size();
   s.changedPages = changedPages_.size();
   s.cleanBytes = cleanBytes_;
+  s.keptImageBytes = imageBytes_;
   return s;
 }
 
@@ -261,36 +262,92 @@ Status PageStore::ensureRoot(bool write) {
 // ---------------------------------------------------------------------------------------------
 
 void PageStore::evictBeforeLoad() {
-  const std::size_t soft = cacheBound_ / 5;
-  while (!clean_.empty() && cleanBytes_ >= soft) {
+  const std::size_t hard = cacheBound_ / 8;
+  const std::size_t soft = cacheBound_ / 160;
+  const std::size_t count = clean_.size() + cleanIndex_.size();
+  while (!clean_.empty() && cleanBytes_ - indexBytes_ >= soft) {
     Page* p = clean_.front();
-    if (cleanBytes_ < cacheBound_) {
+    if (cleanBytes_ - indexBytes_ < hard) {
       std::uint64_t sinceUse = useCounter_ - p->lastUse;
       std::uint64_t lifetime = useCounter_ - p->created;
-      if (sinceUse * clean_.size() < 4 * lifetime) break;
+      if (sinceUse * count < 4 * lifetime) break;
     }
+    keepImage(p);
     dropPage(p);
   }
+  // Index pages, a small part of any tree that every search passes through, have a share of
+  // their own and go only when they fill it.
+  while (!cleanIndex_.empty() && indexBytes_ >= hard) {
+    Page* p = cleanIndex_.front();
+    keepImage(p);
+    dropPage(p);
+  }
+  trimImages();
+}
+
+void PageStore::keepImage(Page* p) {
+  if (!p->imageOnFile() || p->number < 0 || p->image.empty()) return;
+  auto [it, added] = images_.try_emplace(p->number);
+  if (!added) {
+    imageBytes_ -= it->second.bytes.size();
+    imageOrder_.erase(it->second.order);
+  }
+  it->second.bytes = std::move(p->image);
+  imageBytes_ += it->second.bytes.size();
+  it->second.order = imageOrder_.insert(imageOrder_.end(), p->number);
+  p->hasImage = p->fileImage = false;
+}
+
+void PageStore::forgetImage(std::int64_t number) {
+  auto it = images_.find(number);
+  if (it == images_.end()) return;
+  imageBytes_ -= it->second.bytes.size();
+  imageOrder_.erase(it->second.order);
+  images_.erase(it);
+}
+
+void PageStore::trimImages() {
+  while (!imageOrder_.empty() && imageBytes_ + cleanBytes_ > cacheBound_)
+    forgetImage(imageOrder_.front());
 }
 
 void PageStore::addClean(Page* p) {
-  clean_.push_back(p);
-  p->lru = std::prev(clean_.end());
+  p->inIndexLru = p->index();
+  std::list<Page*>& lru = p->inIndexLru ? cleanIndex_ : clean_;
+  p->lru = lru.insert(lru.end(), p);
   p->inLru = true;
-  p->cost = p->unabridged + (p->hasImage ? p->image.size() : 0);
+  p->cost = p->unabridged + (p->hasImage || p->fileImage ? p->image.size() : 0);
   cleanBytes_ += p->cost;
+  if (p->inIndexLru) indexBytes_ += p->cost;
 }
 
 void PageStore::removeClean(Page* p) {
   if (!p->inLru) return;
-  clean_.erase(p->lru);
+  (p->inIndexLru ? cleanIndex_ : clean_).erase(p->lru);
   p->inLru = false;
   cleanBytes_ -= p->cost;
+  if (p->inIndexLru) indexBytes_ -= p->cost;
 }
 
 void PageStore::touch(Page* p) {
   p->lastUse = ++useCounter_;
-  if (p->inLru) clean_.splice(clean_.end(), clean_, p->lru);
+  if (p->inLru) {
+    std::list<Page*>& lru = p->inIndexLru ? cleanIndex_ : clean_;
+    lru.splice(lru.end(), lru, p->lru);
+  }
+}
+
+void PageStore::dropFirst(Page* p) {
+  if (!p->inLru) return;
+  std::list<Page*>& lru = p->inIndexLru ? cleanIndex_ : clean_;
+  lru.splice(lru.begin(), lru, p->lru);
+  p->lastUse = p->created;
+}
+
+void PageStore::dropLastLeafFirst() {
+  auto it = pages_.find(lastLeaf_.number);
+  if (it != pages_.end() && it->second->generation == lastLeaf_.generation)
+    dropFirst(it->second.get());
 }
 
 void PageStore::markChanged(Page* p, bool keepImage) {
@@ -300,6 +357,10 @@ void PageStore::markChanged(Page* p, bool keepImage) {
     changedPages_.push_back(p);
   }
   if (!keepImage) p->hasImage = false;
+  p->fileImage = false;
+  // What the file holds under the page's number is about to be replaced (a page moved to it
+  // keeps its number's image no longer either).
+  if (p->number >= 0) forgetImage(p->number);
   p->generation = ++generation_;
   ++modifications_;
   changed_ = true;
@@ -317,10 +378,14 @@ void PageStore::dropPage(Page* p) {
 
 void PageStore::dropAll() {
   clean_.clear();
-  cleanBytes_ = 0;
+  cleanIndex_.clear();
+  cleanBytes_ = indexBytes_ = 0;
   changedPages_.clear();
   pages_.clear();
   ++drops_;
+  images_.clear();
+  imageOrder_.clear();
+  imageBytes_ = 0;
 }
 
 PageStore::Page* PageStore::newPage(int level) {
@@ -355,14 +420,34 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
     auto j = journalMap_.find(home);
     if (j != journalMap_.end()) pos = j->second;
   }
-  std::vector<std::uint8_t> buf(std::size_t(c) * kUnit);
-  Status st = readBlocks(pos, buf.data(), buf.size());
-  if (!st.ok()) return st;
+  const std::size_t size = std::size_t(c) * kUnit;
   auto page = std::make_unique<Page>();
-  st = parseImage(buf.data(), buf.size(), std::uint32_t(home), &page->level, &page->records);
+  std::string& image = page->image;
+  bool fromFile = true;
+  if (auto kept = images_.find(number); kept != images_.end()) {
+    // The image kept when the page left the cache is what the file holds: no read needed.
+    imageBytes_ -= kept->second.bytes.size();
+    imageOrder_.erase(kept->second.order);
+    if (kept->second.bytes.size() == size) {
+      image = std::move(kept->second.bytes);
+      fromFile = false;
+    }
+    images_.erase(kept);
+  }
+  if (fromFile) {
+    image.resize(size);
+    Status st = readBlocks(pos, image.data(), size);
+    if (!st.ok()) return st;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+  Status st = parseImage(bytes, size, std::uint32_t(home), &page->level, &page->records);
   if (!st.ok()) return st;
-  ++stats_.pageReads;
+  if (fromFile)
+    ++stats_.pageReads;
+  else
+    ++stats_.keptImageHits;
   Page* p = page.get();
+  p->fileImage = true;
   p->number = number;
   p->recompute();
   p->created = p->lastUse = ++useCounter_;

@@ -59,6 +59,8 @@ public:
     std::size_t cachedPages = 0;  // pages held now (clean and changed)
     std::size_t changedPages = 0;
     std::size_t cleanBytes = 0;  // what the clean pages held now cost (see setCacheBytes)
+    std::size_t keptImageBytes = 0;  // images kept of clean pages dropped from the cache
+    std::uint64_t keptImageHits = 0;  // pages taken from a kept image instead of the file
   };
 
   // Opens (or, with create, creates when missing) the file at path, or shares the store already
@@ -105,6 +107,10 @@ public:
                   std::uint16_t* keyLength = nullptr);
   Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
                       std::uint16_t* keyLength = nullptr);
+  // The leaf on which the last search found its record is the first page the cache drops (its
+  // image kept): for a walk that reads each record once, so that the pages it passes over do not
+  // push out the ones in use.
+  void dropLastLeafFirst();
 
   // A change that fails after it has begun to change pages (a corruption error met half way)
   // abandons every uncommitted change, so that no half-made change is ever committed.
@@ -179,14 +185,20 @@ public:
   // The file (for the verifier and tests). Valid while the store is.
   File& file() { return *file_; }
 
-  // Cache limits, in bytes of the pages held (a page costs its unabridged size, the bytes of its
-  // records as held in memory): at the start of every operation clean pages are dropped in
-  // least-recently-used order while they hold a fifth of the bound or more: always once they
-  // hold the bound, else only a page unused for at least four times its lifetime (in uses)
-  // divided by the number of clean pages. Changed pages stay until written. Pages in use by a
-  // running operation are never dropped, so the cache holds at most the bound in clean pages
-  // plus those one operation touches plus the changed ones. The bound is the process's, for
-  // every store opened after it is set; setCacheBytes returns the bound it replaces.
+  // Cache limits, in bytes. The cache holds pages (a page costs its unabridged size, the bytes of
+  // its records as held in memory, plus its image when it keeps one) and, below them, the bare
+  // images of clean pages it dropped, so that reading such a page again costs no read of the
+  // file, only the decoding. At the start of every operation clean leaves are dropped in
+  // least-recently-used order while they hold a 160th of the bound or more: always once they hold
+  // an eighth of it, else only a leaf unused for at least four times its lifetime (in uses)
+  // divided by the number of clean pages. Clean index pages, which every search passes through,
+  // have an eighth of their own and are dropped least recently used first only when they fill
+  // it. A walk's leaf is dropped first once the walk has left it (dropFirst). A dropped page
+  // keeps its image while the images and the clean pages together stay within the bound (the
+  // oldest image goes first). Changed pages stay until written. Pages in use by a running
+  // operation are never dropped, so the cache holds at most the bound plus the pages one
+  // operation touches plus the changed ones. The bound is the process's, for every store opened
+  // after it is set; setCacheBytes returns the bound it replaces.
   static constexpr std::size_t kDefaultCacheBytes = std::size_t(64) << 20;
   static std::size_t setCacheBytes(std::size_t bytes);
   static std::size_t cacheBytes();
@@ -219,8 +231,15 @@ private:
   Status rootPage(Page** out);
   void evictBeforeLoad();
   void touch(Page* p);
+  // Puts a clean page first in the dropping order, as if unused since it was loaded.
+  void dropFirst(Page* p);
   void markChanged(Page* p, bool keepImage = false);
   void dropPage(Page* p);
+  // Keeps the image of a clean page being dropped (see setCacheBytes); forgetImage drops the one
+  // kept for a page number, when there is one.
+  void keepImage(Page* p);
+  void forgetImage(std::int64_t number);
+  void trimImages();
   void addClean(Page* p);
   void removeClean(Page* p);
   void dropAll();
@@ -314,10 +333,22 @@ private:
 
   // Page cache.
   std::unordered_map<std::int64_t, std::unique_ptr<Page>> pages_;
-  std::list<Page*> clean_;           // least recently used first
-  std::size_t cleanBytes_ = 0;       // the cost of the pages in clean_
+  std::list<Page*> clean_;           // clean leaves, least recently used first
+  std::list<Page*> cleanIndex_;      // clean index pages, least recently used first
+  std::size_t cleanBytes_ = 0;       // the cost of the pages in clean_ and cleanIndex_
+  std::size_t indexBytes_ = 0;       // the part of it in cleanIndex_
   std::size_t cacheBound_;           // the bound in bytes, as it was when the store was made
   std::vector<Page*> changedPages_;  // in the order they were first changed
+  // Images of clean pages dropped from the cache, by page number, oldest first in imageOrder_.
+  // A number has a kept image only while no page of that number is held, and the image is the
+  // page as the file holds it: a page that is changed or moved to the number forgets it.
+  struct KeptImage {
+    std::string bytes;
+    std::list<std::int64_t>::iterator order;
+  };
+  std::unordered_map<std::int64_t, KeptImage> images_;
+  std::list<std::int64_t> imageOrder_;
+  std::size_t imageBytes_ = 0;
   std::uint64_t useCounter_ = 0;
   std::uint64_t generation_ = 0;     // stamps page contents for cursors
   std::uint64_t modifications_ = 0;  // counts changes to pages
@@ -345,17 +376,25 @@ private:
   std::vector<Page*> searchPath_;
   std::vector<int> searchSlots_;
   bool fillPages_ = false;  // inside insertNew and insertSorted: splits keep the left page full
+  struct {
+    std::int64_t number = 0;
+    std::uint64_t generation = 0;
+  } lastLeaf_;  // where the last search found its record
 };
 
 // A position on one store record. Stepping moves within the leaf the cursor stands on, and from
 // its end to the neighbouring leaf through the index pages it came down by, while those pages are
 // unchanged; after any change to them (or when one left the cache) the cursor searches again
 // from the key it holds. The cursor keeps a copy of its record, so record() stays valid across
-// changes of the store; it is invalidated only by the cursor's own calls.
+// changes of the store; it is invalidated only by the cursor's own calls. A cursor made with
+// `copyRecords` false copies only the key: its record() and data() are then the bytes of the
+// page it stands on, valid until the next call on the store or on any of its cursors (for a walk
+// that takes each record once and goes on).
 class StoreCursor {
 public:
   // REQUIRES: store outlives the cursor.
-  explicit StoreCursor(PageStore& store) : store_(&store) {}
+  explicit StoreCursor(PageStore& store, bool copyRecords = true)
+    : store_(&store), copyRecords_(copyRecords) {}
 
   // Each call positions the cursor and tells whether a record was found; when none is, the
   // cursor is cleared (valid() false). See PageStore for the meaning of the searches.
@@ -370,17 +409,10 @@ public:
   bool valid() const { return valid_; }
   void clear() { valid_ = false; }
   // REQUIRES: valid().
-  std::string_view record() const { return record_; }
+  std::string_view record() const { return copyRecords_ ? std::string_view(record_) : onPage_; }
   std::string_view key() const { return std::string_view(record_).substr(0, keyLength_); }
-  std::string_view data() const { return std::string_view(record_).substr(keyLength_); }
+  std::string_view data() const { return record().substr(keyLength_); }
   std::uint16_t keyLength() const { return keyLength_; }
-  // Hands the record over without a copy: *out receives it, and the cursor keeps only its key
-  // (record() is then the key, data() empty). It still steps and searches from that key.
-  // REQUIRES: valid().
-  void takeRecord(std::string* out) {
-    out->swap(record_);
-    record_.assign(*out, 0, keyLength_);
-  }
 
 private:
   // A page the cursor stands on or passed through, as it was then.
@@ -392,14 +424,18 @@ private:
 
   // Stands on record `index` of page p, reached through the store's last search path.
   void standOn(PageStore::Page* p, int index);
+  // Takes the record of page entry e as the current one.
+  void take(const PageEntry& e);
   Status findWith(PageStore::Search search, std::string_view key, bool* found);
   // The page of a step when it is still held as it was, else null.
   PageStore::Page* held(const Step& s) const;
   Status step(bool forward, bool* found);
 
   PageStore* store_;
+  bool copyRecords_;
   bool valid_ = false;
-  std::string record_;
+  std::string record_;        // the record, or only its key without copyRecords_
+  std::string_view onPage_;   // without copyRecords_: the record on its page
   std::uint16_t keyLength_ = 0;
   Step leaf_;
   std::vector<Step> path_;  // the index pages above the leaf, from the root down

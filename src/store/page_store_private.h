@@ -24,14 +24,18 @@ struct PageStore::Page {
   std::uint64_t created = 0;
   std::uint64_t lastUse = 0;
   std::uint64_t generation = 0;
-  bool inLru = false;
+  bool inLru = false;       // a clean page, in clean_ or (an index page) in cleanIndex_
+  bool inIndexLru = false;
   std::size_t cost = 0;  // what the page counted for when it joined the clean pages
   std::list<Page*>::iterator lru;
-  bool hasImage = false;
+  bool hasImage = false;  // image is what a commit built (and, once written, what the file holds)
+  bool fileImage = false; // image holds the bytes read from the file, unchanged since
   std::string image;
   int sizeClass = 0;
 
   bool index() const { return level > 0; }
+  // The image is the page as the file holds it (true only of clean pages).
+  bool imageOnFile() const { return !changed && (hasImage || fileImage); }
   void recompute() { unabridged = unabridgedSize(records, index()); }
 };
 

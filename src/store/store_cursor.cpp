@@ -5,10 +5,18 @@
 
 namespace store {
 
-void StoreCursor::standOn(PageStore::Page* p, int index) {
-  const PageEntry& e = p->records[std::size_t(index)];
-  record_ = e.bytes;
+void StoreCursor::take(const PageEntry& e) {
+  if (copyRecords_) {
+    record_ = e.bytes;
+  } else {
+    record_.assign(e.bytes, 0, e.keyLength);
+    onPage_ = e.bytes;
+  }
   keyLength_ = e.keyLength;
+}
+
+void StoreCursor::standOn(PageStore::Page* p, int index) {
+  take(p->records[std::size_t(index)]);
   leaf_ = Step{p->number, p->generation, index};
   path_.resize(store_->searchPath_.size());
   for (std::size_t k = 0; k < path_.size(); ++k) {
@@ -71,8 +79,7 @@ Status StoreCursor::step(bool forward, bool* found) {
         return Status::success();
       }
       store_->touch(leaf);
-      record_ = e.bytes;
-      keyLength_ = e.keyLength;
+      take(e);
       leaf_.slot = to;
       *found = true;
       return Status::success();

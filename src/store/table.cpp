@@ -3,6 +3,7 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "store/keys.h"
@@ -158,15 +159,32 @@ Status Table::Impl::readData(std::uint32_t r, bool* found, std::string* image) {
   return Status::success();
 }
 
+Status Table::Impl::makeNextImage(std::string_view stored) {
+  if (stored.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+  nextImage.assign(stored);
+  if (collation.oem) recodeText(*desc, &nextImage, oemToWindows);
+  return Status::success();
+}
+
+Status Table::Impl::readNextImage(std::uint32_t r, bool* found) {
+  std::uint16_t kl = 0;
+  Status st = store.findExact(dataKey(t, r), found, &dataRecord, &kl);
+  if (!st.ok() || !*found) return st;
+  return makeNextImage(std::string_view(dataRecord).substr(kl));
+}
+
+void Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer) {
+  std::memcpy(buffer.data(), nextImage.data(), nextImage.size());
+  lastImage.swap(nextImage);
+  current = r;
+}
+
 Status Table::Impl::readInto(std::uint32_t r, std::span<std::uint8_t> buffer) {
   bool found = false;
-  std::string image;
-  Status st = readData(r, &found, &image);
+  Status st = readNextImage(r, &found);
   if (!st.ok()) return st;
   if (!found) return Status::error(RecordNotFound);
-  std::copy(image.begin(), image.end(), buffer.begin());
-  lastImage = std::move(image);
-  current = r;
+  adoptNextImage(r, buffer);
   return Status::success();
 }
 

@@ -40,10 +40,10 @@ struct Table::Impl {
   using ChangeLog = std::vector<Change>;
 
   Impl(PageStore& s, std::uint32_t number)
-    : store(s), walk(s), t(number), prefix(tablePrefix(number)) {}
+    : store(s), walk(s, /*copyRecords=*/false), t(number), prefix(tablePrefix(number)) {}
 
   PageStore& store;
-  StoreCursor walk;  // on the store record a walk found last
+  StoreCursor walk;  // on the store record a walk found last (its record only until the next call)
   std::uint32_t t;
   std::string prefix;
   TableDescription own;  // the description read back, when none was declared
@@ -52,6 +52,9 @@ struct Table::Impl {
 
   std::uint32_t current = 0;  // record last read, added or changed
   std::string lastImage;      // record buffer form of the image last read
+  // Kept from one read to the next so that reading a record allocates nothing: the store record
+  // a walk found, the data record read for it, and the image being made (it becomes lastImage).
+  std::string walkRecord, dataRecord, nextImage;
 
   Mode mode = Mode::None;
   int seqKey = -1;
@@ -80,6 +83,13 @@ struct Table::Impl {
   // Data records in record buffer form (text converted back from the OEM code page when the
   // table stores OEM text).
   Status readData(std::uint32_t r, bool* found, std::string* image);
+  // Reads data record r into nextImage (record buffer form, length checked).
+  Status readNextImage(std::uint32_t r, bool* found);
+  // Makes the image `stored` (the data of a data record) nextImage: length checked, text
+  // converted from the OEM code page when the table stores it.
+  Status makeNextImage(std::string_view stored);
+  // nextImage becomes the current record r: copied into buffer and kept as lastImage.
+  void adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer);
   std::string storedImage(std::span<const std::uint8_t> buffer) const;
   std::string bufferImage(std::string_view stored) const;
 

@@ -20,6 +20,7 @@
 #include "exchange_core/csv_format.h"
 #include "file_bytes.h"
 #include "frame/records.h"
+#include "store/page_store.h"
 #include "store/table_handle.h"
 #include "support/temp_folder.h"
 
@@ -525,6 +526,11 @@ TEST_F(CsvConvertTest, FailedKeyBuildIsShown) {
   }
   std::ofstream(path("keys.CSV"), std::ios::binary) << csv;
   const std::string catalogue = path("keys.FLM");
+  // A cache far smaller than the file, so that the damaged page is read from the file again.
+  struct SmallCache {
+    std::size_t before = store::PageStore::setCacheBytes(64 * 1024);
+    ~SmallCache() { store::PageStore::setCacheBytes(before); }
+  } smallCache;
 
   struct Spoiler : Recorder {
     std::string file;

@@ -384,17 +384,22 @@ TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {
   reopen();
   StoreCursor cur(*store_);
   bool found;
-  std::size_t most = 0, seen = 0;
+  std::size_t most = 0, mostWithImages = 0, seen = 0;
   ASSERT_STORE_OK(cur.findNext("", &found));
   while (found) {
     ++seen;
-    most = std::max(most, store_->stats().cleanBytes);
+    const PageStore::Stats s = store_->stats();
+    most = std::max(most, s.cleanBytes);
+    mostWithImages = std::max(mostWithImages, s.cleanBytes + s.keptImageBytes);
     ASSERT_STORE_OK(cur.next(&found));
   }
   EXPECT_EQ(seen, 3000u);
   EXPECT_GT(pagesOf(bytes()).size(), 200u);
-  // The bound, plus the pages of one descent (a page costs at most 15 094 bytes).
+  // The bound, plus the pages of one descent (a page costs at most 15 094 bytes), for the pages
+  // and for the pages and the images kept of dropped ones together.
   EXPECT_LE(most, kBound + 4 * 15094);
+  EXPECT_LE(mostWithImages, kBound + 4 * 15094);
+  EXPECT_GT(store_->stats().keptImageBytes, 0u);
   // Random finds read each page at most once per search (one read per level when cold).
   std::uint64_t reads = store_->stats().pageReads;
   ASSERT_STORE_OK(store_->findExact(testing::numberKey(1, 2, 1234), &found));
@@ -701,6 +706,64 @@ INSTANTIATE_TEST_SUITE_P(
                   t->put(k, record.substr(k.size()));
                 }}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// Pages dropped from the cache keep their images and are read again from them; after changes,
+// moves to other regions, deletes and commits, what is read is always what the file holds.
+TEST_F(PageStoreTest, PagesReadAgainFromKeptImagesAreNeverStale) {
+  constexpr std::size_t kBound = 96 * 1024;  // a few dozen pages, images of several hundred
+  const std::size_t before = PageStore::setCacheBytes(kBound);
+  struct Restore {
+    std::size_t bytes;
+    ~Restore() { PageStore::setCacheBytes(bytes); }
+  } restore{before};
+  open();
+  std::mt19937 rng(21);
+  auto length = [&] { return 20 + rng() % 900; };
+  for (std::uint32_t i = 0; i < 1200; ++i)
+    put(testing::numberKey(1, 2, i), randomBytes(rng, length()));
+  commit();
+  reopen();
+  expectContents(store_, model_);
+  std::uint32_t next = 1200;
+  for (int round = 0; round < 6; ++round) {
+    const std::uint64_t hits = store_->stats().keptImageHits;
+    std::vector<std::string> changed;
+    for (int k = 0; k < 60; ++k) {
+      auto it = model_.begin();
+      std::advance(it, rng() % model_.size());
+      const std::string key = it->first;
+      if (key.empty()) continue;
+      switch (rng() % 3) {
+      case 0: erase(key); break;
+      case 1: {
+        // A new length: the page grows or shrinks and may move to another region.
+        const std::string record = key + randomBytes(rng, length());
+        ASSERT_STORE_OK(store_->update(record, std::uint16_t(key.size())));
+        model_[key] = record;
+        changed.push_back(key);
+        break;
+      }
+      default:
+        put(testing::numberKey(1, 2, next++), randomBytes(rng, length()));
+        changed.push_back(testing::numberKey(1, 2, next - 1));
+      }
+    }
+    commit();
+    expectContents(store_, model_);
+    EXPECT_GT(store_->stats().keptImageHits, hits) << "round " << round;
+    for (const std::string& key : changed) {
+      bool found = false;
+      std::string record;
+      ASSERT_STORE_OK(store_->findExact(key, &found, &record));
+      ASSERT_EQ(found, model_.count(key) == 1);
+      if (found) {
+        EXPECT_EQ(record, model_[key]);
+      }
+    }
+  }
+  close();
+  testing::expectVerified(fs_, path_);
+}
 
 }  // namespace
 }  // namespace store
