@@ -12,6 +12,11 @@
 // save, a delete and an undo at most 0.05 each). The window runs on
 // the offscreen platform; each timed command ends with the event loop's pending work done, so
 // the list has taken its new rows.
+//
+// The catalogue file is reached through a file system that times its calls: "..._commit_ms" is
+// the time from a command's first write to the end of its last write or flush (the durable
+// commit of the engine, its page images and journal written and flushed), "..._window_ms" the
+// rest of the command (the window's lists and controls, and the engine's work before the commit).
 
 #include "catalogue/catalog_window.h"
 #include "frame/files.h"
@@ -20,6 +25,7 @@
 #include "frame/settings.h"
 #include "layouts/small_layouts.h"
 #include "runtime/responder.h"
+#include "store/file_io.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,10 +47,81 @@ namespace {
 
 constexpr int kEntries = 50000;
 
+using Clock = std::chrono::steady_clock;
+
+// The system's files, the span of each command's writes and flushes noted.
+class TimedFiles : public store::FileSystem {
+public:
+  // Starts a command: no write seen yet.
+  void begin() { firstWrite_ = lastWrite_ = Clock::time_point{}; }
+  // The time from the command's first write to the end of its last write or flush.
+  double commitSeconds() const {
+    return std::chrono::duration<double>(lastWrite_ - firstWrite_).count();
+  }
+
+  store::Status open(const std::string& path, store::OpenMode mode, bool create,
+                     std::unique_ptr<store::File>* out) override {
+    std::unique_ptr<store::File> inner;
+    const store::Status st = store::posixFileSystem().open(path, mode, create, &inner);
+    if (st.ok()) *out = std::make_unique<Timed>(*this, std::move(inner));
+    return st;
+  }
+  store::Status remove(const std::string& path) override {
+    return store::posixFileSystem().remove(path);
+  }
+  store::Status copy(const std::string& from, const std::string& to) override {
+    return store::posixFileSystem().copy(from, to);
+  }
+  bool exists(const std::string& path) override { return store::posixFileSystem().exists(path); }
+
+private:
+  class Timed : public store::File {
+  public:
+    Timed(TimedFiles& files, std::unique_ptr<store::File> inner)
+      : files_(files), inner_(std::move(inner)) {}
+    store::Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+      return inner_->read(offset, buf, n, got);
+    }
+    store::Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
+      return timed([&] { return inner_->write(offset, buf, n); });
+    }
+    store::Status sync() override {
+      return timed([&] { return inner_->sync(); });
+    }
+    store::Status truncate(std::uint64_t size) override {
+      return timed([&] { return inner_->truncate(size); });
+    }
+    store::Status size(std::uint64_t* out) override { return inner_->size(out); }
+    store::Status tryLock(std::uint64_t offset, std::uint64_t length,
+                          store::LockKind kind) override {
+      return inner_->tryLock(offset, length, kind);
+    }
+    store::Status unlock(std::uint64_t offset, std::uint64_t length) override {
+      return inner_->unlock(offset, length);
+    }
+
+  private:
+    template <typename F>
+    store::Status timed(F f) {
+      const auto t0 = Clock::now();
+      const store::Status st = f();
+      if (files_.firstWrite_ == Clock::time_point{}) files_.firstWrite_ = t0;
+      files_.lastWrite_ = Clock::now();
+      return st;
+    }
+    TimedFiles& files_;
+    std::unique_ptr<store::File> inner_;
+  };
+
+  Clock::time_point firstWrite_;
+  Clock::time_point lastWrite_;
+};
+
 const char* kCategories[] = {"Drama", "Comedy", "SciFi", "Western", "Musical", "Thriller"};
 
 // One catalogue of kEntries entries, made once, and the window open on it.
 struct Catalogue {
+  TimedFiles files;
   fs::path dir;
   std::unique_ptr<rt::Responder> user;
   std::unique_ptr<CatalogWindow> window;
@@ -57,6 +134,7 @@ struct Catalogue {
     frame::resetProgramState();
     frame::REELCABINETFILE = (dir / "Big.FLM").string();
     store::TableHandle& f = frame::REELCABINET;
+    f.setFileSystem(files);
     if (f.create() != 0 || f.open() != 0) std::abort();
     store::beginTransaction({&f});
     frame::MOV.clear();
@@ -97,6 +175,7 @@ struct Catalogue {
     window.reset();
     user.reset();
     frame::closeFiles();
+    frame::REELCABINET.setFileSystem(store::posixFileSystem());
     fs::remove_all(dir);
   }
 
@@ -128,7 +207,27 @@ void bareReadBeside(benchmark::State& state, double& total) {
   state.ResumeTiming();
 }
 
-using Clock = std::chrono::steady_clock;
+// One command timed: the whole, and its commit apart.
+struct Timing {
+  double total = 0;
+  double commit = 0;
+  template <typename F>
+  void time(Catalogue& c, F command) {
+    c.files.begin();
+    const auto t0 = Clock::now();
+    command();
+    Catalogue::settle();
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    commit += c.files.commitSeconds();
+  }
+  void report(benchmark::State& state, const std::string& name, double bare) const {
+    const double n = static_cast<double>(state.iterations());
+    state.counters[name + "_of_bare_read"] = total / bare;
+    state.counters[name + "_ms"] = total / n * 1000;
+    state.counters[name + "_commit_ms"] = commit / n * 1000;
+    state.counters[name + "_window_ms"] = (total - commit) / n * 1000;
+  }
+};
 
 void BM_Window_a_BareRead50000(benchmark::State& state) {
   Catalogue& c = catalogue();
@@ -172,8 +271,8 @@ void BM_Window_b_Find50000(benchmark::State& state) {
 // that every iteration starts from the same catalogue.
 void BM_Window_c_SaveThenUndo50000(benchmark::State& state) {
   Catalogue& c = catalogue();
-  double saves = 0;
-  double undos = 0;
+  Timing saves;
+  Timing undos;
   double bare = 0;
   for (auto _ : state) {
     bareReadBeside(state, bare);
@@ -183,24 +282,18 @@ void BM_Window_c_SaveThenUndo50000(benchmark::State& state) {
     frame::MOV.RATING = "PG-13";
     frame::RECORDCHANGED = 1;
     state.ResumeTiming();
-    auto t0 = Clock::now();
-    c.window->SAVEFILM();
-    Catalogue::settle();
-    saves += std::chrono::duration<double>(Clock::now() - t0).count();
-    t0 = Clock::now();
-    c.window->UNDOFILM();
-    Catalogue::settle();
-    undos += std::chrono::duration<double>(Clock::now() - t0).count();
+    saves.time(c, [&] { c.window->SAVEFILM(); });
+    undos.time(c, [&] { c.window->UNDOFILM(); });
   }
-  state.counters["save_of_bare_read"] = saves / bare;
-  state.counters["undo_of_bare_read"] = undos / bare;
+  saves.report(state, "save", bare);
+  undos.report(state, "undo", bare);
   if (frame::ALLQUEUE.records() != kEntries) state.SkipWithError("the list lost or gained rows");
 }
 
 void BM_Window_d_DeleteThenUndo50000(benchmark::State& state) {
   Catalogue& c = catalogue();
-  double deletes = 0;
-  double undos = 0;
+  Timing deletes;
+  Timing undos;
   double bare = 0;
   for (auto _ : state) {
     bareReadBeside(state, bare);
@@ -208,17 +301,11 @@ void BM_Window_d_DeleteThenUndo50000(benchmark::State& state) {
     c.window->window.selectRow(W::FILMLIST, kEntries / 3);
     c.window->DISPLAYSELECTION();
     state.ResumeTiming();
-    auto t0 = Clock::now();
-    c.window->DELETEFILM();
-    Catalogue::settle();
-    deletes += std::chrono::duration<double>(Clock::now() - t0).count();
-    t0 = Clock::now();
-    c.window->UNDOFILM();
-    Catalogue::settle();
-    undos += std::chrono::duration<double>(Clock::now() - t0).count();
+    deletes.time(c, [&] { c.window->DELETEFILM(); });
+    undos.time(c, [&] { c.window->UNDOFILM(); });
   }
-  state.counters["delete_of_bare_read"] = deletes / bare;
-  state.counters["undo_of_bare_read"] = undos / bare;
+  deletes.report(state, "delete", bare);
+  undos.report(state, "undo", bare);
   if (frame::ALLQUEUE.records() != kEntries) state.SkipWithError("the list lost or gained rows");
 }
 

@@ -109,20 +109,26 @@ void CatalogWindow::BUILDTABQUEUE() {
 
 void CatalogWindow::DELETEQUEUE() {
   const LONG position = static_cast<LONG>(REELCABINET.pointer());
-  // The walk looks at each row in place (a save or a delete in a list of 50 000 rows must not
-  // copy every row into the buffer); the entry's rows are read and deleted through the buffer.
-  for (std::size_t row = 1; row <= ALLQUEUE.records();) {
-    if (ALLQUEUE.at(row).POINTER != position) {
-      ++row;
-      continue;
-    }
-    if (!ALLQUEUE.get(row)) {
-      CHECKERROR("Can't Get Film Element");
-      break;
-    }
-    if (!ALLQUEUE.remove()) {
-      CHECKERROR("Can't Delete Film Element");
-      ++row;
+  // In title order an entry has one row, among the rows of its title key: the key as the record
+  // holds it, or as built afresh from its fields (a change of order builds the keys again), found
+  // by halving. Otherwise (star order, a new entry's blank row, a key the record no longer
+  // gives) the list is walked, each row looked at in place (a save or a delete in a list of
+  // 50 000 rows must not copy every row into the buffer). The entry's rows are read and deleted
+  // through the buffer.
+  if (frame::LISTBYSTARS == 1 || !DELETETITLEROW(position)) {
+    for (std::size_t row = 1; row <= ALLQUEUE.records();) {
+      if (ALLQUEUE.at(row).POINTER != position) {
+        ++row;
+        continue;
+      }
+      if (!ALLQUEUE.get(row)) {
+        CHECKERROR("Can't Get Film Element");
+        break;
+      }
+      if (!ALLQUEUE.remove()) {
+        CHECKERROR("Can't Delete Film Element");
+        ++row;
+      }
     }
   }
   if (PENDINGFIND != 0) {
@@ -136,6 +142,25 @@ void CatalogWindow::DELETEQUEUE() {
   } else if (CURRENTTEXT != "ALL") {
     BUILDTABQUEUE();
   }
+}
+
+bool CatalogWindow::DELETETITLEROW(LONG position) {
+  MovRecord rebuilt = MOV;
+  frame::buildKeys(rebuilt);
+  for (const String<50>* key : {&MOV.TITLEKEY, &rebuilt.TITLEKEY}) {
+    if (key->blank()) continue;
+    for (std::size_t row = ALLQUEUE.lowerBound(&AllRow::TITLEKEY, *key);
+         row <= ALLQUEUE.records() && ALLQUEUE.at(row).TITLEKEY == *key; ++row) {
+      if (ALLQUEUE.at(row).POINTER != position) continue;
+      if (!ALLQUEUE.get(row)) {
+        CHECKERROR("Can't Get Film Element");
+        return true;
+      }
+      if (!ALLQUEUE.remove()) CHECKERROR("Can't Delete Film Element");
+      return true;
+    }
+  }
+  return false;
 }
 
 void CatalogWindow::BINDALL() {
@@ -208,13 +233,22 @@ void CatalogWindow::SELECTCURRENTENTRY() {
   window.display(FILMLIST);
   std::size_t chosen = 0;
   const std::size_t rows = ACTQUEUE->records();
-  for (std::size_t row = 1; row <= rows; ++row) {
-    // Rows are compared in place; only a row with the key is read.
-    if (ACT.shownField(row) != CURRENTSORTKEY || !ACTQUEUE->get(row)) continue;
+  // Rows are compared in place; only a row with the key is read. True at the entry's own row.
+  const auto isOwn = [&](std::size_t row) {
+    if (ACT.shownField(row) != CURRENTSORTKEY || !ACTQUEUE->get(row)) return false;
     if (chosen == 0) chosen = row;
-    if (*ACT.POINTER == own) {
-      chosen = row;
-      break;
+    if (*ACT.POINTER != own) return false;
+    chosen = row;
+    return true;
+  };
+  // The list is in order of its shown column: the rows with the key are found by halving. A
+  // blank key (a new entry's row, at the end of the list) or a key not found that way is
+  // looked for by walking the list.
+  std::size_t row = CURRENTSORTKEY.blank() ? rows + 1 : ACT.lowerBound(CURRENTSORTKEY);
+  if (row <= rows && ACT.shownField(row) == CURRENTSORTKEY) {
+    while (row <= rows && ACT.shownField(row) == CURRENTSORTKEY && !isOwn(row)) ++row;
+  } else {
+    for (row = 1; row <= rows && !isOwn(row); ++row) {
     }
   }
   if (chosen != 0) window.selectRow(FILMLIST, static_cast<int>(chosen));

@@ -100,6 +100,7 @@ public:
   void INSERTQUEUE();         // the rows of the entry in MOV into ALLQUEUE, at their places
   void BUILDTABQUEUE();       // TABQUEUE: the ALLQUEUE rows of the category CURRENTTEXT
   void DELETEQUEUE();         // every row of the record last read or written out of the lists
+  bool DELETETITLEROW(frame::LONG position);  // its one row in title order, if found
   void DISPLAYSELECTION();    // shows the entry under the list's selected row
   void SELECTCURRENTENTRY();  // puts the selection back on the shown entry's row
   void SHOWPICTURE();         // the shown entry's picture, sized to it within 80 by 100 units

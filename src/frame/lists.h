@@ -247,6 +247,25 @@ public:
     return 0;
   }
 
+  // The first row (from 1) whose `field` is not less than `value`, found by halving; records()
+  // + 1 when there is none. In a list in ascending order of `field` (as addSorted and sortBy
+  // keep it) the rows equal to `value` follow from there; in a list out of that order it is
+  // some row of the list or records() + 1. Leaves the buffer, the current row and the error
+  // state alone.
+  template <typename Field, typename Value>
+  std::size_t lowerBound(Field Row::*field, const Value& value) const {
+    std::size_t low = 1;
+    std::size_t high = size_ + 1;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (at(middle).*field < value)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
+  }
+
   // Puts the rows in ascending order of `field`, rows of equal value keeping their order: the
   // order that adding each row in turn with addSorted would have given, in one sort instead of
   // one insertion per row. Observers are told of it as of a reset; no row is current afterwards.
@@ -477,6 +496,13 @@ public:
     return onTab_ ? pick(tab_->at(row)) : pick(all_->at(row));
   }
 
+  // The first row (from 1) whose shown column is not less than `key`, found by halving
+  // (WorkingList::lowerBound); ACTQUEUE->records() + 1 when there is none.
+  template <std::size_t N>
+  std::size_t lowerBound(const String<N>& key) const {
+    return onTab_ ? lowerBoundIn(*tab_, key) : lowerBoundIn(*all_, key);
+  }
+
   ListBase* ACTQUEUE = nullptr;
   LONG* POINTER = nullptr;
   String<150>* SORTKEY = nullptr;
@@ -485,6 +511,12 @@ public:
   BYTE* KEYTYPE = nullptr;
 
 private:
+  template <typename Row, std::size_t N>
+  std::size_t lowerBoundIn(const WorkingList<Row>& list, const String<N>& key) const {
+    return column_ == ListColumn::StarKey   ? list.lowerBound(&Row::STARKEY, key)
+           : column_ == ListColumn::SortKey ? list.lowerBound(&Row::SORTKEY, key)
+                                            : list.lowerBound(&Row::TITLEKEY, key);
+  }
   template <typename Row>
   const String<150>& pick(const Row& r) const {
     return column_ == ListColumn::StarKey   ? r.STARKEY

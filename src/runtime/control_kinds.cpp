@@ -623,8 +623,14 @@ public:
     QObject::connect(c.model, &ListModel::wasReset, &w, [&w, &c] { w.restoreRow(c); });
     c.widget = v;
   }
-  void display(WindowImpl&, ControlState& c) const override {
-    if (c.model) c.model->reset();
+  void display(WindowImpl& w, ControlState& c) const override {
+    if (!c.model || c.model->refresh()) return;
+    // The same rows: the visible ones are painted again (their texts are asked for anew), and
+    // the selection is put back where the program has it.
+    auto* v = static_cast<QTreeView*>(c.widget.data());
+    v->viewport()->update();
+    const QModelIndex current = v->currentIndex();
+    if ((current.isValid() ? current.row() + 1 : 0) != c.row) w.restoreRow(c);
   }
   QString text(const WindowImpl&, const ControlState& c) const override {
     if (c.row >= 1) return c.model->data(c.model->index(c.row - 1, 0)).toString();

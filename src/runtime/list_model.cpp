@@ -35,6 +35,16 @@ void ListModel::reset() {
   emit wasReset();
 }
 
+bool ListModel::refresh() {
+  frame::ListBase* now = source_.observedNow ? source_.observedNow() : source_.observed;
+  if (resetPending_ || now == nullptr || now != attached_ || !source_.valid() ||
+      std::max(0, source_.rows()) != rows_) {
+    reset();
+    return true;
+  }
+  return false;
+}
+
 void ListModel::changed() {
   if (resetPending_) return;
   resetPending_ = true;

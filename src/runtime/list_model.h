@@ -22,6 +22,12 @@ public:
   const ListSource& source() const { return source_; }
   // Re-reads the source now: the row count and every row.
   void reset();
+  // Brings the model up to date with the source: a reset when its rows may differ from the
+  // source's (its working list changed since the last reset, or it is another list now, or the
+  // source follows no list). Returns false when no reset was needed: the rows are the source's,
+  // and only their texts may have changed (another column shown), which a repaint of the view
+  // asks for again. Showing a list that did not change thus costs no reset of its view.
+  bool refresh();
   // Re-reads the source now if its working list changed since the last reset (the reset then on
   // its way), so the row count is the list's own before a row is chosen by number.
   void sync() {

@@ -205,6 +205,50 @@ TEST(WorkingList, FindSortedFindsTheFirstEqualRowByHalving) {
   EXPECT_EQ(StarQueue().findSorted(&StarRow::STAR, std::string_view("x")), 0u);
 }
 
+// lowerBound: the first row not less than the value, in a sorted list the start of the rows
+// equal to it, agreeing with a walk from the top; any list, in order or not, gives a row of it
+// or the one past its end.
+TEST(WorkingList, LowerBoundFindsWhereTheRowsOfAValueBegin) {
+  StarQueue q;
+  for (const char* star : {"Bergman", "Bogart", "Bogart", "Henreid", "Lorre", "Rains"}) {
+    q.buffer.STAR = star;
+    q.addSorted(&StarRow::STAR);
+  }
+  // value, row found
+  const std::pair<const char*, std::size_t> cases[] = {
+    {"Aaron", 1}, {"Bergman", 1}, {"Bogart", 2},  {"Bogart  ", 2}, {"Bogarts", 4},
+    {"Lorre", 5}, {"Rains", 6},   {"Zorro", 7},   {"", 1},         {"bogart", 7},
+  };
+  for (const auto& [value, row] : cases) {
+    SCOPED_TRACE(value);
+    const std::string_view v(value);
+    EXPECT_EQ(q.lowerBound(&StarRow::STAR, v), row);
+    std::size_t walked = 1;
+    while (walked <= q.records() && q.at(walked).STAR < v) ++walked;
+    EXPECT_EQ(walked, row);
+  }
+  EXPECT_EQ(StarQueue().lowerBound(&StarRow::STAR, std::string_view("x")), 1u);
+  // Over many blocks, the rows of a value across a block's end.
+  CategoryQueue big;
+  for (int i = 0; i < 5000; ++i) {
+    big.buffer.CATEGORY = "C" + std::to_string(10000 + i / 3);
+    big.add();
+  }
+  for (int i : {0, 341, 342, 1023, 1666}) {
+    const std::size_t row =
+      big.lowerBound(&CategoryRow::CATEGORY, "C" + std::to_string(10000 + i));
+    EXPECT_EQ(row, static_cast<std::size_t>(3 * i) + 1);
+  }
+  EXPECT_EQ(big.lowerBound(&CategoryRow::CATEGORY, std::string("C2")), 5001u);
+  // A list out of order (a blank row at its end, a row added after it) gives some row.
+  q.buffer.STAR = "";
+  q.add();
+  q.buffer.STAR = "Conte";
+  q.add();
+  for (const char* value : {"Aaron", "Bogart", "Conte", "Zorro", ""})
+    EXPECT_LE(q.lowerBound(&StarRow::STAR, std::string_view(value)), q.records() + 1);
+}
+
 TEST(WorkingList, HundredThousandSortedInserts) {
   AllQueue q;
   // Worst order for an array: every row goes to the front.
