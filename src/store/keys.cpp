@@ -235,7 +235,7 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
 // ---- Walking -------------------------------------------------------------------------------
 
 Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
-                             std::string* record, std::uint16_t* keyLength) {
+                             std::string_view* record, std::uint16_t* keyLength) {
   // A walk steps on from the record it read last: the cursor still stands on it.
   Status st;
   if (walk.valid() && walk.key() == from)
@@ -244,13 +244,21 @@ Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
     st = forward ? walk.findNext(from, found) : walk.findPrevious(from, found);
   if (st.ok() && *found) {
     *keyLength = walk.keyLength();
-    record->assign(walk.record());
+    *record = walk.record();
   }
   return st;
 }
 
 Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool* found,
                               std::string* record, std::uint16_t* keyLength) {
+  std::string_view onPage;
+  Status st = findInKey(k, forward, from, found, &onPage, keyLength);
+  if (st.ok() && *found) record->assign(onPage);
+  return st;
+}
+
+Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool* found,
+                              std::string_view* record, std::uint16_t* keyLength) {
   *found = false;
   if (!validKey(k)) return Status::success();
   const std::string p = keyPrefix(t, static_cast<std::uint8_t>(k));
@@ -262,7 +270,7 @@ Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool
 }
 
 Status Table::Impl::findData(bool forward, const std::string& from, bool* found,
-                             std::string* record, std::uint16_t* keyLength) {
+                             std::string_view* record, std::uint16_t* keyLength) {
   std::string p = prefix;
   p.push_back(static_cast<char>(KindData));
   bool f = false;
@@ -272,13 +280,13 @@ Status Table::Impl::findData(bool forward, const std::string& from, bool* found,
   return Status::success();
 }
 
-Status Table::Impl::lastData(bool* found, std::string* record, std::uint16_t* keyLength) {
+Status Table::Impl::lastData(bool* found, std::string_view* record, std::uint16_t* keyLength) {
   std::string after = prefix;
   after.push_back(static_cast<char>(KindData + 1));
   return findData(false, after, found, record, keyLength);
 }
 
-Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
+Status Table::Impl::candidate(bool forward, bool* found, std::string_view* record,
                               std::uint16_t* keyLength) {
   *found = false;
   switch (mode) {
@@ -296,7 +304,8 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
   case Mode::FromNumber: {
     const std::string k = dataKey(t, pendingNumber);
     bool f = false;
-    Status st = store.findExact(k, &f, record, keyLength);
+    Status st = store.findExact(k, &f, &walkRecord, keyLength);
+    *record = walkRecord;
     if (!st.ok() || f) {
       *found = f;
       return st;
@@ -311,7 +320,8 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
     std::string k = keyPrefix(t, static_cast<std::uint8_t>(seqKey)) + pendingValue;
     if (!duplicates(seqKey)) {
       bool f = false;
-      Status st = store.findExact(k, &f, record, keyLength);
+      Status st = store.findExact(k, &f, &walkRecord, keyLength);
+      *record = walkRecord;
       if (!st.ok() || f) {
         *found = f;
         return st;
@@ -326,7 +336,8 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
     const KeyEntry e = makeEntry(t, static_cast<std::uint8_t>(seqKey), duplicates(seqKey),
                                  pendingValue, pendingNumber);
     bool f = false;
-    Status st = store.findExact(e.key, &f, record, keyLength);
+    Status st = store.findExact(e.key, &f, &walkRecord, keyLength);
+    *record = walkRecord;
     if (!st.ok() || f) {
       *found = f;
       return st;
@@ -355,7 +366,8 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string* record,
     const KeyEntry e =
       makeEntry(t, k, duplicates(seqKey), searchValue(*desc, k, bytes, collation), pendingNumber);
     bool f = false;
-    st = store.findExact(e.key, &f, record, keyLength);
+    st = store.findExact(e.key, &f, &walkRecord, keyLength);
+    *record = walkRecord;
     if (!st.ok() || f) {
       *found = f;
       return st;
@@ -370,7 +382,7 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
                          bool* exists) {
   for (;;) {
     bool found = false;
-    std::string& record = walkRecord;
+    std::string_view record;  // on its page, or in walkRecord: until the next call on the store
     std::uint16_t kl = 0;
     Status st = candidate(forward, &found, &record, &kl);
     if (!st.ok()) return st;
@@ -383,14 +395,15 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
     std::uint32_t r = 0;
     if (viaKey) {
       r = entryRecordNumber(record);
+      entryKey.assign(record.substr(0, kl));  // the entry's page may go with the next read
       bool present = false;
-      st = readNextImage(r, &present);
+      st = readNextImage(r, &present, /*passing=*/true);
       if (!st.ok()) return st;
       const bool toRecordOrder = mode == Mode::FromKey || mode == Mode::KeyThenRecord;
       if (!present) {
         // An entry without its record is passed over: go on from it in key order.
         mode = toRecordOrder ? Mode::KeyThenRecord : Mode::Key;
-        positionRecord.assign(record, 0, kl);
+        positionRecord.swap(entryKey);
         continue;
       }
       if (toRecordOrder) {
@@ -398,14 +411,14 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
         positionRecord = dataKey(t, r);
       } else {
         mode = Mode::Key;
-        positionRecord.assign(record, 0, kl);
+        positionRecord.swap(entryKey);
       }
     } else {
       r = getNumber(record, prefix.size() + 1);
-      st = makeNextImage(std::string_view(record).substr(kl));
+      st = makeNextImage(record.substr(kl));
       if (!st.ok()) return st;
       mode = Mode::Record;
-      positionRecord.assign(record, 0, kl);
+      positionRecord.assign(record.substr(0, kl));
     }
     adoptNextImage(r, buffer);
     return Status::success();

@@ -157,6 +157,7 @@ Status PageStore::locate(Search search, std::string_view key, Page** page, int* 
   *page = nullptr;
   Status st = beginOperation(false);
   if (st.ok()) st = (this->*search)(key, page, index);
+  if (st.ok() && *page) lastLeaf_ = {(*page)->number, (*page)->generation};
   return st;
 }
 

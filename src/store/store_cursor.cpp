@@ -97,6 +97,9 @@ Status StoreCursor::step(bool forward, bool* found) {
     }
     if (path.size() == path_.size()) {
       for (PageStore::Page* q : path) store_->touch(q);
+      // A walk does not come back to the leaf it leaves: that leaf goes first when the cache
+      // drops pages.
+      store_->dropFirst(leaf);
       PageStore::Page* p = nullptr;
       st = store_->stepAside(forward, &p);
       if (!st.ok() || !p) {

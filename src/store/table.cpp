@@ -166,10 +166,11 @@ Status Table::Impl::makeNextImage(std::string_view stored) {
   return Status::success();
 }
 
-Status Table::Impl::readNextImage(std::uint32_t r, bool* found) {
+Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing) {
   std::uint16_t kl = 0;
   Status st = store.findExact(dataKey(t, r), found, &dataRecord, &kl);
   if (!st.ok() || !*found) return st;
+  if (passing) store.dropLastLeafFirst();
   return makeNextImage(std::string_view(dataRecord).substr(kl));
 }
 

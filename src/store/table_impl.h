@@ -54,7 +54,7 @@ struct Table::Impl {
   std::string lastImage;      // record buffer form of the image last read
   // Kept from one read to the next so that reading a record allocates nothing: the store record
   // a walk found, the data record read for it, and the image being made (it becomes lastImage).
-  std::string walkRecord, dataRecord, nextImage;
+  std::string walkRecord, dataRecord, nextImage, entryKey;
 
   Mode mode = Mode::None;
   int seqKey = -1;
@@ -83,8 +83,9 @@ struct Table::Impl {
   // Data records in record buffer form (text converted back from the OEM code page when the
   // table stores OEM text).
   Status readData(std::uint32_t r, bool* found, std::string* image);
-  // Reads data record r into nextImage (record buffer form, length checked).
-  Status readNextImage(std::uint32_t r, bool* found);
+  // Reads data record r into nextImage (record buffer form, length checked). `passing`: a walk
+  // that reads the record once (its page is the first the cache drops).
+  Status readNextImage(std::uint32_t r, bool* found, bool passing = false);
   // Makes the image `stored` (the data of a data record) nextImage: length checked, text
   // converted from the OEM code page when the table stores it.
   Status makeNextImage(std::string_view stored);
@@ -100,17 +101,20 @@ struct Table::Impl {
                     bool append, ChangeLog* log);
 
   // Walking.
-  Status candidate(bool forward, bool* found, std::string* record, std::uint16_t* keyLength);
+  // The record found is on its page or in walkRecord, valid until the next call on the store.
+  Status candidate(bool forward, bool* found, std::string_view* record, std::uint16_t* keyLength);
   Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists);
   // The first store record after `from` (forward) or the last before it, as the store's
   // findNext and findPrevious, stepping on with `walk` when it stands on `from`.
-  Status walkFrom(bool forward, const std::string& from, bool* found, std::string* record,
+  Status walkFrom(bool forward, const std::string& from, bool* found, std::string_view* record,
                   std::uint16_t* keyLength);
+  Status findInKey(int k, bool forward, const std::string& from, bool* found,
+                   std::string_view* record, std::uint16_t* keyLength);
   Status findInKey(int k, bool forward, const std::string& from, bool* found, std::string* record,
                    std::uint16_t* keyLength);
-  Status findData(bool forward, const std::string& from, bool* found, std::string* record,
+  Status findData(bool forward, const std::string& from, bool* found, std::string_view* record,
                   std::uint16_t* keyLength);
-  Status lastData(bool* found, std::string* record, std::uint16_t* keyLength);
+  Status lastData(bool* found, std::string_view* record, std::uint16_t* keyLength);
   Status readInto(std::uint32_t r, std::span<std::uint8_t> buffer);
 
   // Builds the keys listed (key numbers in ascending order) in one pass over the data records.
