@@ -1,6 +1,7 @@
 #include "store/page_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "store/little_endian.h"
@@ -8,10 +9,6 @@
 namespace store {
 namespace {
 
-void append16(std::string* out, std::size_t v) {
-  out->push_back(char(v & 0xFF));
-  out->push_back(char((v >> 8) & 0xFF));
-}
 std::size_t roundUp(std::size_t n) { return (n + 255) / 256 * 256; }
 
 // Reads a base-128 count. false when the input ends inside it or it is absurdly long.
@@ -47,10 +44,33 @@ void putCount(std::uint64_t v, std::string* out) {
   out->push_back(char(v));
 }
 
+namespace {
+
+// The number of leading bytes a and b share, up to limit; eight bytes a step where the host's
+// byte order lets the first difference be read off the words.
+std::size_t sharedPrefix(const char* a, const char* b, std::size_t limit) {
+  std::size_t p = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; p + 8 <= limit; p += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + p, 8);
+      std::memcpy(&y, b + p, 8);
+      if (x != y) return p + std::size_t(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (p < limit && a[p] == b[p]) ++p;
+  return p;
+}
+
+}  // namespace
+
 void packRecords(const std::vector<PageEntry>& records, std::string* out) {
+  std::size_t need = 0;
+  for (const PageEntry& r : records) need += r.bytes.size() + 5;
+  out->reserve(out->size() + need);
   const PageEntry* prev = nullptr;
   for (const PageEntry& r : records) {
-    std::size_t len = r.bytes.size();
+    const std::size_t len = r.bytes.size();
     std::uint8_t flags = 0;
     std::size_t p = 0;
     if (!prev) {
@@ -58,13 +78,22 @@ void packRecords(const std::vector<PageEntry>& records, std::string* out) {
     } else {
       if (len != prev->bytes.size()) flags |= 0x80;
       if (r.keyLength != prev->keyLength) flags |= 0x40;
-      std::size_t limit = std::min<std::size_t>({63, len, prev->bytes.size()});
-      while (p < limit && r.bytes[p] == prev->bytes[p]) ++p;
+      p = sharedPrefix(r.bytes.data(), prev->bytes.data(),
+                       std::min<std::size_t>({63, len, prev->bytes.size()}));
       flags |= std::uint8_t(p);
     }
-    out->push_back(char(flags));
-    if (flags & 0x80) append16(out, len);
-    if (flags & 0x40) append16(out, r.keyLength);
+    char head[5];
+    std::size_t h = 0;
+    head[h++] = char(flags);
+    if (flags & 0x80) {
+      head[h++] = char(len & 0xFF);
+      head[h++] = char((len >> 8) & 0xFF);
+    }
+    if (flags & 0x40) {
+      head[h++] = char(r.keyLength & 0xFF);
+      head[h++] = char((r.keyLength >> 8) & 0xFF);
+    }
+    out->append(head, h);
     out->append(r.bytes, p, len - p);
     prev = &r;
   }
@@ -217,10 +246,12 @@ Status buildImage(int level, const std::vector<PageEntry>& records, std::string*
                   PageImageInfo* info) {
   const bool index = level > 0;
   const std::size_t headerSize = kPageHeaderSize + (index ? 4 * records.size() : 0);
-  std::string packed;
+  // Scratch buffers kept from page to page (a commit builds many images).
+  thread_local std::string packed, compressed;
+  packed.clear();
+  compressed.clear();
   packRecords(records, &packed);
   const std::size_t uncompressed = headerSize + packed.size();
-  std::string compressed;
   bool useCompressed = compressRuns(reinterpret_cast<const std::uint8_t*>(packed.data()),
                                     packed.size(), &compressed) &&
                        roundUp(headerSize + compressed.size()) < roundUp(uncompressed);
