@@ -44,7 +44,15 @@ public:
                     "file length " + std::to_string(report_.fileBytes) + " != data end " +
                       std::to_string(report_.dataEnd));
     }
-    if (h.changeCounter == 0) return;  // an empty store: no root yet
+    if (h.changeCounter == 0) {
+      // An empty store: no root yet, so no page either (a writer would start a new tree and
+      // leave them unreachable).
+      for (int c = 1; c <= kClasses; ++c)
+        if (h.start[c] != h.end[c])
+          return fail(Status::corrupt(CheckSlotUnused),
+                      "region " + std::to_string(c) + " holds pages, but the store has no tree");
+      return;
+    }
     if (!walk()) return;
     // Every slot of every region is used by exactly one reachable page.
     for (int c = 1; c <= kClasses; ++c) {

@@ -89,6 +89,31 @@ TEST(PageDamageTest, ValidFilePassesEverything) {
   EXPECT_GE(testing::pagesOf(bytes).size(), 10u);
 }
 
+// A header whose change counter says "no tree yet" over regions that hold pages: the verifier
+// refuses it, with or without an unfinished journal that a writer settles (counting the header
+// on, so that the tree comes back with whatever damage it has).
+TEST(PageDamageTest, PagesWithoutATreeAreRefused) {
+  Model model;
+  const auto valid = validFile(&model);
+  struct Case {
+    const char* name;
+    bool journal;
+  };
+  for (const Case c : {Case{"counter zero", false}, Case{"counter zero, journal unfinished", true}}) {
+    SCOPED_TRACE(c.name);
+    auto bytes = valid;
+    for (int i = 0; i < 4; ++i) bytes[0x18 + std::size_t(i)] = 0;
+    if (c.journal) bytes[0x0D] = 0x7F;  // the journal would end far beyond the file
+    FaultFileSystem fs;
+    fs.setContents(kPath, bytes);
+    VerifyOptions o;
+    o.atRest = false;
+    const VerifyReport r = verifyPath(fs, kPath, o);
+    EXPECT_EQ(r.status, Status::corrupt(CheckSlotUnused)) << r.message;
+    EXPECT_TRUE(exercise(bytes, nullptr));
+  }
+}
+
 TEST(PageDamageTest, TruncationAtEveryPageBoundary) {
   Model model;
   auto bytes = validFile(&model);
