@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include "frame/dates.h"
+#include "store/page_store.h"
 
 namespace reelcab {
 namespace {
@@ -116,6 +117,8 @@ int runCreate(const Arguments& args, Io& io) {
 
 // ---- list -----------------------------------------------------------------------------------
 
+constexpr std::size_t kListCacheBytes = std::size_t(8) << 20;
+
 int runList(const Arguments& args, Io& io) {
   const Words w = splitWords(args, {"reverse", "all", "json"}, {"key"});
   if (!w.unknown.empty()) return usageFailure(io, "list", w.unknown);
@@ -123,6 +126,10 @@ int runList(const Arguments& args, Io& io) {
   Catalogue cat(w.positional[0]);
   // Read only, denying nothing: the program may hold the file (it denies others only writing).
   if (cat.handle.open(0x40) != 0) return cat.failure(io);
+  // A listing reads every record once: holding the pages it has passed gains nothing, so its
+  // memory stays that of a small cache, however large the file.
+  if (store::PageStore* pages = cat.handle.pageStore())
+    pages->setStoreCacheBytes(kListCacheBytes);
   const bool reverse = w.has("reverse");
   // The header record is the first record in physical order, whatever it holds: the window
   // reads it first and skips it, so it is never an entry.
