@@ -70,7 +70,7 @@ PageStore::Stats PageStore::stats() const {
   s.cachedPages = pages_.size();
   s.changedPages = changedPages_.size();
   s.cleanBytes = cleanBytes_;
-  s.keptImageBytes = imageBytes_;
+  s.keptImageBytes = images_.bytes();
   return s;
 }
 
@@ -287,28 +287,18 @@ void PageStore::evictBeforeLoad() {
 
 void PageStore::keepImage(Page* p) {
   if (!p->imageOnFile() || p->number < 0 || p->image.empty()) return;
-  auto [it, added] = images_.try_emplace(p->number);
-  if (!added) {
-    imageBytes_ -= it->second.bytes.size();
-    imageOrder_.erase(it->second.order);
-  }
-  it->second.bytes = std::move(p->image);
-  imageBytes_ += it->second.bytes.size();
-  it->second.order = imageOrder_.insert(imageOrder_.end(), p->number);
+  images_.keep(p->number, std::move(p->image));
+  p->image = std::string();
   p->hasImage = p->fileImage = false;
 }
 
 void PageStore::forgetImage(std::int64_t number) {
-  auto it = images_.find(number);
-  if (it == images_.end()) return;
-  imageBytes_ -= it->second.bytes.size();
-  imageOrder_.erase(it->second.order);
-  images_.erase(it);
+  images_.take(number);
 }
 
 void PageStore::trimImages() {
-  while (!imageOrder_.empty() && imageBytes_ + cleanBytes_ > cacheBound_)
-    forgetImage(imageOrder_.front());
+  while (!images_.empty() && images_.bytes() + cleanBytes_ > cacheBound_)
+    images_.take(images_.oldest());
 }
 
 void PageStore::addClean(Page* p) {
@@ -384,8 +374,6 @@ void PageStore::dropAll() {
   pages_.clear();
   ++drops_;
   images_.clear();
-  imageOrder_.clear();
-  imageBytes_ = 0;
 }
 
 PageStore::Page* PageStore::newPage(int level) {
@@ -423,17 +411,9 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
   const std::size_t size = std::size_t(c) * kUnit;
   auto page = std::make_unique<Page>();
   std::string& image = page->image;
-  bool fromFile = true;
-  if (auto kept = images_.find(number); kept != images_.end()) {
-    // The image kept when the page left the cache is what the file holds: no read needed.
-    imageBytes_ -= kept->second.bytes.size();
-    imageOrder_.erase(kept->second.order);
-    if (kept->second.bytes.size() == size) {
-      image = std::move(kept->second.bytes);
-      fromFile = false;
-    }
-    images_.erase(kept);
-  }
+  // An image kept when the page left the cache is what the file holds: no read needed.
+  image = images_.take(number);
+  bool fromFile = image.size() != size;
   if (fromFile) {
     image.resize(size);
     Status st = readBlocks(pos, image.data(), size);

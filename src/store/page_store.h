@@ -35,6 +35,7 @@
 
 #include "store/file_header.h"
 #include "store/file_io.h"
+#include "store/kept_images.h"
 #include "store/page_image.h"
 #include "store/store_error.h"
 
@@ -339,16 +340,10 @@ private:
   std::size_t indexBytes_ = 0;       // the part of it in cleanIndex_
   std::size_t cacheBound_;           // the bound in bytes, as it was when the store was made
   std::vector<Page*> changedPages_;  // in the order they were first changed
-  // Images of clean pages dropped from the cache, by page number, oldest first in imageOrder_.
-  // A number has a kept image only while no page of that number is held, and the image is the
-  // page as the file holds it: a page that is changed or moved to the number forgets it.
-  struct KeptImage {
-    std::string bytes;
-    std::list<std::int64_t>::iterator order;
-  };
-  std::unordered_map<std::int64_t, KeptImage> images_;
-  std::list<std::int64_t> imageOrder_;
-  std::size_t imageBytes_ = 0;
+  // Images of clean pages dropped from the cache, by page number, oldest first. A number has a
+  // kept image only while no page of that number is held, and the image is the page as the file
+  // holds it: a page that is changed or moved to the number forgets it.
+  KeptImages images_;
   std::uint64_t useCounter_ = 0;
   std::uint64_t generation_ = 0;     // stamps page contents for cursors
   std::uint64_t modifications_ = 0;  // counts changes to pages
