@@ -99,11 +99,15 @@ void packRecords(const std::vector<PageEntry>& records, std::string* out) {
   }
 }
 
-Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count,
-                     std::vector<PageEntry>* out) {
+namespace {
+
+// Unpacks count records into (*out)[base] on: entries already there are overwritten, their
+// strings' room reused (a page taken back from the cache decodes without allocating), and the
+// vector ends after the last record.
+Status unpackAt(const std::uint8_t* in, std::size_t size, std::size_t count,
+                std::vector<PageEntry>* out, std::size_t base) {
   std::size_t pos = 0;
-  std::size_t base = out->size();
-  out->reserve(base + count);
+  if (out->size() < base + count) out->reserve(base + count);
   for (std::size_t i = 0; i < count; ++i) {
     if (pos >= size) return Status::corrupt(CheckRecordsEnd);
     std::uint8_t flags = in[pos++];
@@ -126,16 +130,28 @@ Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count
     if (keyLen > len) return Status::corrupt(CheckKeyLength);
     if (prev && (p > prev->bytes.size() || p > len)) return Status::corrupt(CheckPackedRecord);
     if (size - pos < len - p) return Status::corrupt(CheckRecordsEnd);
-    PageEntry e;
-    e.bytes.reserve(len);
-    if (p) e.bytes.assign(prev->bytes, 0, p);
-    e.bytes.append(reinterpret_cast<const char*>(in + pos), len - p);
+    if (out->size() == base + i) out->emplace_back();  // room reserved: prev stays valid
+    PageEntry& e = (*out)[base + i];
+    std::string bytes = std::move(e.bytes);
+    e = PageEntry();
+    bytes.reserve(len);
+    if (p) bytes.assign(prev->bytes, 0, p);
+    else bytes.clear();
+    bytes.append(reinterpret_cast<const char*>(in + pos), len - p);
+    e.bytes = std::move(bytes);
     e.keyLength = std::uint16_t(keyLen);
     pos += len - p;
-    out->push_back(std::move(e));
   }
   if (pos != size) return Status::corrupt(CheckRecordsEnd);
+  out->resize(base + count);
   return Status::success();
+}
+
+}  // namespace
+
+Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count,
+                     std::vector<PageEntry>* out) {
+  return unpackAt(in, size, count, out, out->size());
 }
 
 namespace {
@@ -307,7 +323,6 @@ Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t hom
   if (stored < headerSize || uncompressed < stored) return Status::corrupt(CheckPageHeader);
   if (count == 0) return Status::corrupt(CheckEmptyPage);
 
-  records->clear();
   Status st;
   if (stored < uncompressed) {
     // Decoded into a buffer kept for the next page (the decoder writes every byte it hands on).
@@ -315,9 +330,9 @@ Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t hom
     const std::size_t plainSize = uncompressed - headerSize;
     if (plain.size() < plainSize) plain.resize(plainSize);
     st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plainSize);
-    if (st.ok()) st = unpackRecords(plain.data(), plainSize, count, records);
+    if (st.ok()) st = unpackAt(plain.data(), plainSize, count, records, 0);
   } else {
-    st = unpackRecords(image + headerSize, uncompressed - headerSize, count, records);
+    st = unpackAt(image + headerSize, uncompressed - headerSize, count, records, 0);
   }
   if (!st.ok()) return st;
   for (std::size_t i = 0; i < count; ++i) {

@@ -273,7 +273,7 @@ void PageStore::evictBeforeLoad() {
       if (sinceUse * count < 4 * lifetime) break;
     }
     keepImage(p);
-    dropPage(p);
+    spare(p);
   }
   // Index pages, a small part of any tree that every search passes through, have a share of
   // their own and go only when they fill it.
@@ -290,6 +290,19 @@ void PageStore::keepImage(Page* p) {
   images_.keep(p->number, std::move(p->image));
   p->image = std::string();
   p->hasImage = p->fileImage = false;
+}
+
+void PageStore::spare(Page* p) {
+  auto it = pages_.find(p->number);
+  std::unique_ptr<Page> kept;
+  if (!spare_ && it != pages_.end() && it->second.get() == p) kept = std::move(it->second);
+  dropPage(p);
+  if (!kept) return;
+  // Its records keep their room for the next page read.
+  std::vector<PageEntry> records = std::move(kept->records);
+  *kept = Page();
+  kept->records = std::move(records);
+  spare_ = std::move(kept);
 }
 
 void PageStore::forgetImage(std::int64_t number) {
@@ -409,7 +422,7 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
     if (j != journalMap_.end()) pos = j->second;
   }
   const std::size_t size = std::size_t(c) * kUnit;
-  auto page = std::make_unique<Page>();
+  std::unique_ptr<Page> page = spare_ ? std::move(spare_) : std::make_unique<Page>();
   std::string& image = page->image;
   // An image kept when the page left the cache is what the file holds: no read needed.
   image = images_.take(number);

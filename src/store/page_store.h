@@ -241,6 +241,8 @@ private:
   void keepImage(Page* p);
   void forgetImage(std::int64_t number);
   void trimImages();
+  // Drops a clean page from the cache, keeping its object for the next page read (spare_).
+  void spare(Page* p);
   void addClean(Page* p);
   void removeClean(Page* p);
   void dropAll();
@@ -344,6 +346,7 @@ private:
   // kept image only while no page of that number is held, and the image is the page as the file
   // holds it: a page that is changed or moved to the number forgets it.
   KeptImages images_;
+  std::unique_ptr<Page> spare_;  // a dropped page whose records' room the next read reuses
   std::uint64_t useCounter_ = 0;
   std::uint64_t generation_ = 0;     // stamps page contents for cursors
   std::uint64_t modifications_ = 0;  // counts changes to pages
