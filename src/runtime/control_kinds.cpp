@@ -290,7 +290,11 @@ public:
     if (!c.decl.use.bound()) return;
     c.shown = shownText(c.decl.use, c.decl.picture);
     auto* e = edit(c);
-    e->setText(c.shown);
+    // Setting the text the field already holds again would only lay it out and paint it anew;
+    // a field the user typed in (its undo steps), or with a part marked, is set all the same.
+    if (e->text() != c.shown || e->isUndoAvailable() || e->isRedoAvailable() ||
+        e->hasSelectedText())
+      e->setText(c.shown);
     e->setCursorPosition(0);  // a text longer than the field shows its beginning
     e->setModified(false);
   }
@@ -327,6 +331,7 @@ public:
     c.model->setSource(decl.from);
     box->setModel(c.model);
     QObject::connect(c.model, &ListModel::wasReset, &w, [&w, &c] { w.displayQuietly(c); });
+    QObject::connect(c.model, &ListModel::rowsRefreshed, &w, [&w, &c] { w.displayQuietly(c); });
     if (!dropList) {
       const int width = textWidth(decl);
       if (width > 0) box->lineEdit()->setMaxLength(width);
@@ -621,6 +626,19 @@ public:
       w.enqueue(Event::Accepted, number);
     });
     QObject::connect(c.model, &ListModel::wasReset, &w, [&w, &c] { w.restoreRow(c); });
+    // Rows changed in place: the view kept its current row by number. It is put where the
+    // program has it, and shown, as after a reset.
+    QObject::connect(c.model, &ListModel::rowsRefreshed, &w, [&w, &c, v] {
+      if (c.row < 1) {
+        ++w.quiet_;
+        v->selectionModel()->clear();
+        --w.quiet_;
+      }
+      w.restoreRow(c);
+      v->viewport()->update();
+      const QModelIndex current = v->currentIndex();
+      if (current.isValid() && v->isVisible() && v->hasAutoScroll()) v->scrollTo(current);
+    });
     c.widget = v;
   }
   void display(WindowImpl& w, ControlState& c) const override {

@@ -28,6 +28,8 @@ void ListModel::setSource(const ListSource& source) {
 
 void ListModel::reset() {
   resetPending_ = false;
+  wholeList_ = false;
+  clearChanges();
   attach(source_.observedNow ? source_.observedNow() : source_.observed);
   beginResetModel();
   rows_ = source_.valid() ? std::max(0, source_.rows()) : 0;
@@ -37,19 +39,68 @@ void ListModel::reset() {
 
 bool ListModel::refresh() {
   frame::ListBase* now = source_.observedNow ? source_.observedNow() : source_.observed;
-  if (resetPending_ || now == nullptr || now != attached_ || !source_.valid() ||
+  if (now == nullptr || now != attached_ || !source_.valid() ||
       std::max(0, source_.rows()) != rows_) {
     reset();
     return true;
   }
+  if (resetPending_) {
+    update();
+    return true;
+  }
   return false;
+}
+
+void ListModel::update() {
+  frame::ListBase* now = source_.observedNow ? source_.observedNow() : source_.observed;
+  if (wholeList_ || now == nullptr || now != attached_ || !source_.valid() ||
+      std::max(0, source_.rows()) != rows_) {
+    reset();
+    return;
+  }
+  // As many rows as before: the view's rows stand, only what they show may differ. The rows that
+  // may differ are told changed (a row taken out and put back elsewhere moves those between);
+  // the view repaints those it shows.
+  resetPending_ = false;
+  const long long first = std::max<long long>(low_, 0);
+  const long long last = std::min<long long>(high_, rows_ - 1);
+  clearChanges();
+  if (first <= last)
+    emit dataChanged(index(static_cast<int>(first), 0),
+                     index(static_cast<int>(last), columnCount() - 1));
+  emit rowsRefreshed();
+}
+
+// Each change widens the range of rows that may differ. A row inserted at r: the rows from r on
+// move down one, so the range reaches r and takes the moved end of the range along. A row
+// removed at r: the rows after r move up one. Rows between the range and r that did not move
+// join the range, so that all rows after it keep having moved alike.
+void ListModel::beforeInsert(std::size_t row) {
+  const long long r = static_cast<long long>(row) - 1;
+  low_ = std::min(low_, r);
+  high_ = std::max(high_ + 1, r);
+  changed();
+}
+
+void ListModel::beforeRemove(std::size_t row) {
+  const long long r = static_cast<long long>(row) - 1;
+  low_ = std::min(low_, r);
+  high_ = std::max(high_, r) - 1;
+  changed();
+}
+
+void ListModel::rowChanged(std::size_t row) {
+  const long long r = static_cast<long long>(row) - 1;
+  low_ = std::min(low_, r);
+  high_ = std::max(high_, r);
+  changed();
 }
 
 void ListModel::changed() {
   if (resetPending_) return;
   resetPending_ = true;
   QTimer::singleShot(0, this, [this] {
-    if (resetPending_) reset();
+    if (resetPending_) update();
   });
 }
 

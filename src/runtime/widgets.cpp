@@ -77,6 +77,22 @@ void LoadedPicture::draw(QPainter& painter, const QRect& target) const {
 
 // --- ImageView / ImageBox ------------------------------------------------------------------------
 
+ImageBox::Stamp ImageBox::stampOf(const QString& path) {
+  Stamp stamp;
+  // A picture built into the program (":/...") has no file on the disk and never changes.
+  if (path.isEmpty() || path.startsWith(u':')) return stamp;
+  std::error_code error;
+  const std::filesystem::path file(path.toStdU16String());
+  const auto status = std::filesystem::status(file, error);
+  if (error || !std::filesystem::is_regular_file(status)) return stamp;
+  stamp.size = std::filesystem::file_size(file, error);
+  if (error) return {};
+  stamp.time = std::filesystem::last_write_time(file, error);
+  if (error) return {};
+  stamp.exists = true;
+  return stamp;
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   picture_.draw(painter, rect());

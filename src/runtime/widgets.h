@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -57,6 +59,18 @@ public:
   bool scrolls() const { return scrolls_; }
   QString file;   // as given
   QString shown;  // the file actually shown (the missing picture when `file` failed)
+  // What the files `file` and `shown` were on the disk when the picture was loaded: shown again
+  // with both as they were, the picture is kept rather than read and decoded again.
+  struct Stamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp stampOf(const QString& path);
+  bool loaded = false;  // the picture was loaded at least once
+  Stamp fileStamp;
+  Stamp shownStamp;
 
 private:
   ImageView* view_;

@@ -315,12 +315,25 @@ void WindowImpl::applyEnabled() {
 
 void WindowImpl::loadImage(ControlState& c, const QString& file) {
   auto* box = static_cast<ImageBox*>(c.widget.data());
+  // The same file, unchanged on the disk since it was shown (and, when it could not be read,
+  // the same missing picture, also unchanged): the picture shown stays, without a read.
+  const ImageBox::Stamp fileStamp = ImageBox::stampOf(file);
+  const QString fallback = gMissingPicture;
+  if (box->loaded && file == box->file && fileStamp == box->fileStamp &&
+      (box->shown == file ||
+       (box->shown == fallback && ImageBox::stampOf(fallback) == box->shownStamp))) {
+    if (box->scrolls()) box->setPictureSize(c.picture.size());
+    return;
+  }
   box->file = file;
   box->shown = file;
   if (!c.picture.load(file)) {
-    box->shown = gMissingPicture;
-    if (gMissingPicture.isEmpty() || !c.picture.load(gMissingPicture)) box->shown.clear();
+    box->shown = fallback;
+    if (fallback.isEmpty() || !c.picture.load(fallback)) box->shown.clear();
   }
+  box->loaded = true;
+  box->fileStamp = fileStamp;
+  box->shownStamp = ImageBox::stampOf(box->shown);
   box->view()->setPicture(c.picture);
   if (box->scrolls()) box->setPictureSize(c.picture.size());
 }

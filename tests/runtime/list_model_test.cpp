@@ -13,6 +13,10 @@
 #include <QSignalSpy>
 #include <QTreeView>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 void addSorted(frame::CategoryQueue& q, const char* text) {
@@ -162,6 +166,157 @@ TEST(ListModel, ARowJustAddedCanBeSelectedAtOnce) {
       events.emplace_back(window.event(), window.control());
   EXPECT_EQ(events, (std::vector<std::pair<rt::Event, int>>{{rt::Event::NewSelection, 7}}));
   EXPECT_EQ(window.selectedRow(7), 4);
+}
+
+// Changes that leave the list as long as it was reach the view as changed rows, without a reset;
+// every row whose text differs from the model's before lies in the rows told changed. Each case
+// is a series of steps on a list of ten rows: +r a row inserted at r, -r row r removed, =r row r
+// rewritten (rows from 1). A series that changes the length resets the model.
+TEST(ListModel, ChangesThatKeepTheLengthAreToldAsChangedRowsCoveringEveryRowThatDiffers) {
+  struct Case {
+    std::vector<std::string> steps;
+    bool reset;
+  };
+  const std::vector<Case> cases = {
+    {{"-4", "+4"}, false},        // a row rewritten by being taken out and put back in place
+    {{"-2", "+9"}, false},        // moved down: the rows between move up
+    {{"-9", "+2"}, false},        // moved up
+    {{"+1", "-11"}, false},       // a row in at the top, the last one out
+    {{"-10", "+10"}, false},      // the last row
+    {{"=7"}, false},              // rewritten in place
+    {{"-3", "=8", "+5"}, false},  // mixed
+    {{"+6", "+2", "-9", "-1"}, false},
+    {{"-5", "-5", "+1", "+10"}, false},
+    {{"-5"}, true},              // one fewer
+    {{"+3", "+3", "-1"}, true},  // one more
+  };
+  int text = 100;
+  for (const Case& test : cases) {
+    frame::CategoryQueue queue;
+    for (int i = 0; i < 10; ++i) {
+      queue.buffer.CATEGORY = std::to_string(text++);
+      queue.add();
+    }
+    rt::ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    std::vector<QString> before;
+    for (int r = 0; r < model.rowCount(); ++r)
+      before.push_back(model.data(model.index(r, 0)).toString());
+    QSignalSpy resets(&model, &rt::ListModel::wasReset);
+    QSignalSpy refreshed(&model, &rt::ListModel::rowsRefreshed);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    std::string said;
+    for (const std::string& step : test.steps) {
+      said += step + " ";
+      const auto row = static_cast<std::size_t>(std::stoi(step.substr(1)));
+      if (step[0] == '+') {
+        queue.buffer.CATEGORY = std::to_string(text++);
+        ASSERT_TRUE(queue.add(row)) << said;
+      } else if (step[0] == '-') {
+        ASSERT_TRUE(queue.removeRow(row)) << said;
+      } else {
+        ASSERT_TRUE(queue.get(row)) << said;
+        queue.buffer.CATEGORY = std::to_string(text++);
+        ASSERT_TRUE(queue.put()) << said;
+      }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model.rowCount(), static_cast<int>(queue.records())) << said;
+    if (test.reset) {
+      EXPECT_EQ(resets.count(), 1) << said;
+      EXPECT_EQ(refreshed.count(), 0) << said;
+      continue;
+    }
+    EXPECT_EQ(resets.count(), 0) << said;
+    EXPECT_EQ(refreshed.count(), 1) << said;
+    ASSERT_EQ(changed.count(), 1) << said;
+    const int top = changed[0][0].value<QModelIndex>().row();
+    const int bottom = changed[0][1].value<QModelIndex>().row();
+    rt::ListModel fresh;  // the list as a model made now shows it
+    fresh.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    for (int r = 0; r < model.rowCount(); ++r) {
+      const QString now = model.data(model.index(r, 0)).toString();
+      EXPECT_EQ(now, fresh.data(fresh.index(r, 0)).toString()) << said << "row " << r;
+      if (now != before[static_cast<std::size_t>(r)]) {
+        EXPECT_TRUE(top <= r && r <= bottom)
+          << said << "row " << r << " differs outside " << top << ".." << bottom;
+      }
+    }
+  }
+}
+
+// The same with many random series of steps on a longer list.
+TEST(ListModel, RandomSeriesThatKeepTheLengthAreToldAsChangedRowsCoveringEveryRowThatDiffers) {
+  std::mt19937 random(13);
+  int text = 1000;
+  for (int series = 0; series < 300; ++series) {
+    frame::CategoryQueue queue;
+    for (int i = 0; i < 40; ++i) {
+      queue.buffer.CATEGORY = std::to_string(text++);
+      queue.add();
+    }
+    rt::ListModel model;
+    model.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    std::vector<QString> before;
+    for (int r = 0; r < model.rowCount(); ++r)
+      before.push_back(model.data(model.index(r, 0)).toString());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&model, &rt::ListModel::wasReset);
+    // Inserts and removes in a random order, as many of each, and some rewrites.
+    std::vector<char> steps;
+    const int pairs = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < pairs; ++i) steps.insert(steps.end(), {'+', '-'});
+    for (int i = static_cast<int>(random() % 3); i > 0; --i) steps.push_back('=');
+    std::shuffle(steps.begin(), steps.end(), random);
+    for (char step : steps) {
+      const std::size_t n = queue.records();
+      if (step == '+') {
+        queue.buffer.CATEGORY = std::to_string(text++);
+        ASSERT_TRUE(queue.add(1 + random() % (n + 1)));
+      } else if (step == '-') {
+        ASSERT_TRUE(queue.removeRow(1 + random() % n));
+      } else {
+        ASSERT_TRUE(queue.get(1 + random() % n));
+        queue.buffer.CATEGORY = std::to_string(text++);
+        ASSERT_TRUE(queue.put());
+      }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1) << "series " << series;
+    const int top = changed[0][0].value<QModelIndex>().row();
+    const int bottom = changed[0][1].value<QModelIndex>().row();
+    for (int r = 0; r < model.rowCount(); ++r)
+      if (model.data(model.index(r, 0)).toString() != before[static_cast<std::size_t>(r)]) {
+        ASSERT_TRUE(top <= r && r <= bottom) << "series " << series << " row " << r;
+      }
+  }
+}
+
+// A list control whose rows changed in place keeps the program's row selected.
+TEST(ListModel, AListChangedInPlaceKeepsTheProgramsRow) {
+  frame::CategoryQueue queue;
+  for (const char* text : {"Comedy", "Drama", "Horror", "Western"}) addSorted(queue, text);
+  rt::Window window(
+    rt::Layout{.caption = "Categories",
+               .at = {-1, -1, 100, 100},
+               .controls = {{.kind = rt::Kind::List,
+                             .number = 7,
+                             .at = {5, 5, 80, 80},
+                             .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}});
+  window.open();
+  auto* view = window.widget()->findChild<QTreeView*>();
+  ASSERT_NE(view, nullptr);
+  window.selectRow(7, 2);
+  // Drama taken out, Musical put in: row 2 is Horror now, still the row selected.
+  queue.removeRow(2);
+  addSorted(queue, "Musical");
+  window.display(7);
+  EXPECT_EQ(window.selectedRow(7), 2);
+  EXPECT_EQ(window.text(7), "Horror");
+  EXPECT_EQ(view->currentIndex().row(), 1);
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
 }
 
 }  // namespace

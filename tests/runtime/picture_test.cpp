@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
-#include "support/qt_temp_folder.h"
 #include <QTest>
 #include <QWidget>
+#include "support/qt_temp_folder.h"
 
 namespace {
 
@@ -109,6 +109,40 @@ TEST_F(Pictures, BlankOrUnreadableFilesShowTheMissingPicture) {
   rt::setMissingPicture(QString());
   window->setImage(592, path("absent.gif"));
   EXPECT_EQ(window->naturalSize(592), QSize(0, 0));
+}
+
+// The picture shown again from the same file stays as it was only while the file does: a file
+// rewritten, removed or made, or the missing picture replaced, is read again.
+TEST_F(Pictures, AFileShownAgainIsReadAgainWhenItChanged) {
+  const auto save = [&](const char* name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(path(name)));
+  };
+  // Rewritten with other dimensions.
+  window->setImage(592, path("photo.png"));
+  ASSERT_EQ(window->naturalSize(592), unitsOf(60, 40));
+  save("photo.png", 50, 30);
+  window->setImage(592, path("photo.png"));
+  EXPECT_EQ(window->naturalSize(592), unitsOf(50, 30));
+  // Removed: the missing picture; made again: its own.
+  ASSERT_TRUE(QFile::remove(path("photo.png")));
+  window->setImage(592, path("photo.png"));
+  EXPECT_EQ(window->naturalSize(592), unitsOf(30, 20));
+  save("photo.png", 44, 22);
+  window->setImage(592, path("photo.png"));
+  EXPECT_EQ(window->naturalSize(592), unitsOf(44, 22));
+  // The missing picture replaced while it stands for an absent file.
+  window->setImage(592, path("absent.gif"));
+  ASSERT_EQ(window->naturalSize(592), unitsOf(30, 20));
+  save("noimage.png", 36, 24);
+  window->setImage(592, path("absent.gif"));
+  EXPECT_EQ(window->naturalSize(592), unitsOf(36, 24));
+  // Another missing picture named.
+  save("other.png", 12, 8);
+  rt::setMissingPicture(path("other.png"));
+  window->setImage(592, path("absent.gif"));
+  EXPECT_EQ(window->naturalSize(592), unitsOf(12, 8));
 }
 
 TEST_F(Pictures, PaintbrushFilesAreRead) {

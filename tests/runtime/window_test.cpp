@@ -213,6 +213,54 @@ TEST_F(Windows, DisplayShowsVariablesWithoutRaisingEvents) {
   EXPECT_TRUE(drain().empty());
 }
 
+// A field shown again shows its variable's text whatever the user left in it: typed (by the
+// program's scripted input, or key by key with undo steps), marked, or nothing, with the
+// variable changed meanwhile or not.
+TEST_F(Windows, DisplayGivesAFieldItsVariablesTextWhateverTheUserLeftInIt) {
+  enum class Edit { None, Typed, Keys, Marked };
+  struct Case {
+    const char* shown;  // the variable when the field was last shown
+    Edit edit;
+    const char* typed;
+    const char* now;  // the variable when shown again
+  };
+  const Case cases[] = {
+    {"abc", Edit::None, "", "abc"},     {"abc", Edit::None, "", "def"},
+    {"abc", Edit::Typed, "xyz", "abc"}, {"abc", Edit::Typed, "xyz", "def"},
+    {"abc", Edit::Typed, "def", "def"}, {"abc", Edit::Keys, "x", "abc"},
+    {"abc", Edit::Keys, "x", "abcx"},   {"abc", Edit::Marked, "", "abc"},
+  };
+  auto* edit = qobject_cast<QLineEdit*>(window->widget(FIELD2));
+  ASSERT_NE(edit, nullptr);
+  for (const Case& test : cases) {
+    const std::string what = std::string(test.shown) + " / " + test.typed + " / " + test.now;
+    state.field2 = test.shown;
+    window->display();
+    switch (test.edit) {
+    case Edit::None: break;
+    case Edit::Typed: window->type(FIELD2, QString::fromLatin1(test.typed)); break;
+    case Edit::Keys:
+      QApplication::setActiveWindow(window->widget());
+      edit->setFocus();
+      edit->setCursorPosition(edit->text().size());
+      QTest::keyClicks(edit, QString::fromLatin1(test.typed));
+      break;
+    case Edit::Marked: window->selectText(FIELD2, 1, 2); break;
+    }
+    if (test.edit == Edit::Keys)
+      ASSERT_EQ(edit->text(), QString::fromLatin1(test.shown) + test.typed);
+    drain();
+    state.field2 = test.now;
+    window->display();
+    EXPECT_EQ(edit->text(), QString::fromLatin1(test.now)) << what;
+    EXPECT_EQ(edit->cursorPosition(), 0) << what;
+    EXPECT_FALSE(edit->hasSelectedText()) << what;
+    EXPECT_FALSE(edit->isModified()) << what;
+    EXPECT_FALSE(edit->isUndoAvailable()) << what;  // the user's steps end with the display
+  }
+  EXPECT_TRUE(drain().empty());
+}
+
 TEST_F(Windows, DisabledOrHiddenControlsTakeNoInput) {
   window->disable(OKBUTTON, CANCELBUTTON);
   EXPECT_FALSE(window->isEnabled(OKBUTTON));
