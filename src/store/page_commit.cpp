@@ -259,6 +259,12 @@ Status PageStore::checkHeader(bool) {
 // ---------------------------------------------------------------------------------------------
 
 Status PageStore::commit() {
+  if (spoilt()) {
+    // The access lost changes it made (abandonFailed): none of the rest may be committed alone.
+    const Status failure = spoilt_;
+    abandon();
+    return failure;
+  }
   if (!changed_) return Status::success();
   if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
   Status st = lockReaderSlots();

@@ -220,7 +220,7 @@ Status PageStore::beginAccess(bool write) {
 
 Status PageStore::endAccess() {
   Status st;
-  if (changed_) st = commit();
+  if (changed_ || spoilt()) st = commit();
   if (kind_ == SharingKind::Shared) {
     if (slotHeld_) file_->unlock(kLockBase + std::uint64_t(readerSlot_), 1);
     if (writerHeld_) file_->unlock(kWriterByte, 1);
@@ -526,7 +526,13 @@ void PageStore::abandon() {
   journalMap_.clear();
   headerKnown_ = false;
   changed_ = false;
+  spoilt_ = Status::success();
   temporary_ = 0;
+}
+
+void PageStore::abandonFailed(Status failure) {
+  abandon();
+  spoilt_ = failure.ok() ? Status::corrupt(0) : failure;
 }
 
 }  // namespace store

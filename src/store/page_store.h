@@ -113,8 +113,9 @@ public:
   // push out the ones in use.
   void dropLastLeafFirst();
 
-  // A change that fails after it has begun to change pages (a corruption error met half way)
-  // abandons every uncommitted change, so that no half-made change is ever committed.
+  // A change that fails after it has begun to change pages (a corruption error or a failed read
+  // met half way) abandons every uncommitted change (abandonFailed), so that no half-made change
+  // is ever committed.
   //
   // Inserts a store record. REQUIRES: keyLength <= record.size(). The key must not exist
   // (90, CheckDuplicateInsert, otherwise: callers look first); a record longer than 15093 bytes
@@ -168,6 +169,12 @@ public:
   // Forgets every uncommitted change and every cached page; the header is read again at the
   // next access.
   void abandon();
+  // As abandon, for a change that failed half way and could not be taken back: the access's
+  // commit then fails with `failure` (the next commit, or endAccess) and commits nothing, so
+  // that the changes made earlier in the same access (a transaction's) never vanish behind a
+  // commit that reports success. Until then spoilt() is true.
+  void abandonFailed(Status failure);
+  bool spoilt() const { return !spoilt_.ok(); }
   bool changed() const { return changed_; }
 
   // The change counter of the header held in memory, as of the last access (0 before the first).
@@ -325,6 +332,7 @@ private:
   bool headerKnown_ = false;  // header_ is current (read at least once since abandon)
   bool emptyFile_ = false;    // the file had no bytes at the last header check
   bool changed_ = false;
+  Status spoilt_;  // see abandonFailed
   Access access_ = Access::None;
   int readerSlot_ = 0;
   bool slotHeld_ = false;

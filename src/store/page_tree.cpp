@@ -262,9 +262,9 @@ Status PageStore::updateWith(std::string_view record, std::uint16_t keyLength,
 }
 
 // A change that failed half way leaves pages that must never reach the file: forget every
-// uncommitted change (the store is in a corruption state for its caller anyway).
+// uncommitted change, and the commit of the access fails.
 Status PageStore::afterChange(std::uint64_t before, Status st) {
-  if (!st.ok() && modifications_ != before) abandon();
+  if (!st.ok() && modifications_ != before) abandonFailed(st);
   return st;
 }
 

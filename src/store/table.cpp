@@ -97,15 +97,23 @@ Status Table::Impl::update(const std::string& record, std::uint16_t keyLength,
   return st;
 }
 
-void Table::Impl::undo(ChangeLog& log) {
-  for (auto it = log.rbegin(); it != log.rend(); ++it) {
+Status Table::Impl::undo(ChangeLog& log) {
+  Status st;
+  for (auto it = log.rbegin(); it != log.rend() && st.ok(); ++it) {
     switch (it->kind) {
-    case Change::Kind::Inserted: store.remove(it->key); break;
-    case Change::Kind::Removed: store.insert(it->record, it->keyLength); break;
-    case Change::Kind::Updated: store.update(it->record, it->keyLength); break;
+    case Change::Kind::Inserted: st = store.remove(it->key); break;
+    case Change::Kind::Removed: st = store.insert(it->record, it->keyLength); break;
+    case Change::Kind::Updated: st = store.update(it->record, it->keyLength); break;
     }
   }
   log.clear();
+  return st;
+}
+
+Status Table::Impl::failed(ChangeLog& log, Status st) {
+  if (store.spoilt() || !undo(log).ok()) store.abandonFailed(st);
+  log.clear();
+  return st;
 }
 
 Status Table::Impl::removeAll() { return removeWithPrefix(store, prefix); }
@@ -149,10 +157,13 @@ std::string Table::Impl::bufferImage(std::string_view stored) const {
   return image;
 }
 
-Status Table::Impl::readData(std::uint32_t r, bool* found, std::string* image) {
-  std::string record;
+Status Table::Impl::readData(std::uint32_t r, bool* found, std::string* image,
+                             std::string* stored, std::uint16_t* keyLength) {
+  std::string own;
+  std::string& record = stored ? *stored : own;
   std::uint16_t kl = 0;
   Status st = store.findExact(dataKey(t, r), found, &record, &kl);
+  if (keyLength) *keyLength = kl;
   if (!st.ok() || !*found) return st;
   *image = bufferImage(std::string_view(record).substr(kl));
   if (image->size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
@@ -421,13 +432,15 @@ Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool a
   }
   Table::Impl::ChangeLog log;
   st = impl.keysInStep(r, nullptr, buffer.data(), append, &log);
-  if (st.code == DuplicateKey) impl.undo(log);
-  if (!st.ok()) return st;
+  if (!st.ok()) return impl.failed(log, st);
   std::string record = dataRecord(impl, r, buffer);
-  st = impl.store.insertTaking(std::move(record), static_cast<std::uint16_t>(dataKey(impl.t, r).size()));
-  if (!st.ok()) return st;
-  st = impl.writeCounter(KindData, count + 1, mark, nullptr);
-  if (!st.ok()) return st;
+  std::string key = dataKey(impl.t, r);
+  const auto keyLength = static_cast<std::uint16_t>(key.size());
+  st = impl.store.insertTaking(std::move(record), keyLength);
+  if (!st.ok()) return impl.failed(log, st);
+  log.push_back({Table::Impl::Change::Kind::Inserted, std::move(key), {}, 0});
+  st = impl.writeCounter(KindData, count + 1, mark, &log);
+  if (!st.ok()) return impl.failed(log, st);
   impl.current = r;
   impl.lastImage.assign(reinterpret_cast<const char*>(buffer.data()), impl.desc->recordLength);
   return Status::success();
@@ -450,8 +463,9 @@ Status Table::put(ConstBuffer buffer) {
   const std::uint32_t r = impl_->current;
   if (r == 0) return Status::error(RecordNotAvailable);
   bool found = false;
-  std::string stored;
-  Status st = impl_->readData(r, &found, &stored);
+  std::string stored, before;
+  std::uint16_t keyLength = 0;
+  Status st = impl_->readData(r, &found, &stored, &before, &keyLength);
   if (!st.ok()) return st;
   if (!found) return Status::error(RecordNotAvailable);
   const std::string wanted(reinterpret_cast<const char*>(buffer.data()), impl_->desc->recordLength);
@@ -459,12 +473,10 @@ Status Table::put(ConstBuffer buffer) {
   Impl::ChangeLog log;
   st = impl_->keysInStep(r, reinterpret_cast<const std::uint8_t*>(stored.data()), buffer.data(),
                          false, &log);
-  if (st.code == DuplicateKey) impl_->undo(log);
-  if (!st.ok()) return st;
+  if (!st.ok()) return impl_->failed(log, st);
   std::string record = dataRecord(*impl_, r, buffer);
-  st = impl_->store.updateTaking(std::move(record),
-                                 static_cast<std::uint16_t>(dataKey(impl_->t, r).size()));
-  if (!st.ok()) return st;
+  st = impl_->store.updateTaking(std::move(record), keyLength);
+  if (!st.ok()) return impl_->failed(log, st);
   impl_->lastImage = wanted;
   return Status::success();
 }
@@ -473,21 +485,24 @@ Status Table::erase() {
   const std::uint32_t r = impl_->current;
   if (r == 0) return Status::error(RecordNotAvailable);
   bool found = false;
-  std::string stored;
-  Status st = impl_->readData(r, &found, &stored);
+  std::string stored, before;
+  std::uint16_t keyLength = 0;
+  Status st = impl_->readData(r, &found, &stored, &before, &keyLength);
   if (!st.ok()) return st;
   if (!found) return Status::error(RecordNotAvailable);
+  Impl::ChangeLog log;
   st = impl_->keysInStep(r, reinterpret_cast<const std::uint8_t*>(stored.data()), nullptr, false,
-                         nullptr);
-  if (!st.ok()) return st;
-  st = impl_->store.remove(dataKey(impl_->t, r));
-  if (!st.ok()) return st;
+                         &log);
+  if (!st.ok()) return impl_->failed(log, st);
+  st = impl_->store.remove(std::string_view(before).substr(0, keyLength));
+  if (!st.ok()) return impl_->failed(log, st);
+  log.push_back({Impl::Change::Kind::Removed, {}, std::move(before), keyLength});
   std::uint32_t count = 0, mark = 0;
   st = impl_->readCounter(KindData, &found, &count, &mark);
-  if (!st.ok()) return st;
+  if (!st.ok()) return impl_->failed(log, st);
   if (found) {
-    st = impl_->writeCounter(KindData, count ? count - 1 : 0, mark, nullptr);
-    if (!st.ok()) return st;
+    st = impl_->writeCounter(KindData, count ? count - 1 : 0, mark, &log);
+    if (!st.ok()) return impl_->failed(log, st);
   }
   impl_->current = 0;
   return Status::success();

@@ -30,7 +30,8 @@ struct Table::Impl {
     FromNumberInKey,  // pending: record pendingNumber's entry in seqKey
   };
 
-  // One change to the store, kept so that the changes of a refused add or change can be undone.
+  // One change to the store, kept so that the changes of an add, change or delete that fails
+  // half way (a refused key value, a failed read, a full disk) can be taken back.
   struct Change {
     enum class Kind { Inserted, Removed, Updated } kind;
     std::string key;     // Inserted: the key inserted
@@ -71,7 +72,12 @@ struct Table::Impl {
   Status remove(const std::string& record, std::uint16_t keyLength, ChangeLog* log);
   Status update(const std::string& record, std::uint16_t keyLength, const std::string& before,
                 ChangeLog* log);
-  void undo(ChangeLog& log);
+  Status undo(ChangeLog& log);
+  // The end of an add, change or delete that failed with `st` after the changes in `log`: they
+  // are taken back, so that the table is as it was. When that cannot be done (the store dropped
+  // its uncommitted changes already, or a taking back fails too) every uncommitted change is
+  // dropped and the access's commit fails (PageStore::abandonFailed). Returns st.
+  Status failed(ChangeLog& log, Status st);
   // Deletes every store record of the table.
   Status removeAll();
 
@@ -82,7 +88,9 @@ struct Table::Impl {
 
   // Data records in record buffer form (text converted back from the OEM code page when the
   // table stores OEM text).
-  Status readData(std::uint32_t r, bool* found, std::string* image);
+  // stored (may be null): the data record as the store holds it, key included (keyLength long).
+  Status readData(std::uint32_t r, bool* found, std::string* image, std::string* stored = nullptr,
+                  std::uint16_t* keyLength = nullptr);
   // Reads data record r into nextImage (record buffer form, length checked). `passing`: a walk
   // that reads the record once (its page is the first the cache drops).
   Status readNextImage(std::uint32_t r, bool* found, bool passing = false);
@@ -96,7 +104,7 @@ struct Table::Impl {
 
   // Keys in step for record r going from oldImage to newImage (either may be null). With
   // `append`, keys are not touched but their marks lowered. 40 when a unique key refuses the
-  // new value: then the caller undoes the log.
+  // new value. On any failure the caller takes the log back (failed).
   Status keysInStep(std::uint32_t r, const std::uint8_t* oldImage, const std::uint8_t* newImage,
                     bool append, ChangeLog* log);
 

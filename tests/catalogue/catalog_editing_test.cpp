@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -646,6 +647,35 @@ TEST_F(FailingSave, ASaveWhoseAddFailsKeepsTheReplacedVersionLive) {
     EXPECT_EQ(check(), "");
     return;
   }
+}
+
+// Every read after the hold fails in turn, those of the rewrite's key changes and of the add's
+// key inserts included, until none is left to fail. Each failure is told once, the file stays
+// sound and the collector's entries stay live: no key change of a failed rewrite or add is left
+// for the transaction's commit. The last reads are the saved entry's, read again to be shown.
+TEST_F(FailingSave, ASaveThatFailsAtAnyReadAfterTheRewriteBeganKeepsTheFileSound) {
+  std::set<std::string> captions;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n) + " after the hold fails");
+    startOnFailingDisk(kThree);
+    const std::uint32_t alien = records()[0].position;
+    user->step([&](rt::Window& w) {
+      w.type(W::MOV_RATING, "PG");
+      disk.failReadAfterHolding(alien, n);
+    });
+    user->press(W::SAVE);
+    run();
+    const bool failed = disk.failed();
+    disk.reset();
+    const auto boxes = user->shown(rt::Shown::What::Message);
+    ASSERT_EQ(boxes.size(), failed ? 1u : 0u);
+    if (failed) captions.insert(boxes[0].caption.toStdString());
+    EXPECT_EQ(liveTitles(), (std::multiset<std::string>{"Alien", "Brazil", "Casablanca"}));
+    EXPECT_EQ(check(), "");
+    if (!failed) break;
+  }
+  EXPECT_EQ(captions, (std::set<std::string>{"Can't Add Saved Record", "Can't Save Film",
+                                              "Can't Select ReelCabinet"}));
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ TEST(PageDamageTest, ChangeFailingHalfWayIsNeverCommitted) {
   EXPECT_TRUE(s->changed());
   EXPECT_EQ(s->remove(victim->records.back().key()), Status::corrupt(CheckStoredSize));
   EXPECT_FALSE(s->changed()) << "the whole transaction is forgotten";
+  EXPECT_EQ(s->endAccess(), Status::corrupt(CheckStoredSize)) << "and its commit says so";
   EXPECT_STORE_OK(s->endAccess());
   EXPECT_STORE_OK(s->close());
   EXPECT_EQ(fs.contents(kPath), damaged);
