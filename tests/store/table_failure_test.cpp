@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,8 @@ struct Case {
   bool transaction;
   Fault fault;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TableFailureCase : public TableFailure, public ::testing::WithParamInterface<Case> {};
 
