@@ -124,14 +124,19 @@ struct Figures {
 Figures gFigures;
 
 // Entries, not rows: in star order an entry has a row for each of its stars. An entry without a
-// title is not kept (the catalogue's next opening removes it), so it is not counted.
+// title is not kept (the catalogue's next opening removes it), so it is not counted. Its row's
+// title key is blank (a pending new entry) or starts with the bracket of its star, " (Star)";
+// a title that itself starts with a bracket, such as "(untitled)", is a title like any other
+// (its key is "(untitled) (Star)"), and reelcab lists its entry.
+bool untitledKey(std::string_view key) {
+  key = frame::trimRight(key);
+  return key.empty() || key.starts_with(" (");
+}
 std::set<long> titledEntries() {
   std::set<long> pointers;
   for (std::size_t i = 1; i <= frame::ALLQUEUE.records(); ++i) {
     frame::ALLQUEUE.get(i);
-    const std::string_view key = frame::trimRight(frame::ALLQUEUE.buffer.TITLEKEY.view());
-    const std::size_t first = key.find_first_not_of(' ');
-    if (first == std::string_view::npos || key[first] == '(') continue;
+    if (untitledKey(frame::ALLQUEUE.buffer.TITLEKEY.view())) continue;
     pointers.insert(frame::ALLQUEUE.buffer.POINTER);
   }
   return pointers;
