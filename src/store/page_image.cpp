@@ -101,50 +101,155 @@ void packRecords(const std::vector<PageEntry>& records, std::string* out) {
 
 namespace {
 
+// The packed records' bytes as they stand in a page that is not compressed.
+class PlainBytes {
+public:
+  PlainBytes(const std::uint8_t* in, std::size_t size) : in_(in), size_(size) {}
+  std::size_t left() const { return size_ - pos_; }
+  // REQUIRES: left() >= 1.
+  bool byte(std::uint8_t* b) {
+    *b = in_[pos_++];
+    return true;
+  }
+  // REQUIRES: left() >= n.
+  bool copy(char* out, std::size_t n) {
+    if (n) std::memcpy(out, in_ + pos_, n);
+    pos_ += n;
+    return true;
+  }
+
+private:
+  const std::uint8_t* in_;
+  std::size_t size_, pos_ = 0;
+};
+
+// The packed records' bytes of a compressed page, decoded as they are taken: a record's bytes
+// are written once, straight into the record. The counts are read and checked in the same
+// order and against the same bounds as decompressRuns; false when one of them fails (the
+// caller then decodes the page the plain way to name the failure).
+class RunBytes {
+public:
+  RunBytes(const std::uint8_t* in, std::size_t n, std::size_t outSize)
+      : in_(in), n_(n), outSize_(outSize) {}
+  std::size_t left() const { return outSize_ - taken_; }
+  bool byte(std::uint8_t* b) {
+    char c;
+    if (!copy(&c, 1)) return false;
+    *b = std::uint8_t(c);
+    return true;
+  }
+  // REQUIRES: left() >= n.
+  bool copy(char* out, std::size_t n) {
+    while (n) {
+      if (literal_ == 0 && repeat_ == 0 && !next()) return false;
+      if (literal_) {
+        const std::size_t k = std::min<std::size_t>(literal_, n);
+        std::memcpy(out, in_ + pos_, k);
+        last_ = in_[pos_ + k - 1];
+        pos_ += k;
+        literal_ -= k;
+        out += k;
+        n -= k;
+        taken_ += k;
+      } else {
+        const std::size_t k = std::min<std::size_t>(repeat_, n);
+        std::memset(out, last_, k);
+        repeat_ -= k;
+        out += k;
+        n -= k;
+        taken_ += k;
+      }
+    }
+    return true;
+  }
+
+private:
+  // Reads the next literal count, or the repeat count after a literal, as decompressRuns does.
+  bool next() {
+    for (;;) {
+      if (produced_ >= outSize_) return false;
+      std::uint64_t v;
+      if (wantLiteral_) {
+        if (!getCount(in_, n_, &pos_, &v)) return false;
+        if (v > outSize_ - produced_ || v > n_ - pos_) return false;
+        produced_ += v;
+        literal_ = v;
+        wantLiteral_ = false;
+        if (produced_ == outSize_) return v != 0;
+        if (v) return true;
+      } else {
+        if (!getCount(in_, n_, &pos_, &v)) return false;
+        if (v > outSize_ - produced_) return false;
+        if (v > 0 && produced_ == 0) return false;
+        produced_ += v;
+        repeat_ = v;
+        wantLiteral_ = true;
+        if (v) return true;
+      }
+    }
+  }
+
+  const std::uint8_t* in_;
+  std::size_t n_, outSize_;
+  std::size_t pos_ = 0;       // in the input
+  std::size_t produced_ = 0;  // bytes the counts read so far stand for
+  std::size_t taken_ = 0;     // bytes handed on
+  std::uint64_t literal_ = 0, repeat_ = 0;
+  std::uint8_t last_ = 0;
+  bool wantLiteral_ = true;
+};
+
 // Unpacks count records into (*out)[base] on: entries already there are overwritten, their
 // strings' room reused (a page taken back from the cache decodes without allocating), and the
-// vector ends after the last record.
-Status unpackAt(const std::uint8_t* in, std::size_t size, std::size_t count,
-                std::vector<PageEntry>* out, std::size_t base) {
-  std::size_t pos = 0;
+// vector ends after the last record. false from the source's byte or copy is CheckRecordsEnd
+// here; the compressed page's caller decodes again to name the failure.
+template <class Source>
+Status unpackAt(Source& in, std::size_t count, std::vector<PageEntry>* out, std::size_t base) {
   if (out->size() < base + count) out->reserve(base + count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (pos >= size) return Status::corrupt(CheckRecordsEnd);
-    std::uint8_t flags = in[pos++];
+    std::uint8_t flags;
+    if (in.left() < 1 || !in.byte(&flags)) return Status::corrupt(CheckRecordsEnd);
     std::size_t p = flags & 0x3F;
     const PageEntry* prev = i ? &(*out)[base + i - 1] : nullptr;
     if (!prev && (flags & 0xC0) != 0xC0) return Status::corrupt(CheckFirstRecordFlags);
     if (!prev && p != 0) return Status::corrupt(CheckFirstRecordFlags);
     std::size_t len = prev ? prev->bytes.size() : 0;
     std::size_t keyLen = prev ? prev->keyLength : 0;
+    std::uint8_t two[2];
     if (flags & 0x80) {
-      if (size - pos < 2) return Status::corrupt(CheckRecordsEnd);
-      len = get16(in + pos);
-      pos += 2;
+      if (in.left() < 2 || !in.byte(&two[0]) || !in.byte(&two[1]))
+        return Status::corrupt(CheckRecordsEnd);
+      len = get16(two);
     }
     if (flags & 0x40) {
-      if (size - pos < 2) return Status::corrupt(CheckRecordsEnd);
-      keyLen = get16(in + pos);
-      pos += 2;
+      if (in.left() < 2 || !in.byte(&two[0]) || !in.byte(&two[1]))
+        return Status::corrupt(CheckRecordsEnd);
+      keyLen = get16(two);
     }
     if (keyLen > len) return Status::corrupt(CheckKeyLength);
     if (prev && (p > prev->bytes.size() || p > len)) return Status::corrupt(CheckPackedRecord);
-    if (size - pos < len - p) return Status::corrupt(CheckRecordsEnd);
+    if (in.left() < len - p) return Status::corrupt(CheckRecordsEnd);
     if (out->size() == base + i) out->emplace_back();  // room reserved: prev stays valid
     PageEntry& e = (*out)[base + i];
     std::string bytes = std::move(e.bytes);
     e = PageEntry();
-    bytes.reserve(len);
-    if (p) bytes.assign(prev->bytes, 0, p);
-    else bytes.clear();
-    bytes.append(reinterpret_cast<const char*>(in + pos), len - p);
+    // Sized first (only bytes beyond the old length are cleared), then written over.
+    bytes.resize(len);
+    if (p) std::memcpy(bytes.data(), prev->bytes.data(), p);
+    const bool whole = in.copy(bytes.data() + p, len - p);
     e.bytes = std::move(bytes);
     e.keyLength = std::uint16_t(keyLen);
-    pos += len - p;
+    if (!whole) return Status::corrupt(CheckRecordsEnd);
   }
-  if (pos != size) return Status::corrupt(CheckRecordsEnd);
+  if (in.left() != 0) return Status::corrupt(CheckRecordsEnd);
   out->resize(base + count);
   return Status::success();
+}
+
+Status unpackAt(const std::uint8_t* in, std::size_t size, std::size_t count,
+                std::vector<PageEntry>* out, std::size_t base) {
+  PlainBytes source(in, size);
+  return unpackAt(source, count, out, base);
 }
 
 }  // namespace
@@ -325,12 +430,18 @@ Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t hom
 
   Status st;
   if (stored < uncompressed) {
-    // Decoded into a buffer kept for the next page (the decoder writes every byte it hands on).
-    thread_local std::vector<std::uint8_t> plain;
+    // Decoded as the records are unpacked, straight into them. A page that fails is decoded
+    // again the plain way (into a buffer kept for the next time), so that it fails with the
+    // first fault of its runs before any fault of its records, as it always has.
     const std::size_t plainSize = uncompressed - headerSize;
-    if (plain.size() < plainSize) plain.resize(plainSize);
-    st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plainSize);
-    if (st.ok()) st = unpackAt(plain.data(), plainSize, count, records, 0);
+    RunBytes source(image + headerSize, stored - headerSize, plainSize);
+    st = unpackAt(source, count, records, 0);
+    if (!st.ok()) {
+      thread_local std::vector<std::uint8_t> plain;
+      if (plain.size() < plainSize) plain.resize(plainSize);
+      st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plainSize);
+      if (st.ok()) st = unpackAt(plain.data(), plainSize, count, records, 0);
+    }
   } else {
     st = unpackAt(image + headerSize, uncompressed - headerSize, count, records, 0);
   }
