@@ -36,15 +36,18 @@ bool isOemText(const FieldDescription& f) {
 
 // Passes every byte of the text that the record's text fields hold (a PString's length byte
 // excepted) through recode, one code page to the other.
-void recodeText(const TableDescription& desc, std::string* image,
+void recodeText(const TableDescription& desc, std::uint8_t* image,
                 std::uint8_t (*recode)(std::uint8_t)) {
   for (const auto& f : desc.fields) {
     if (!isOemText(f)) continue;
     const std::size_t from = f.offset + (f.type == FieldType::PString ? 1 : 0);
-    for (std::size_t i = from; i < f.offset + f.size; ++i) {
-      (*image)[i] = static_cast<char>(recode(static_cast<std::uint8_t>((*image)[i])));
-    }
+    for (std::size_t i = from; i < f.offset + f.size; ++i) image[i] = recode(image[i]);
   }
+}
+
+void recodeText(const TableDescription& desc, std::string* image,
+                std::uint8_t (*recode)(std::uint8_t)) {
+  recodeText(desc, reinterpret_cast<std::uint8_t*>(image->data()), recode);
 }
 
 // Deletes every record whose key begins with `prefix`, from the last one backwards.
@@ -172,8 +175,7 @@ Status Table::Impl::readData(std::uint32_t r, bool* found, std::string* image,
 
 Status Table::Impl::makeNextImage(std::string_view stored) {
   if (stored.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
-  nextImage.assign(stored);
-  if (collation.oem) recodeText(*desc, &nextImage, oemToWindows);
+  nextStored = stored;
   return Status::success();
 }
 
@@ -186,8 +188,19 @@ Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing) {
 }
 
 void Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer) {
-  std::memcpy(buffer.data(), nextImage.data(), nextImage.size());
-  lastImage.swap(nextImage);
+  const std::size_t length = desc->recordLength;
+  std::memcpy(buffer.data(), nextStored.data(), length);
+  nextStored = {};
+  if (collation.oem) recodeText(*desc, buffer.data(), oemToWindows);
+  // Only the fields the keys are made of: a whole record is 14 KB for a catalogue's films.
+  lastImage.resize(length);
+  for (const auto& key : desc->keys) {
+    for (const auto& c : key.components) {
+      const auto& f = desc->fields[c.field];
+      if (f.offset + f.size <= length)
+        std::memcpy(lastImage.data() + f.offset, buffer.data() + f.offset, f.size);
+    }
+  }
   current = r;
 }
 

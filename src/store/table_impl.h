@@ -52,10 +52,14 @@ struct Table::Impl {
   Collation collation;
 
   std::uint32_t current = 0;  // record last read, added or changed
-  std::string lastImage;      // record buffer form of the image last read
+  // The record last read, added or changed, in record buffer form, for the position in a key's
+  // order (Table::position). A read keeps only the bytes of the keys' fields up to date.
+  std::string lastImage;
   // Kept from one read to the next so that reading a record allocates nothing: the store record
-  // a walk found, the data record read for it, and the image being made (it becomes lastImage).
-  std::string walkRecord, dataRecord, nextImage, entryKey;
+  // a walk found, the data record read for it.
+  std::string walkRecord, dataRecord, entryKey;
+  // The data of the record being read (on its page, or in dataRecord), until adoptNextImage.
+  std::string_view nextStored;
 
   Mode mode = Mode::None;
   int seqKey = -1;
@@ -91,13 +95,14 @@ struct Table::Impl {
   // stored (may be null): the data record as the store holds it, key included (keyLength long).
   Status readData(std::uint32_t r, bool* found, std::string* image, std::string* stored = nullptr,
                   std::uint16_t* keyLength = nullptr);
-  // Reads data record r into nextImage (record buffer form, length checked). `passing`: a walk
+  // Reads data record r and makes it the next image (length checked). `passing`: a walk
   // that reads the record once (its page is the first the cache drops).
   Status readNextImage(std::uint32_t r, bool* found, bool passing = false);
-  // Makes the image `stored` (the data of a data record) nextImage: length checked, text
-  // converted from the OEM code page when the table stores it.
+  // Makes `stored` (the data of a data record) the next image, length checked. It must stay
+  // where it is (no call on the store) until adoptNextImage.
   Status makeNextImage(std::string_view stored);
-  // nextImage becomes the current record r: copied into buffer and kept as lastImage.
+  // The next image becomes the current record r: copied into buffer, text converted from the
+  // OEM code page when the table stores it, its keys' fields kept in lastImage.
   void adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer);
   std::string storedImage(std::span<const std::uint8_t> buffer) const;
   std::string bufferImage(std::string_view stored) const;

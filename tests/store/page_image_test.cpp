@@ -299,5 +299,129 @@ TEST(ImageTest, RefusesDamagedImages) {
             Status::corrupt(CheckImageTooLarge));
 }
 
+// Leaf records for a compressed page: keys in order, data of blanks and noise in runs that
+// straddle records (a record ending in blanks, the next beginning with them), lengths from a
+// few bytes to a catalogue record's 14 KB, some sharing long prefixes with the record before.
+std::vector<PageEntry> runRecords(std::mt19937& rng, std::size_t count, std::size_t maxLength) {
+  std::vector<PageEntry> recs{PageEntry{}};
+  std::string previous;
+  for (std::size_t i = 1; i < count; ++i) {
+    std::string key = "k" + std::to_string(1000 + i);
+    std::string data;
+    const std::size_t length = rng() % maxLength;
+    if (rng() % 3 == 0 && !previous.empty()) data = previous.substr(0, rng() % previous.size());
+    while (data.size() < length) {
+      if (rng() % 2) {
+        data.append(rng() % 300 + 4, rng() % 4 ? ' ' : '\0');
+      } else {
+        for (std::size_t n = rng() % 40 + 1; n; --n) data.push_back(char('a' + rng() % 26));
+      }
+    }
+    data.resize(length);
+    previous = data;
+    recs.push_back(PageEntry{key + data, std::uint16_t(key.size()), 0});
+  }
+  return recs;
+}
+
+void expectSameRecords(const std::vector<PageEntry>& got, const std::vector<PageEntry>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].bytes, want[i].bytes);
+    EXPECT_EQ(got[i].keyLength, want[i].keyLength);
+  }
+}
+
+TEST(ImageTest, CompressedPagesDecodeIntoRecordsAlreadyHeld) {
+  // One vector of records is decoded into again and again, as the cache does with the object of
+  // a page it dropped: records longer and shorter than the ones held, more and fewer of them.
+  struct Case {
+    const char* name;
+    std::size_t count, maxLength;
+  };
+  const Case cases[] = {
+    {"two records, the second up to 14 KB", 2, 14000},
+    {"a few records of a few KB", 6, 4000},
+    {"many short records", 120, 60},
+    {"a single empty-key record", 1, 1},
+  };
+  std::mt19937 rng(18);
+  std::vector<PageEntry> held;
+  for (int round = 0; round < 40; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      const auto recs = runRecords(rng, c.count, c.maxLength);
+      std::string image;
+      PageImageInfo info;
+      ASSERT_TRUE(buildImage(0, recs, &image, &info).ok());
+      if (!info.compressed) continue;
+      int level = -1;
+      ASSERT_TRUE(parseImage(u8(image), image.size(), 0, &level, &held).ok());
+      EXPECT_EQ(level, 0);
+      expectSameRecords(held, recs);
+    }
+  }
+}
+
+// What the page's records decode to the long way: the whole run-length stream first, then the
+// records, then their order.
+Status decodeLongWay(const std::string& image, std::vector<PageEntry>* out) {
+  auto field = [&](std::size_t at) { return std::size_t(u8(image)[at] | u8(image)[at + 1] << 8); };
+  const std::size_t stored = field(4);
+  const std::size_t plainSize = field(6) - kPageHeaderSize;
+  const std::size_t count = field(10);
+  std::string plain(plainSize, '\0');
+  Status st = decompressRuns(u8(image) + kPageHeaderSize, stored - kPageHeaderSize,
+                             reinterpret_cast<std::uint8_t*>(plain.data()), plainSize);
+  if (!st.ok()) return st;
+  st = unpackRecords(u8(plain), plainSize, count, out);
+  if (!st.ok()) return st;
+  for (std::size_t i = 1; i < out->size(); ++i)
+    if (compareKeys((*out)[i - 1].key(), (*out)[i].key()) >= 0)
+      return Status::corrupt(CheckRecordOrder);
+  return Status::success();
+}
+
+TEST(ImageTest, DamagedCompressedPagesFailWithTheFirstFaultOfTheirRunsThenRecords) {
+  // Bytes of the compressed body changed at random: counts that run past the page or past the
+  // records' length, flags and lengths that make a record end beyond the rest. The page must
+  // fail with the check the long way names (a fault of the runs before one of the records) or
+  // decode to what the long way gives, into fresh records and into records already held.
+  std::mt19937 rng(1818);
+  std::vector<PageEntry> held = runRecords(rng, 8, 3000);
+  int failures = 0, decoded = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const bool large = trial % 2;  // records of a catalogue's size, or short ones
+    const auto recs = runRecords(rng, 1 + rng() % (large ? 4 : 12), large ? 14000 : 400);
+    std::string image;
+    PageImageInfo info;
+    ASSERT_TRUE(buildImage(0, recs, &image, &info).ok());
+    if (!info.compressed) continue;
+    for (int n = 1 + rng() % 3; n; --n) {
+      const std::size_t at = kPageHeaderSize + rng() % (info.storedSize - kPageHeaderSize);
+      image[at] = char(rng() % 4 ? rng() : image[at] ^ 0x80);
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<PageEntry> want;
+    const Status expected = decodeLongWay(image, &want);
+    std::vector<PageEntry> fresh;
+    int level = -1;
+    const Status intoFresh = parseImage(u8(image), image.size(), 0, &level, &fresh);
+    ASSERT_EQ(intoFresh, expected);
+    ASSERT_EQ(parseImage(u8(image), image.size(), 0, &level, &held), expected);
+    if (expected.ok()) {
+      expectSameRecords(fresh, want);
+      expectSameRecords(held, want);
+      ++decoded;
+    } else {
+      ++failures;
+    }
+  }
+  // Both outcomes were reached, the failures through many kinds of damage.
+  EXPECT_GT(failures, 500);
+  EXPECT_GT(decoded, 50);
+}
+
 }  // namespace
 }  // namespace store
