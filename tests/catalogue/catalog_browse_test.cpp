@@ -12,6 +12,8 @@
 #include "runtime/window.h"
 #include "store/table_handle.h"
 
+#include "example_catalogue_fixture.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -106,33 +108,16 @@ const std::vector<Entry> kFilms = {
 };
 
 // Every test has its own settings and data folders; the program works in the data folder.
-class CatalogBrowse : public ::testing::Test {
+class CatalogBrowse : public cattest::FirstStartTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-      saved.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                 ? std::optional<QByteArray>(qgetenv(name))
-                                 : std::nullopt);
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-    data = QDir(home.path()).filePath("data");
-    ASSERT_TRUE(QDir().mkpath(data));
-    previous = QDir::currentPath();
-    QDir::setCurrent(data);
-    frame::resetProgramState();
+    FirstStartTest::SetUp();
+    if (HasFatalFailure()) return;
     user.emplace();
   }
   void TearDown() override {
     user.reset();
-    frame::resetProgramState();
-    QDir::setCurrent(previous);
-    for (const auto& [name, value] : saved) {
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
-    }
+    FirstStartTest::TearDown();
   }
 
   std::string path(const char* name) const { return QDir(data).filePath(name).toStdString(); }
@@ -164,11 +149,7 @@ protected:
 
   std::vector<rt::Shown> messages() const { return user->shown(rt::Shown::What::Message); }
 
-  testsupport::QtTempFolder home;
-  QString data;
-  QString previous;
   std::optional<rt::Responder> user;
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };
 
 // --- start-up -------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "runtime/responder.h"
 #include "runtime/window.h"
 
+#include "example_catalogue_fixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -34,37 +36,7 @@ using catalogue::CatalogWindow;
 using W = CatalogWindow;
 
 // Its own settings and data folders, the example catalogue in place, as at a first start.
-class CatalogKeyboard : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-      saved_.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                  ? std::optional<QByteArray>(qgetenv(name))
-                                  : std::nullopt);
-    qputenv("XDG_CONFIG_HOME", QDir(home_.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home_.path()).filePath("data").toUtf8());
-    ASSERT_TRUE(QDir().mkpath(QDir(home_.path()).filePath("data")));
-    previous_ = QDir::currentPath();
-    QDir::setCurrent(QDir(home_.path()).filePath("data"));
-    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
-    frame::resetProgramState();
-  }
-  void TearDown() override {
-    frame::resetProgramState();
-    QDir::setCurrent(previous_);
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
-    }
-  }
-
-  testsupport::QtTempFolder home_;
-  QString previous_;
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
-};
+class CatalogKeyboard : public cattest::ExampleCatalogueTest {};
 
 int controlOf(const QWidget* w) {
   for (; w; w = w->parentWidget()) {

@@ -24,7 +24,8 @@
 
 namespace cattest {
 
-class ExampleCatalogueTest : public ::testing::Test {
+// A first start: its own empty settings and data folders, the program working in the data folder.
+class FirstStartTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(home.isValid());
@@ -34,10 +35,10 @@ protected:
                                  : std::nullopt);
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-    ASSERT_TRUE(QDir().mkpath(QDir(home.path()).filePath("data")));
+    data = QDir(home.path()).filePath("data");
+    ASSERT_TRUE(QDir().mkpath(data));
     previousDirectory = QDir::currentPath();
-    QDir::setCurrent(QDir(home.path()).filePath("data"));
-    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
+    QDir::setCurrent(data);
     frame::resetProgramState();
   }
   void TearDown() override {
@@ -49,6 +50,21 @@ protected:
       else
         qunsetenv(name);
     }
+  }
+
+  testsupport::QtTempFolder home;
+  QString data;  // the data folder, also the working folder
+  QString previousDirectory;
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+};
+
+// The first start with the example catalogue in the data folder.
+class ExampleCatalogueTest : public FirstStartTest {
+protected:
+  void SetUp() override {
+    FirstStartTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(program::installExampleCatalogue(QDir::currentPath()));
   }
 
   // Writes the settings file with the given "[section]" / "key=value" lines.
@@ -72,10 +88,6 @@ protected:
     use(window, user);
     window.CLOSEDOWN();
   }
-
-  testsupport::QtTempFolder home;
-  QString previousDirectory;
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
 };
 
 }  // namespace cattest
