@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,29 @@ void inChildren(benchmark::State& state, const char* failure, Work work) {
 
 double fileMiB(const std::string& path) { return double(fs::file_size(path)) / (1024.0 * 1024.0); }
 
+// Runs a program of its own once an iteration (after `before`, untimed, if given); the children's
+// peak goes into the counters.
+void programRuns(benchmark::State& state, const std::vector<std::string>& argv,
+                 const std::string& input, const char* failure,
+                 const std::function<void()>& before = nullptr) {
+  Peak peak;
+  peak.baseKiB = 0;  // a program of its own
+  for (auto _ : state) {
+    if (before) {
+      state.PauseTiming();
+      before();
+      state.ResumeTiming();
+    }
+    const ChildRun run = program(argv, input);
+    if (!run.ok) {
+      state.SkipWithError(failure);
+      break;
+    }
+    peak.add(run);
+  }
+  peak.report(state);
+}
+
 std::string catalogueFor(long entries) {
   return (scratch().path / ("films" + std::to_string(entries) + ".FLM")).string();
 }
@@ -302,20 +326,8 @@ void SqliteImport(benchmark::State& state) {
   ensureFile(entries);
   const std::string db = (scratch().path / "import.db").string();
   const std::string script = sqliteImportScript(entries);
-  Peak peak;
-  peak.baseKiB = 0;  // a program of its own
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(db);
-    state.ResumeTiming();
-    const ChildRun run = program({"sqlite3", db}, script);
-    if (!run.ok) {
-      state.SkipWithError("the sqlite3 shell failed (is it installed?)");
-      break;
-    }
-    peak.add(run);
-  }
-  peak.report(state);
+  programRuns(state, {"sqlite3", db}, script, "the sqlite3 shell failed (is it installed?)",
+              [&] { fs::remove(db); });
   state.counters["file_MiB"] = fs::exists(db) ? fileMiB(db) : 0.0;
   perEntry(state, entries);
   fs::remove(db);
@@ -337,17 +349,7 @@ void ReelcabListJson(benchmark::State& state) {
   ensureCatalogue(entries);
   std::vector<std::string> argv = {REELCAB_PATH, "list", catalogueFor(entries), "--json"};
   if (state.range(1)) argv.insert(argv.end(), {"--key", "MOV:TITLEKEYKEY"});
-  Peak peak;
-  peak.baseKiB = 0;
-  for (auto _ : state) {
-    const ChildRun run = program(argv, "/dev/null");
-    if (!run.ok) {
-      state.SkipWithError("reelcab list failed");
-      break;
-    }
-    peak.add(run);
-  }
-  peak.report(state);
+  programRuns(state, argv, "/dev/null", "reelcab list failed");
   perEntry(state, entries);
 }
 
@@ -359,17 +361,8 @@ void SqliteJson(benchmark::State& state) {
                      " OR star1 <> '' ORDER BY title COLLATE NOCASE, category COLLATE NOCASE,"
                      " star1 COLLATE NOCASE"
                    : "SELECT rowid, * FROM films";
-  Peak peak;
-  peak.baseKiB = 0;
-  for (auto _ : state) {
-    const ChildRun run = program({"sqlite3", "-json", sqliteFor(entries), query}, "/dev/null");
-    if (!run.ok) {
-      state.SkipWithError("the sqlite3 shell failed (is it installed?)");
-      break;
-    }
-    peak.add(run);
-  }
-  peak.report(state);
+  programRuns(state, {"sqlite3", "-json", sqliteFor(entries), query}, "/dev/null",
+              "the sqlite3 shell failed (is it installed?)");
   perEntry(state, entries);
 }
 
