@@ -581,6 +581,19 @@ protected:
     store::PageStore::setCacheBytes(0);
     startWindow();
   }
+  // On a new window over Alien, Brazil and Casablanca: a rating typed into Alien and saved, the
+  // n-th read after Alien's hold failing. Returns Alien's position before the save.
+  std::uint32_t saveFailingRead(int n) {
+    startOnFailingDisk(kThree);
+    const std::uint32_t alien = records()[0].position;
+    user->step([&](rt::Window& w) {
+      w.type(W::MOV_RATING, "PG");
+      disk.failReadAfterHolding(alien, n);
+    });
+    user->press(W::SAVE);
+    run();
+    return alien;
+  }
 
   FailingDisk disk;
   std::size_t cacheBytes = store::PageStore::cacheBytes();
@@ -595,14 +608,7 @@ protected:
 TEST_F(FailingSave, ASaveWhoseAddFailsKeepsTheReplacedVersionLive) {
   for (int n = 1;; ++n) {
     SCOPED_TRACE("read " + std::to_string(n) + " after the hold fails");
-    startOnFailingDisk(kThree);
-    const std::uint32_t alien = records()[0].position;
-    user->step([&](rt::Window& w) {
-      w.type(W::MOV_RATING, "PG");
-      disk.failReadAfterHolding(alien, n);
-    });
-    user->press(W::SAVE);
-    run();
+    const std::uint32_t alien = saveFailingRead(n);
     auto boxes = user->shown(rt::Shown::What::Message);
     ASSERT_TRUE(disk.failed()) << "the save was done before the add failed";
     ASSERT_EQ(boxes.size(), 1u);
@@ -657,14 +663,7 @@ TEST_F(FailingSave, ASaveThatFailsAtAnyReadAfterTheRewriteBeganKeepsTheFileSound
   std::set<std::string> captions;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("read " + std::to_string(n) + " after the hold fails");
-    startOnFailingDisk(kThree);
-    const std::uint32_t alien = records()[0].position;
-    user->step([&](rt::Window& w) {
-      w.type(W::MOV_RATING, "PG");
-      disk.failReadAfterHolding(alien, n);
-    });
-    user->press(W::SAVE);
-    run();
+    saveFailingRead(n);
     const bool failed = disk.failed();
     disk.reset();
     const auto boxes = user->shown(rt::Shown::What::Message);
