@@ -41,6 +41,7 @@ ListSource listOf(frame::WorkingList<Row>& list, Field Row::*field) {
     return displayText((list.at(static_cast<std::size_t>(row) + 1).*field).view());
   };
   source.observed = &list;
+  source.shown = [] { return 0; };  // always the same field of the rows
   return source;
 }
 
@@ -58,6 +59,7 @@ inline ListSource listOf(frame::ActiveList& active) {
     return fromBytes(active.shownKey(static_cast<std::size_t>(row) + 1));
   };
   source.observedNow = [&active] { return active.ACTQUEUE; };
+  source.shown = [&active] { return static_cast<int>(active.column()); };
   return source;
 }
 

@@ -627,7 +627,8 @@ public:
     });
     QObject::connect(c.model, &ListModel::wasReset, &w, [&w, &c] { w.restoreRow(c); });
     // Rows changed in place: the view kept its current row by number. It is put where the
-    // program has it, and shown, as after a reset.
+    // program has it, and shown, as after a reset. The rows told changed are painted again by
+    // the view itself; the others only when they show another column now.
     QObject::connect(c.model, &ListModel::rowsRefreshed, &w, [&w, &c, v] {
       if (c.row < 1) {
         ++w.quiet_;
@@ -635,7 +636,7 @@ public:
         --w.quiet_;
       }
       w.restoreRow(c);
-      v->viewport()->update();
+      if (c.model->showsOther()) v->viewport()->update();
       const QModelIndex current = v->currentIndex();
       if (current.isValid() && v->isVisible() && v->hasAutoScroll()) v->scrollTo(current);
     });
@@ -643,10 +644,10 @@ public:
   }
   void display(WindowImpl& w, ControlState& c) const override {
     if (!c.model || c.model->refresh()) return;
-    // The same rows: the visible ones are painted again (their texts are asked for anew), and
-    // the selection is put back where the program has it.
+    // The same rows: the visible ones are painted again when they may show other texts (their
+    // texts are asked for anew), and the selection is put back where the program has it.
     auto* v = static_cast<QTreeView*>(c.widget.data());
-    v->viewport()->update();
+    if (c.model->showsOther()) v->viewport()->update();
     const QModelIndex current = v->currentIndex();
     if ((current.isValid() ? current.row() + 1 : 0) != c.row) w.restoreRow(c);
   }
@@ -746,6 +747,7 @@ public:
     // The tab bar moves off a tab that is disabled; the program's disabling changes no choice,
     // so the sheet stays on its tab and raises nothing.
     const int current = s->currentIndex();
+    if (s->isTabEnabled(index) == on) return;  // the tab bar paints itself again at every call
     ++w.quiet_;
     s->setTabEnabled(index, on);
     if (s->currentIndex() != current) s->setCurrentIndex(current);
@@ -777,7 +779,10 @@ public:
     return c.decl.text;
   }
   void setText(WindowImpl& w, ControlState& c, const QString& text) const override {
-    if (QTabWidget* s = w.sheetOf(c)) s->setTabText(s->indexOf(c.widget), text);
+    if (QTabWidget* s = w.sheetOf(c)) {
+      const int index = s->indexOf(c.widget);
+      if (s->tabText(index) != text) s->setTabText(index, text);  // else only a repaint
+    }
   }
 };
 

@@ -185,6 +185,10 @@ struct ListSource {
   // When set, asked at every refresh which working list to follow (a view that follows the
   // active list, whichever list that is now); `observed` is then ignored.
   std::function<frame::ListBase*()> observedNow;
+  // What the followed list's rows show (a column of them), for a source whose texts depend on
+  // nothing but that and the list's rows: while it and the rows stay the same, a refresh paints
+  // nothing again. Unset: every refresh paints the shown rows again.
+  std::function<int()> shown;
   bool valid() const { return rows && text; }
 };
 

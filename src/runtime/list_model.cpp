@@ -33,6 +33,7 @@ void ListModel::reset() {
   attach(source_.observedNow ? source_.observedNow() : source_.observed);
   beginResetModel();
   rows_ = source_.valid() ? std::max(0, source_.rows()) : 0;
+  if (source_.shown) shown_ = source_.shown();
   endResetModel();
   emit wasReset();
 }
@@ -102,6 +103,14 @@ void ListModel::changed() {
   QTimer::singleShot(0, this, [this] {
     if (resetPending_) update();
   });
+}
+
+bool ListModel::showsOther() {
+  if (!source_.shown) return true;
+  const int now = source_.shown();
+  if (now == shown_) return false;
+  shown_ = now;
+  return true;
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -40,6 +40,11 @@ public:
   void sync() {
     if (resetPending_) update();
   }
+  // Whether the rows may show other texts than when this was last asked or the model last
+  // reset, their list being the same (another column of it shown): always when the source does
+  // not say what it shows. A view paints its rows again when this holds; changes of the list
+  // itself reach it as changed rows or a reset.
+  bool showsOther();
 
   // The view asks for the index of every row when it lays the list out: made here without the
   // two virtual calls of the general check.
@@ -80,6 +85,7 @@ private:
   int rows_ = 0;
   bool resetPending_ = false;
   bool wholeList_ = false;  // the list was emptied or rebuilt since the last reset
+  int shown_ = 0;           // the source's `shown` at the last reset or showsOther()
   // The rows (from 0, in the list as it is now) that may differ from the model's since the last
   // reset or update: those before `low_` did not move; those after `high_` are the model's rows
   // moved by the rows inserted less those removed (none when the list is as long as before).

@@ -11,6 +11,8 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTreeView>
 
 #include <random>
@@ -317,6 +319,115 @@ TEST(ListModel, AListChangedInPlaceKeepsTheProgramsRow) {
   EXPECT_EQ(window.text(7), "Horror");
   EXPECT_EQ(view->currentIndex().row(), 1);
   EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
+}
+
+// Collects what a widget paints, from its paint events.
+class PaintedRegion : public QObject {
+public:
+  explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion region;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// The catalogue's list shown in a window: after each change of its rows, or of the column it
+// shows, every visible row whose text differs from what the view painted before is painted
+// again (a row left out would go on showing its old text).
+TEST(ListModel, EveryShownRowWhoseTextChangedIsPaintedAgain) {
+  enum class Step { Rewrite, Move, Remove, Insert, StarColumn, StarColumnAndRewrite };
+  struct Case {
+    const char* name;
+    Step step;
+    std::size_t row;  // from 1
+    std::size_t to;   // Move: the row it goes to
+  };
+  const Case cases[] = {
+    {"a row rewritten in place", Step::Rewrite, 5, 0},
+    {"the selected row rewritten", Step::Rewrite, 3, 0},
+    {"a row moved down", Step::Move, 2, 9},
+    {"a row moved up", Step::Move, 10, 4},
+    {"a row removed", Step::Remove, 4, 0},
+    {"a row put in", Step::Insert, 1, 0},
+    {"the stars shown instead of the titles", Step::StarColumn, 0, 0},
+    {"the stars shown and a row rewritten", Step::StarColumnAndRewrite, 6, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    frame::AllQueue all;
+    frame::TabQueue tab;
+    frame::ActiveList active(all, tab);
+    for (int i = 1; i <= 12; ++i) {
+      all.buffer.POINTER = i;
+      all.buffer.TITLEKEY = "TITLE " + std::to_string(100 + i);
+      all.buffer.STARKEY = "STAR " + std::to_string(200 + i);
+      all.add();
+    }
+    rt::Window window(rt::Layout{.caption = "Films",
+                                 .at = {-1, -1, 200, 240},
+                                 .controls = {{.kind = rt::Kind::List,
+                                               .number = 595,
+                                               .name = "FILMLIST",
+                                               .at = {5, 5, 180, 220},
+                                               .from = rt::listOf(active)}}});
+    window.open();
+    auto* view = window.widget()->findChild<QAbstractItemView*>("FILMLIST");
+    ASSERT_NE(view, nullptr);
+    window.selectRow(595, 3);
+    QCoreApplication::processEvents();
+    QAbstractItemModel* model = view->model();
+    ASSERT_EQ(model->rowCount(), 12);
+    std::vector<QString> before;
+    for (int r = 0; r < model->rowCount(); ++r)
+      before.push_back(model->data(model->index(r, 0)).toString());
+
+    PaintedRegion painted(view->viewport());
+    auto rewrite = [&](std::size_t row, const char* title) {
+      ASSERT_TRUE(all.get(row));
+      all.buffer.TITLEKEY = title;
+      all.buffer.STARKEY = title;
+      ASSERT_TRUE(all.put());
+    };
+    switch (test.step) {
+    case Step::Rewrite: rewrite(test.row, "REWRITTEN"); break;
+    case Step::Move:
+      ASSERT_TRUE(all.get(test.row));
+      ASSERT_TRUE(all.removeRow(test.row));
+      all.buffer.TITLEKEY = "MOVED";
+      ASSERT_TRUE(all.add(test.to));
+      break;
+    case Step::Remove: ASSERT_TRUE(all.removeRow(test.row)); break;
+    case Step::Insert:
+      all.buffer.TITLEKEY = "NEW";
+      ASSERT_TRUE(all.add(test.row));
+      break;
+    case Step::StarColumn: active.pointAtAll(frame::ListColumn::StarKey); break;
+    case Step::StarColumnAndRewrite:
+      active.pointAtAll(frame::ListColumn::StarKey);
+      rewrite(test.row, "REWRITTEN");
+      break;
+    }
+    window.display(595);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(model->rowCount(), static_cast<int>(all.records()));
+    int differing = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QString now = model->data(model->index(r, 0)).toString();
+      ASSERT_EQ(now, QString::fromLatin1(active.shownKey(static_cast<std::size_t>(r) + 1)));
+      const QRect rect = view->visualRect(model->index(r, 0)) & view->viewport()->rect();
+      ASSERT_FALSE(rect.isEmpty()) << "row " << r + 1 << " not shown";
+      if (r < static_cast<int>(before.size()) && now == before[static_cast<std::size_t>(r)])
+        continue;
+      ++differing;
+      EXPECT_TRUE((QRegion(rect) - painted.region).isEmpty())
+        << "row " << r + 1 << " (" << now.toStdString() << ") not painted again";
+    }
+    EXPECT_GT(differing, 0);
+  }
 }
 
 }  // namespace
