@@ -104,6 +104,9 @@ public:
     return ofdLock(fd_, F_UNLCK, offset, length);
   }
 
+  // Every opener that writes holds its share byte for writing (see file_io.h).
+  bool othersMayWrite() override { return otherHolds(fd_, kShareLockBase + 1); }
+
   int fd() const { return fd_; }
 
 private:

@@ -78,6 +78,8 @@ public:
   virtual Status tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) = 0;
   // Releases this File's locks on the range (bytes not held are ignored).
   virtual Status unlock(std::uint64_t offset, std::uint64_t length) = 0;
+  // Whether another opener of the file may have it open for writing; true when it cannot tell.
+  virtual bool othersMayWrite() { return true; }
 };
 
 class FileSystem {

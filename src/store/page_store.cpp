@@ -125,6 +125,7 @@ Status PageStore::close() {
     if (st.ok()) st = truncateToDataEnd();
   }
   Status end = endAccess();
+  endReadRun();
   if (st.ok()) st = end;
   if (!st.ok()) abandon();
   if (--uses_ == 0) {
@@ -175,7 +176,7 @@ void PageStore::releaseLocks() {
   if (writerHeld_) file_->unlock(kWriterByte, 1);
   for (std::uint32_t n : holds_) file_->unlock(kRecordLockBase + n, 1);
   holds_.clear();
-  slotHeld_ = writerHeld_ = false;
+  slotHeld_ = writerHeld_ = readRun_.kept = false;
   access_ = Access::None;
 }
 
@@ -193,23 +194,23 @@ Status PageStore::beginAccess(bool write) {
     Status st = endAccess();
     if (!st.ok()) return st;
   }
+  if (readRun_.kept) {
+    // The slot has been held since the header was read: no commit has come in between. The
+    // access takes the slot over; its end keeps it again or releases it.
+    if (!write && headerKnown_) {
+      readRun_.kept = false;
+      access_ = Access::Read;
+      return Status::success();
+    }
+    endReadRun();
+  }
   if (kind_ == SharingKind::Shared) {
     if (write) {
       Status st = lockWait(kWriterByte, 1, LockKind::Exclusive);
       if (!st.ok()) return st;
       writerHeld_ = true;
-    } else {
-      auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-      int failures = 0;
-      for (;;) {
-        Status e = file_->tryLock(kLockBase + std::uint64_t(readerSlot_), 1, LockKind::Shared);
-        if (e.ok()) break;
-        if (e.code != AccessDenied || std::chrono::steady_clock::now() > deadline) return e;
-        readerSlot_ = (readerSlot_ + 1) % kReaderSlots;
-        if (++failures % kReaderSlots == 0)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      slotHeld_ = true;
+    } else if (Status st = takeReaderSlot(); !st.ok()) {
+      return st;
     }
   }
   access_ = write ? Access::Write : Access::Read;
@@ -218,16 +219,63 @@ Status PageStore::beginAccess(bool write) {
   return st;
 }
 
+Status PageStore::takeReaderSlot() {
+  if (readRun_.hold != ReadRun::Clock::duration::zero())
+    std::this_thread::sleep_until(readRun_.nextSlot);
+  auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  int failures = 0;
+  for (;;) {
+    Status e = file_->tryLock(kLockBase + std::uint64_t(readerSlot_), 1, LockKind::Shared);
+    if (e.ok()) break;
+    if (e.code != AccessDenied || std::chrono::steady_clock::now() > deadline) return e;
+    readerSlot_ = (readerSlot_ + 1) % kReaderSlots;
+    if (++failures % kReaderSlots == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  slotHeld_ = true;
+  if (readRun_.hold != ReadRun::Clock::duration::zero() && !readRun_.timing) {
+    readRun_.since = ReadRun::Clock::now();
+    readRun_.timing = true;
+  }
+  return Status::success();
+}
+
 Status PageStore::endAccess() {
   Status st;
   if (changed_ || spoilt()) st = commit();
   if (kind_ == SharingKind::Shared) {
+    if (slotHeld_ && access_ == Access::Read && readRun_.hold != ReadRun::Clock::duration::zero() &&
+        st.ok()) {
+      const auto now = ReadRun::Clock::now();
+      if (now - readRun_.since < readRun_.hold) {
+        readRun_.kept = true;
+        access_ = Access::None;
+        return st;
+      }
+      // The run is over: a writer that may be waiting for the slots gets a turn.
+      readRun_.timing = false;
+      if (file_->othersMayWrite()) readRun_.nextSlot = now + readRun_.gap;
+    }
     if (slotHeld_) file_->unlock(kLockBase + std::uint64_t(readerSlot_), 1);
     if (writerHeld_) file_->unlock(kWriterByte, 1);
     slotHeld_ = writerHeld_ = false;
   }
   access_ = Access::None;
   return st;
+}
+
+void PageStore::setReadRuns(std::chrono::milliseconds hold, std::chrono::milliseconds gap) {
+  if (hold == std::chrono::milliseconds::zero()) endReadRun();
+  readRun_.hold = hold;
+  readRun_.gap = gap;
+  readRun_.timing = false;
+}
+
+void PageStore::endReadRun() {
+  if (!readRun_.kept) return;
+  readRun_.kept = false;
+  if (slotHeld_) file_->unlock(kLockBase + std::uint64_t(readerSlot_), 1);
+  slotHeld_ = false;
 }
 
 Status PageStore::holdRecord(std::uint32_t n) {

@@ -24,6 +24,7 @@
 //
 // Threads: a PageStore and its cursors are used by one thread at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -94,6 +95,23 @@ public:
   // except inside a transaction (then call it, or commit(), once at the transaction's end).
   Status endAccess();
   bool accessBegun() const { return access_ != Access::None; }
+
+  // Read runs, for a reader of the shared kind that reads much in one go (a listing): the reader
+  // slot of a read access is kept when the access ends, and the read accesses that follow within
+  // `hold` of its taking need neither the lock nor the header again. While the slot is held no
+  // other process commits (a commit locks every reader slot), so the header read when the slot
+  // was taken is still the file's and the pages held are still its pages. The first access to
+  // end after `hold` releases the slot; when another opener then has the file open for writing,
+  // the next slot is taken `gap` later, so that a commit waiting for the slots gets in. The time
+  // counts from the last such release, over runs ended early by endReadRun. A write access,
+  // endReadRun, close and discard release a kept slot at once. A zero `hold` (the default) ends
+  // every access with its slot; the other kinds take no reader slot and are not affected.
+  // The reader must not wait on anything between two accesses while a slot is kept (a slow
+  // consumer of its output, another process): writers would wait with it. End the run first.
+  void setReadRuns(std::chrono::milliseconds hold,
+                   std::chrono::milliseconds gap = std::chrono::milliseconds(2));
+  void endReadRun();
+  bool readRunKept() const { return readRun_.kept; }
 
   // Searches. On success *found tells whether a record was found; when it was, *record receives
   // its bytes and *keyLength its key length (either may be nullptr).
@@ -309,6 +327,8 @@ private:
   Status lockReaderSlots();
   void unlockReaderSlots();
   void releaseLocks();
+  // Takes the reader slot of a read access in the shared kind (read runs: after the gap due).
+  Status takeReaderSlot();
   Status readBlocks(std::uint64_t offset, void* buf, std::size_t n);
   // images: how many page images (or header copies) the bytes hold, for the statistics.
   Status writeBlocks(std::uint64_t offset, const void* buf, std::size_t n, std::size_t images = 1);
@@ -338,6 +358,15 @@ private:
   bool slotHeld_ = false;
   bool writerHeld_ = false;
   std::vector<std::uint32_t> holds_;
+  struct ReadRun {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration hold{};   // zero: no runs
+    Clock::duration gap{};
+    bool kept = false;        // the slot stays held between accesses
+    bool timing = false;      // since is set
+    Clock::time_point since;  // the first slot taken after the last release with a gap due
+    Clock::time_point nextSlot;  // no slot is taken before (the gap)
+  } readRun_;
 
   // Journal read map of a reader: home offset -> position in the journal.
   std::unordered_map<std::uint64_t, std::uint64_t> journalMap_;

@@ -92,6 +92,32 @@ TEST(PosixFileTest, ShareModesRefuseConflictingOpeners) {
   }
 }
 
+// A reader asks whether anyone else may write, to know whether a commit could be waiting for it.
+TEST(PosixFileTest, OthersMayWriteWhileAnotherOpenerWrites) {
+  testing::TempDir dir;
+  const std::string path = dir.file("writers.flm");
+  FileSystem& fs = posixFileSystem();
+  std::unique_ptr<File> reader;
+  ASSERT_EQ(fs.open(path, OpenMode(0x42), true, &reader), 0);
+  EXPECT_FALSE(reader->othersMayWrite()) << "its own writing does not count";
+  reader.reset();
+  ASSERT_EQ(fs.open(path, OpenMode(0x40), false, &reader), 0);
+  EXPECT_FALSE(reader->othersMayWrite()) << "alone";
+  struct Case {
+    std::uint8_t other;
+    bool writes;
+  };
+  const Case cases[] = {{0x22, true}, {0x42, true}, {0x41, true}, {0x40, false}, {0x00, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << int(c.other));
+    std::unique_ptr<File> other;
+    ASSERT_EQ(fs.open(path, OpenMode(c.other), false, &other), 0);
+    EXPECT_EQ(reader->othersMayWrite(), c.writes);
+    other.reset();
+    EXPECT_FALSE(reader->othersMayWrite()) << "once it closed";
+  }
+}
+
 template <typename FS>
 void checkLocks(FS& fs, const std::string& path) {
   std::unique_ptr<File> a, b;

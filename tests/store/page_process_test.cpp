@@ -1,12 +1,14 @@
 // Two processes on one file: a reader in shared mode reads only whole committed states while a
-// writer commits; a second writer is refused while the program's deny-write mode holds the file;
+// writer commits, and in read runs never a record older than a commit that has returned; a second writer is refused while the program's deny-write mode holds the file;
 // two writers in shared mode take turns without losing each other's records.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "store/page_store.h"
@@ -123,6 +125,83 @@ TEST(PageProcessTest, SharedReaderSeesOnlyWholeCommits) {
   ASSERT_STORE_OK(s->close());
   EXPECT_EQ(waitChild(reader), 0)
     << "2 open, 3 timeout, 4 torn state, 5 error, 6 wrong count, 7 went back";
+  testing::expectVerified(posixFileSystem(), path);
+}
+
+// A reader in read runs (one slot and one look at the header for many accesses), reading one
+// record an access as a listing does, while the program (deny write) commits generation after
+// generation: within a run no commit comes in, no record read after a commit has returned is
+// older than that commit, and the writer is never held back for good.
+TEST(PageProcessTest, ReadRunsNeverReadStaleRecordsAndLetWritersIn) {
+  testing::TempDir dir;
+  const std::string path = dir.file("runs.flm");
+  PageStore* s = nullptr;
+  ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x42), true, &s));
+  for (int i = 0; i < kRecords; ++i) ASSERT_STORE_OK(s->insert(recordOf(i, 0), 7));
+  ASSERT_STORE_OK(s->close());
+
+  int ready[2], committed[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(committed), 0);
+  pid_t reader = startChild([&]() -> int {
+    close(ready[0]);
+    close(committed[1]);
+    fcntl(committed[0], F_SETFL, O_NONBLOCK);
+    PageStore* r = nullptr;
+    if (!PageStore::open(path, OpenMode(0x40), false, &r).ok()) return 2;
+    r->setReadRuns(std::chrono::milliseconds(20));
+    if (write(ready[1], "r", 1) != 1) return 2;
+    int returned = 0;  // the last generation whose commit has returned
+    int previous = -1, changes = 0;
+    bool kept = false;      // the last access ended with its slot kept
+    bool unbroken = false;  // every access since the last record read was in that one run
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // Until the last generation has been read and its commit's return heard of (the writer
+    // tells it after every commit).
+    for (std::string key = "rec"; previous < kGenerations || returned < kGenerations;) {
+      if (std::chrono::steady_clock::now() > deadline) return 3;
+      unsigned char g;
+      while (read(committed[0], &g, 1) == 1) returned = g;
+      bool found = false;
+      std::string record;
+      if (!r->findNext(key, &found, &record).ok()) return 5;
+      if (!r->endAccess().ok()) return 5;
+      unbroken = unbroken && kept;
+      kept = r->readRunKept();
+      if (!found || record.compare(0, 3, "rec") != 0) {
+        key = "rec";  // past the records: the next walk
+        continue;
+      }
+      key = record.substr(0, 7);
+      const int generation = generationOf(record);
+      if (generation < returned) return 4;  // older than a commit that has returned
+      if (unbroken && generation != previous) return 6;  // a commit inside a run
+      if (generation != previous) ++changes;
+      previous = generation;
+      unbroken = true;
+    }
+    r->discard();
+    return changes >= 2 ? 0 : 7;
+  });
+  close(ready[1]);
+  close(committed[0]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s));
+  // A reader that failed has gone: the writer goes on, its word lost.
+  const auto pipeSignal = signal(SIGPIPE, SIG_IGN);
+  for (int g = 1; g <= kGenerations; ++g) {
+    writeGeneration(s, g);
+    if (::testing::Test::HasFatalFailure()) break;
+    const unsigned char done = static_cast<unsigned char>(g);
+    (void)!write(committed[1], &done, 1);
+  }
+  signal(SIGPIPE, pipeSignal);
+  close(committed[1]);
+  ASSERT_STORE_OK(s->close());
+  EXPECT_EQ(waitChild(reader), 0) << "2 open, 3 timeout, 4 stale record, 5 error, 6 a commit "
+                                     "inside a run, 7 never saw two generations";
   testing::expectVerified(posixFileSystem(), path);
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "store/page_store.h"
 #include "store/page_test_support.h"
@@ -364,6 +366,71 @@ TEST_F(PageStoreTest, OnePathSharesOneStore) {
   ASSERT_STORE_OK(store_->findExact("a", &found));
   EXPECT_TRUE(found);
   EXPECT_EQ(fs_.contents(path_).size(), 768u);
+}
+
+// A read run keeps a shared reader's slot from one access to the next, so that another opener
+// cannot lock every reader slot (as its commit does) until the run ends, whatever ends it.
+TEST_F(PageStoreTest, AReadRunKeepsItsSlotUntilItEnds) {
+  open();
+  put("a", "1");
+  commit();
+  close();
+  using std::chrono::milliseconds;
+  std::unique_ptr<File> other;
+  ASSERT_EQ(fs_.open(path_, OpenMode(0x42), false, &other), 0);
+  const auto slotsFree = [&] {
+    if (!other->tryLock(kLockBase, 1023, LockKind::Exclusive).ok()) return false;
+    other->unlock(kLockBase, 1023);
+    return true;
+  };
+  const auto read = [&] {
+    bool found = false;
+    ASSERT_STORE_OK(store_->findExact("a", &found));
+    ASSERT_TRUE(found);
+    ASSERT_STORE_OK(store_->endAccess());
+  };
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    void (*end)(PageStore*);
+  };
+  const Case cases[] = {
+    {"endReadRun", 0x40, [](PageStore* s) { s->endReadRun(); }},
+    {"runs switched off", 0x40, [](PageStore* s) { s->setReadRuns(milliseconds(0)); }},
+    {"a write access", 0x42,
+     [](PageStore* s) {
+       ASSERT_STORE_OK(s->insert("b2", 1));
+       ASSERT_STORE_OK(s->remove("b"));
+       ASSERT_STORE_OK(s->endAccess());
+     }},
+    {"close", 0x40, [](PageStore* s) { ASSERT_STORE_OK(s->close()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.mode);
+    read();
+    EXPECT_TRUE(slotsFree()) << "without runs every access releases its slot";
+    store_->setReadRuns(std::chrono::hours(1));
+    read();
+    read();
+    EXPECT_TRUE(store_->readRunKept());
+    EXPECT_FALSE(slotsFree());
+    c.end(store_);
+    if (std::string_view(c.name) == "close") store_ = nullptr;
+    EXPECT_TRUE(slotsFree());
+    if (store_) {
+      EXPECT_FALSE(store_->readRunKept());
+      close();
+    }
+  }
+  // A run that has lasted its time ends with the access that finds it over.
+  open(0x40);
+  store_->setReadRuns(milliseconds(50), milliseconds(0));
+  read();
+  std::this_thread::sleep_for(milliseconds(60));
+  read();
+  EXPECT_FALSE(store_->readRunKept());
+  EXPECT_TRUE(slotsFree());
 }
 
 TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {

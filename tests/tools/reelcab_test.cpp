@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -342,6 +343,121 @@ TEST_F(Reelcab, UndefinedStoredBytesAreShownNotRefused) {
   EXPECT_EQ(r.exit, 0) << r.err;
 }
 
+// A byte of the code page inside a JSON string as reelcab writes it: UTF-8, with quotes,
+// backslashes, control characters (C1 included: the code page's undefined bytes) escaped.
+std::string jsonOfByte(unsigned char b) {
+  // Windows-1252 from 0x80 to 0x9F; 0 where the code page leaves the byte undefined.
+  static const char32_t k80[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  switch (b) {
+  case '"': return "\\\"";
+  case '\\': return "\\\\";
+  case '\n': return "\\n";
+  case '\r': return "\\r";
+  case '\t': return "\\t";
+  default: break;
+  }
+  const char32_t c = b < 0x80 || b >= 0xA0 ? b : k80[b - 0x80];
+  if (b < 0x20 || b == 0x7F || c == 0) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(b));
+    return escaped;
+  }
+  std::string utf8;
+  if (c < 0x80) {
+    utf8 += char(c);
+  } else if (c < 0x800) {
+    utf8 += char(0xC0 | (c >> 6));
+    utf8 += char(0x80 | (c & 0x3F));
+  } else {
+    utf8 += char(0xE0 | (c >> 12));
+    utf8 += char(0x80 | ((c >> 6) & 0x3F));
+    utf8 += char(0x80 | (c & 0x3F));
+  }
+  return utf8;
+}
+
+// The value of "name" in a JSON line, as written (up to the next field's name).
+std::string jsonField(const std::string& line, const std::string& name, const std::string& next) {
+  const std::string from = "\"" + name + "\":", to = ",\"" + next + "\":";
+  const auto at = line.find(from);
+  if (at == std::string::npos) return "(missing)";
+  const auto end = next.empty() ? line.size() - 1 : line.find(to, at);
+  return line.substr(at + from.size(), end - at - from.size());
+}
+
+// Texts as stored, blank padded to their field, and as the JSON listing shows them: without the
+// trailing blanks, in UTF-8, escaped; a short field (the category), the review text (5000) and
+// the cast list (8000), whose long blank ends are found many bytes at a time.
+TEST_F(Reelcab, JsonTextsAreTrimmedConvertedAndEscaped) {
+  struct Case {
+    const char* name;
+    std::string stored;  // the field's bytes before its blank padding
+    std::string json;    // between the quotes
+  };
+  std::string everyByte, everyByteJson;
+  for (int b = 1; b < 256; ++b) {
+    everyByte += char(b);
+    everyByteJson += jsonOfByte(static_cast<unsigned char>(b));
+  }
+  const std::string inner(63, ' '), full(4999, 'x');
+  const std::vector<Case> cases = {
+    {"all blanks", "", ""},
+    {"trailing blanks", "abc   ", "abc"},
+    {"leading and inner blanks", "  two  blanks", "  two  blanks"},
+    {"blanks across eight-byte steps", "x" + inner + "y", "x" + inner + "y"},
+    {"quotes and backslashes", "say \"hi\" \\ c:\\\\", "say \\\"hi\\\" \\\\ c:\\\\\\\\"},
+    {"control characters", "\t\r\n\x01\x1f\x7f", "\\t\\r\\n\\u0001\\u001f\\u007f"},
+    {"a zero byte", std::string("a\0b", 3), "a\\u0000b"},
+    {"code page letters", "Caf\xE9 \x80 \x97 \xFF \xA0.",
+     "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xC3\xBF \xC2\xA0."},
+    {"undefined bytes", "\x81\x8D\x8F\x90\x9D", "\\u0081\\u008d\\u008f\\u0090\\u009d"},
+    {"every byte", everyByte, everyByteJson},
+    {"the last byte of the field", full + "z", full + "z"},
+    {"one byte at the end after blanks", std::string(4999, ' ') + "q",
+     std::string(4999, ' ') + "q"},
+  };
+  const std::string file = created();
+  std::vector<std::uint32_t> recnos;
+  {
+    frame::MovRecord rec;
+    store::TableHandle handle(catalogue(), &rec, file);
+    ASSERT_EQ(handle.open(), 0);
+    for (const auto& c : cases) {
+      rec.clear();
+      rec.TITLE = "Entry";
+      rec.CATEGORY = std::string_view(c.stored).substr(0, 80);
+      rec.CONTENTS = std::string_view(c.stored);
+      rec.CAST = std::string(3000, 'c') + c.stored;
+      ASSERT_EQ(handle.add(), 0) << c.name;
+      recnos.push_back(handle.pointer());
+    }
+    handle.close();
+  }
+  const Result r = run({"list", file, "--json"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const auto listed = lines(r.out);
+  ASSERT_EQ(listed.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string& line = listed[i];
+    EXPECT_EQ(jsonField(line, "recno", "title"), std::to_string(recnos[i]));
+    // The category holds the first 80 bytes; they may end in blanks the listing drops.
+    std::string category = c.stored.substr(0, 80);
+    while (!category.empty() && category.back() == ' ') category.pop_back();
+    std::string categoryJson;
+    for (unsigned char b : category) categoryJson += jsonOfByte(b);
+    EXPECT_EQ(jsonField(line, "category", "star1"), "\"" + categoryJson + "\"");
+    EXPECT_EQ(jsonField(line, "contents", "cast"), "\"" + c.json + "\"");
+    EXPECT_EQ(jsonField(line, "cast", ""), "\"" + std::string(3000, 'c') + c.json + "\"");
+    const Result shown = run({"show", file, std::to_string(recnos[i]), "--json"});
+    EXPECT_EQ(shown.out, line + "\n") << "show and list write a record alike";
+  }
+}
+
 TEST_F(Reelcab, SetChangesInPlaceAndDeleteRemoves) {
   const std::string file = created();
   const std::uint32_t recno = add(file, {"title=Rear Window", "star1=Grace Kelly"});
@@ -546,6 +662,115 @@ TEST_F(Reelcab, WhileTheProgramHoldsTheFileItCanBeReadNotWritten) {
     EXPECT_TRUE(contains(r.err, "Access Denied (5)")) << r.err;
   }
   EXPECT_EQ(run({"add", file, "title=Rope"}).exit, 0);
+}
+
+// The program holding the file commits new titles for every entry (one generation a commit)
+// between two listings and while one runs: a listing shows every commit that returned before it
+// began, shows each entry from a generation that existed, and never holds the writer off.
+TEST_F(Reelcab, ListingsShowWhatTheProgramCommitsWhileItHoldsTheFile) {
+  constexpr int kEntries = 100;
+  const std::string file = created();
+  {
+    frame::MovRecord rec;
+    store::TableHandle handle(catalogue(), &rec, file);
+    ASSERT_EQ(handle.open(), 0);
+    for (int i = 0; i < kEntries; ++i) {
+      rec.clear();
+      rec.TITLE = "Gen 0 #" + std::to_string(i);
+      rec.CONTENTS = std::string(2000, 'r');
+      ASSERT_EQ(handle.add(), 0);
+    }
+    handle.close();
+  }
+  // The holder: 'g' makes one generation, 'l' makes generations until the next command, 'q'
+  // quits; each command is answered with the number of the last generation committed (0 when a
+  // commit failed).
+  int command[2], answer[2];
+  ASSERT_EQ(pipe(command), 0);
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(command[1]);
+    close(answer[0]);
+    frame::MovRecord rec;
+    store::TableHandle h(catalogue(), &rec, file);
+    if (h.open(0x22) != 0) _exit(2);
+    int generation = 0;
+    bool failed = false;
+    const auto nextGeneration = [&] {
+      ++generation;
+      h.set();
+      for (h.next(); h.error() == 0; h.next()) {
+        const std::string title = std::string(rec.TITLE.trimmed());
+        if (title.empty()) continue;  // the header record
+        rec.TITLE = "Gen " + std::to_string(generation) + title.substr(title.find(" #"));
+        if (h.put() != 0) failed = true;
+      }
+    };
+    for (char c; read(command[0], &c, 1) == 1 && c != 'q';) {
+      if (c == 'g') nextGeneration();
+      if (c == 'l') {
+        fcntl(command[0], F_SETFL, O_NONBLOCK);
+        do nextGeneration();
+        while (read(command[0], &c, 1) != 1);
+        fcntl(command[0], F_SETFL, 0);
+      }
+      const int reply = failed ? 0 : generation;
+      (void)!write(answer[1], &reply, sizeof reply);
+    }
+    h.close();
+    _exit(failed ? 3 : 0);
+  }
+  close(command[0]);
+  close(answer[1]);
+  const auto ask = [&](char c) {
+    int reply = -1;
+    EXPECT_EQ(write(command[1], &c, 1), 1);
+    EXPECT_EQ(read(answer[0], &reply, sizeof reply), int(sizeof reply));
+    return reply;
+  };
+  // The generation each listed entry shows, after checking the entry's own number.
+  const auto generations = [&](const std::string& out) {
+    std::vector<int> seen;
+    for (const auto& line : lines(out)) {
+      const std::string title = jsonField(line, "title", "category");
+      const auto hash = title.find(" #");
+      EXPECT_EQ(title.substr(hash + 2), std::to_string(seen.size()) + "\"") << title;
+      seen.push_back(std::atoi(title.substr(5, hash - 5).c_str()));
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kEntries));
+    return seen;
+  };
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_EQ(ask('g'), round);
+    const Result r = run({"list", file, "--json"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    for (int g : generations(r.out)) EXPECT_EQ(g, round) << "committed before the listing";
+  }
+  const char loop = 'l', quit = 'q';
+  ASSERT_EQ(write(command[1], &loop, 1), 1);
+  std::vector<std::vector<int>> during;
+  for (int listing = 0; listing < 3; ++listing) {
+    const Result r = run({"list", file, "--json"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    during.push_back(generations(r.out));
+  }
+  const int last = ask('s');
+  ASSERT_GT(last, 2) << "a commit of the holder failed";
+  for (const auto& seen : during)
+    for (int g : seen) {
+      EXPECT_GE(g, 2);
+      EXPECT_LE(g, last);
+    }
+  const Result r = run({"list", file, "--json"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  for (int g : generations(r.out)) EXPECT_EQ(g, last) << "committed before the listing";
+  EXPECT_EQ(write(command[1], &quit, 1), 1);
+  close(command[1]);
+  close(answer[0]);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The exit code tells a script what kind of failure it met; the overview lists every code.

@@ -1,5 +1,7 @@
 // The record commands of reelcab: create, list, show, add, set, delete, fields.
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "catalogue.h"
@@ -33,15 +35,32 @@ int openAtRecord(Catalogue& cat, std::uint32_t recno, Io& io,
 
 // ---- output ---------------------------------------------------------------------------------
 
-std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
-  std::string out = "{\"recno\":" + std::to_string(recno);
-  for (const auto& f : catalogueFields()) {
-    out += ',';
-    out += jsonString(f.name);
-    out += ':';
-    out += jsonValue(f, bytes);
+// The name of every shown field as it leads its value in a JSON record: ,"title":
+const std::vector<std::string>& jsonNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& f : catalogueFields()) out.push_back(',' + jsonString(f.name) + ':');
+    return out;
+  }();
+  return names;
+}
+
+void appendJsonRecord(std::string& out, std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+  out += "{\"recno\":";
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, recno).ptr);
+  const auto& fields = catalogueFields();
+  const auto& names = jsonNames();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out += names[i];
+    appendJsonValue(out, fields[i], bytes);
   }
   out += '}';
+}
+
+std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+  std::string out;
+  appendJsonRecord(out, recno, bytes);
   return out;
 }
 
@@ -118,6 +137,9 @@ int runCreate(const Arguments& args, Io& io) {
 // ---- list -----------------------------------------------------------------------------------
 
 constexpr std::size_t kListCacheBytes = std::size_t(8) << 20;
+// The JSON lines go out in pieces of this size, one write each.
+constexpr std::size_t kListOutputBytes = std::size_t(256) << 10;
+constexpr auto kListReadRun = std::chrono::milliseconds(50);
 
 int runList(const Arguments& args, Io& io) {
   const Words w = splitWords(args, {"reverse", "all", "json"}, {"key"});
@@ -128,8 +150,18 @@ int runList(const Arguments& args, Io& io) {
   if (cat.handle.open(0x40) != 0) return cat.failure(io);
   // A listing reads every record once: holding the pages it has passed gains nothing, so its
   // memory stays that of a small cache, however large the file.
-  if (store::PageStore* pages = cat.handle.pageStore())
+  store::PageStore* const pages = cat.handle.pageStore();
+  if (pages) {
     pages->setStoreCacheBytes(kListCacheBytes);
+    // One reader slot and one look at the header for the records of up to 50 ms, instead of a
+    // lock, an unlock and a read of the header for every record; a writer gets its turn between
+    // two such runs.
+    pages->setReadRuns(kListReadRun);
+  }
+  // Before output that may wait for its reader (a pipe), so that writers never wait with it.
+  const auto endReadRun = [&] {
+    if (pages) pages->endReadRun();
+  };
   const bool reverse = w.has("reverse");
   // The header record is the first record in physical order, whatever it holds: the window
   // reads it first and skips it, so it is never an entry.
@@ -158,14 +190,26 @@ int runList(const Arguments& args, Io& io) {
   }
   const bool all = w.has("all"), json = w.has("json");
   std::vector<Row> rows;
+  std::string lines;
+  if (json) lines.reserve(kListOutputBytes + (std::size_t(64) << 10));
+  const auto writeLines = [&] {
+    endReadRun();
+    io.out.write(lines.data(), std::streamsize(lines.size()));
+    lines.clear();
+  };
   for (;;) {
     const store::Status rc = reverse ? cat.handle.previous() : cat.handle.next();
     if (rc == 33) break;
-    if (rc != 0) return cat.failure(io, "read");
+    if (rc != 0) {
+      writeLines();  // the lines read before the failure
+      return cat.failure(io, "read");
+    }
     const std::uint32_t recno = cat.handle.pointer();
     if (!all && (recno == header || !isLive(cat.record))) continue;
     if (json) {
-      io.out << jsonRecord(recno, cat.bytes()) << '\n';
+      appendJsonRecord(lines, recno, cat.bytes());
+      lines += '\n';
+      if (lines.size() >= kListOutputBytes) writeLines();
     } else {
       Row row{recno, {}};
       for (const char* c : kListColumns)
@@ -173,7 +217,11 @@ int runList(const Arguments& args, Io& io) {
       rows.push_back(std::move(row));
     }
   }
-  if (!json) printTable(io.out, rows);
+  endReadRun();
+  if (json)
+    writeLines();
+  else
+    printTable(io.out, rows);
   if (cat.handle.close() != 0) return cat.failure(io, "close");
   return kExitOk;
 }

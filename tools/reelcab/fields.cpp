@@ -1,8 +1,14 @@
 #include "fields.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/codepage.h"
 #include "frame/types.h"
@@ -133,8 +139,23 @@ std::string showValue(const Field& field, ConstBytes record) {
 }
 
 std::string jsonValue(const Field& field, ConstBytes record) {
-  if (isInteger(field.type)) return std::to_string(readInteger(field, record));
-  return jsonString(showValue(field, record));
+  std::string out;
+  appendJsonValue(out, field, record);
+  return out;
+}
+
+void appendJsonValue(std::string& out, const Field& field, ConstBytes record) {
+  if (isInteger(field.type)) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, readInteger(field, record));
+    out.append(digits, end);
+    return;
+  }
+  if (field.type == store::FieldType::String) {
+    appendJsonText(out, withoutTrailingBlanks(textOf(field, record)));
+    return;
+  }
+  out += jsonString(showValue(field, record));
 }
 
 std::string storeValue(const Field& field, std::string_view text, Bytes record) {
@@ -236,9 +257,75 @@ std::string jsonString(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// What a byte of the code page becomes inside a JSON string: its UTF-8 form, escaped as
+// jsonString escapes it. Taken from the conversion and the escaping themselves, once, byte by
+// byte: the code page maps each byte alone, and no character's UTF-8 ends in a byte that
+// jsonString reads together with the next character's.
+struct JsonByte {
+  std::uint8_t length;
+  char text[7];
+};
+
+struct JsonBytes {
+  std::array<JsonByte, 256> of{};
+  std::array<bool, 256> plain{};  // the byte stands for itself
+  JsonBytes() {
+    for (int b = 0; b < 256; ++b) {
+      const std::string literal = jsonString(toUtf8(std::string(1, static_cast<char>(b))));
+      const std::string_view inner = std::string_view(literal).substr(1, literal.size() - 2);
+      JsonByte& e = of[std::size_t(b)];
+      e.length = static_cast<std::uint8_t>(std::min(inner.size(), sizeof e.text));
+      std::memcpy(e.text, inner.data(), e.length);
+      plain[std::size_t(b)] = inner.size() == 1 && inner[0] == static_cast<char>(b);
+    }
+  }
+};
+
+const JsonBytes& jsonBytes() {
+  static const JsonBytes table;
+  return table;
+}
+
+}  // namespace
+
+void appendJsonText(std::string& out, std::string_view cp1252) {
+  const JsonBytes& table = jsonBytes();
+  out += '"';
+  const char* p = cp1252.data();
+  const char* const end = p + cp1252.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && table.plain[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, std::size_t(p - run));
+    if (p == end) break;
+    const JsonByte& e = table.of[static_cast<unsigned char>(*p++)];
+    out.append(e.text, e.length);
+  }
+  out += '"';
+}
+
 std::string_view withoutTrailingBlanks(std::string_view text) {
-  // Eight blanks at a time from the end: the long texts of a record are mostly blank.
+  // From the end, 64 blanks at a time, then eight, then one: the long texts of a record (the
+  // review and the cast list, 13 000 bytes) are mostly blank.
   std::size_t n = text.size();
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (n >= 64) {
+    const char* at = text.data() + n - 64;
+    const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), blanks);
+    const __m128i b =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), blanks);
+    const __m128i c =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32)), blanks);
+    const __m128i d =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48)), blanks);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) != 0xFFFF)
+      break;
+    n -= 64;
+  }
+#endif
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   while (n >= 8) {
     std::uint64_t word;
