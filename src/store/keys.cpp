@@ -379,7 +379,7 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string_view* recor
 }
 
 Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool testOnly,
-                         bool* exists) {
+                         bool* exists, const RecordTest* wanted) {
   for (;;) {
     bool found = false;
     std::string_view record;  // on its page, or in walkRecord: until the next call on the store
@@ -419,6 +419,10 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
       if (!st.ok()) return st;
       mode = Mode::Record;
       positionRecord.assign(record.substr(0, kl));
+    }
+    if (wanted && !(*wanted)(nextImageAsBuffer())) {
+      nextStored = {};  // passed over: the walk goes on from it
+      continue;
     }
     adoptNextImage(r, buffer);
     return Status::success();
@@ -930,6 +934,11 @@ void Table::setKeyOrderFromNumber(int key, std::uint32_t r) {
 Status Table::next(Buffer buffer) {
   if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
   return impl_->step(true, buffer, false, nullptr);
+}
+
+Status Table::nextWhere(Buffer buffer, const RecordTest& wanted) {
+  if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
+  return impl_->step(true, buffer, false, nullptr, &wanted);
 }
 
 Status Table::previous(Buffer buffer) {

@@ -204,6 +204,15 @@ void Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer
   current = r;
 }
 
+std::span<const std::uint8_t> Table::Impl::nextImageAsBuffer() {
+  if (collation.oem) {
+    testImage.assign(nextStored);
+    recodeText(*desc, &testImage, oemToWindows);
+    return {reinterpret_cast<const std::uint8_t*>(testImage.data()), testImage.size()};
+  }
+  return {reinterpret_cast<const std::uint8_t*>(nextStored.data()), nextStored.size()};
+}
+
 Status Table::Impl::readInto(std::uint32_t r, std::span<std::uint8_t> buffer) {
   bool found = false;
   Status st = readNextImage(r, &found);

@@ -24,6 +24,7 @@
 // error number otherwise, and for a structural fault of the file 90 with the check's number.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,6 +106,13 @@ public:
   // stays as it was), and on a table that has had no set since it was opened.
   Status next(Buffer buffer);
   Status previous(Buffer buffer);
+  // As next, but only a record that `wanted` accepts is read into the buffer and made current:
+  // each record is shown to `wanted` where it lies (as the buffer would hold it, text
+  // converted) and the ones it refuses are passed over without being copied. 33 at the end,
+  // with the buffer and the current record those of the last record accepted. `wanted` must
+  // not call on the table or its store.
+  using RecordTest = std::function<bool(ConstBuffer)>;
+  Status nextWhere(Buffer buffer, const RecordTest& wanted);
   // Whether next / previous would find nothing. 0 or 90 (then `result` is meaningless).
   Status atEnd(bool& result);
   Status atStart(bool& result);

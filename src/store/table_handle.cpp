@@ -390,6 +390,11 @@ Status TableHandle::next() {
   return h.finish(h.table->next(h.bytes()));
 }
 
+Status TableHandle::nextWhere(const std::function<bool(std::span<const std::uint8_t>)>& wanted) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  return h.finish(h.table->nextWhere(h.bytes(), wanted));
+}
+
 Status TableHandle::previous() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   return h.finish(h.table->previous(h.bytes()));

@@ -20,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,12 @@ public:
   Status getByKey(int key);                // by the buffer's value in `key`; 35 when none
   std::uint32_t pointer() const;        // the current record number, 0 when none
   int keyInUse() const;                 // key of the last set in key order, -1 after record order
+  // next() until a record that `wanted` accepts: it alone comes into the buffer and becomes
+  // current. `wanted` sees every record where it lies, as the buffer would hold it, and must not
+  // use the handle; the records it refuses are passed over without being copied (a search that
+  // keeps few of them reads the file for little more than its pages). 33 at the end, the
+  // buffer and pointer() those of the last record accepted.
+  Status nextWhere(const std::function<bool(std::span<const std::uint8_t>)>& wanted);
 
   // Position texts (4 big-endian bytes of the record number, then in key order the key value).
   std::string position();

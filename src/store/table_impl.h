@@ -60,6 +60,8 @@ struct Table::Impl {
   std::string walkRecord, dataRecord, entryKey;
   // The data of the record being read (on its page, or in dataRecord), until adoptNextImage.
   std::string_view nextStored;
+  // The next image in record buffer form for a walk's test, when the table stores OEM text.
+  std::string testImage;
 
   Mode mode = Mode::None;
   int seqKey = -1;
@@ -104,6 +106,8 @@ struct Table::Impl {
   // The next image becomes the current record r: copied into buffer, text converted from the
   // OEM code page when the table stores it, its keys' fields kept in lastImage.
   void adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer);
+  // The next image as adoptNextImage would leave it in the buffer, without taking it.
+  std::span<const std::uint8_t> nextImageAsBuffer();
   std::string storedImage(std::span<const std::uint8_t> buffer) const;
   std::string bufferImage(std::string_view stored) const;
 
@@ -116,7 +120,9 @@ struct Table::Impl {
   // Walking.
   // The record found is on its page or in walkRecord, valid until the next call on the store.
   Status candidate(bool forward, bool* found, std::string_view* record, std::uint16_t* keyLength);
-  Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists);
+  // `wanted` (may be null): records it refuses are passed over (Table::nextWhere).
+  Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists,
+              const RecordTest* wanted = nullptr);
   // The first store record after `from` (forward) or the last before it, as the store's
   // findNext and findPrevious, stepping on with `walk` when it stands on `from`.
   Status walkFrom(bool forward, const std::string& from, bool* found, std::string_view* record,

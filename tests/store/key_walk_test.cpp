@@ -1,10 +1,12 @@
 // Walking a table in record order and key order: every pending start, the ends, position texts,
-// reset, reread and get by key.
+// reset, reread and get by key; a walk that passes over the records its test refuses.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/keys.h"
@@ -292,6 +294,102 @@ TEST_F(KeyWalk, AnEntryWithoutItsRecordIsPassedOver) {
   EXPECT_EQ(walk(true), (R{5, 6}));
   std::vector<std::uint8_t> b = row("", 30);
   EXPECT_EQ(table_->getByKey(1, b).code, RecordNotFound);
+}
+
+// A walk with a test takes the records next() would read, in the same order, less those the
+// test refuses; the test sees every record once, and a refused one never reaches the buffer.
+TEST_F(KeyWalk, AWalkWithATestTakesOnlyTheRecordsItAccepts) {
+  ASSERT_EQ(store_->beginAccess(true).code, 0);
+  ASSERT_EQ(store_->remove(dataKey(1, 4)).code, 0);  // an entry of every key without its record
+  commit();
+  using Set = std::function<void()>;
+  const std::pair<const char*, Set> starts[] = {
+    {"record order", [&] { table_->setRecordOrder(); }},
+    {"record order from 5", [&] { table_->setRecordOrder(5); }},
+    {"key NAME", [&] { table_->setKeyOrder(0); }},
+    {"key VALDOWN", [&] { table_->setKeyOrder(3); }},
+    {"key NUM from 20", [&] { table_->setKeyOrderFromValue(1, row("", 20)); }},
+    {"key NUM finds 20, then record order", [&] { table_->setRecordOrderByKey(1, row("", 20)); }},
+  };
+  using Keep = std::function<bool(const std::uint8_t*)>;
+  const std::pair<const char*, Keep> tests[] = {
+    {"every record", [](const std::uint8_t*) { return true; }},
+    {"none", [](const std::uint8_t*) { return false; }},
+    {"names starting with b", [](const std::uint8_t* r) { return (r[0] | 0x20) == 'b'; }},
+    {"odd numbers of tens",
+     [](const std::uint8_t* r) {
+       std::int32_t n = 0;
+       std::memcpy(&n, r + 8, 4);
+       return n / 10 % 2 == 1;
+     }},
+  };
+  using Read = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
+  for (const auto& [startName, start] : starts) {
+    for (const auto& [testName, keep] : tests) {
+      SCOPED_TRACE(std::string(startName) + ", " + testName);
+      Read all, kept;
+      std::vector<std::uint8_t> b(15);
+      start();
+      while (table_->next(b).ok()) {
+        all.emplace_back(table_->pointer(), b);
+        if (keep(b.data())) kept.push_back(all.back());
+      }
+      ASSERT_FALSE(all.empty());
+
+      const std::uint32_t before = table_->pointer();
+      const std::vector<std::uint8_t> untouched(15, 0xA5);
+      b = untouched;
+      Read shown, taken;
+      start();
+      Status st;
+      while ((st = table_->nextWhere(b,
+                                     [&](Table::ConstBuffer r) {
+                                       const std::vector<std::uint8_t> image(r.begin(), r.end());
+                                       // The record shown is not the buffer: the buffer holds the last one taken.
+                                       EXPECT_EQ(b,
+                                                 taken.empty() ? untouched : taken.back().second);
+                                       shown.emplace_back(0, image);
+                                       return keep(image.data());
+                                     }))
+               .ok()) {
+        taken.emplace_back(table_->pointer(), b);
+      }
+      EXPECT_EQ(st.code, RecordNotAvailable);
+      EXPECT_EQ(taken, kept);
+      ASSERT_EQ(shown.size(), all.size());
+      for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(shown[i].second, all[i].second);
+      // At the end the buffer and the current record are the last ones taken.
+      EXPECT_EQ(b, kept.empty() ? untouched : kept.back().second);
+      EXPECT_EQ(table_->pointer(), kept.empty() ? before : kept.back().first);
+    }
+  }
+}
+
+// A table that stores OEM text shows its records to the test in the buffer's code page.
+class KeyWalkOem : public testing::StoreTest {};
+
+TEST_F(KeyWalkOem, TheTestSeesTheRecordAsTheBufferHoldsIt) {
+  TableDescription d = walkTable();
+  d.oem = true;
+  createAndOpen(d, "OEM");
+  ASSERT_EQ(table_->add(row("Caf\xE9", 1)).code, 0);
+  ASSERT_EQ(table_->add(row("\xC9t\xE9", 2)).code, 0);
+  commit();
+  std::vector<std::uint8_t> b(15);
+  std::vector<std::vector<std::uint8_t>> shown;
+  table_->setRecordOrder();
+  ASSERT_EQ(table_
+              ->nextWhere(b,
+                          [&](Table::ConstBuffer r) {
+                            shown.emplace_back(r.begin(), r.end());
+                            return r[0] == 0xC9;
+                          })
+              .code,
+            0);
+  EXPECT_EQ(shown,
+            (std::vector<std::vector<std::uint8_t>>{row("Caf\xE9", 1), row("\xC9t\xE9", 2)}));
+  EXPECT_EQ(b, row("\xC9t\xE9", 2));
+  EXPECT_EQ(table_->pointer(), 3u);
 }
 
 }  // namespace
