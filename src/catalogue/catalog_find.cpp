@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstring>
+#include <functional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -77,66 +78,155 @@ unsigned char lowerPartner(unsigned char b) {
   return b;
 }
 
-// Calls `tryAt(i)` for every i where run[i] is `a` or `b`, in order, until it returns true.
+// The bytes a search looks for as the start of a try: `a` and `b`, the two cases of the text's
+// lead character (the same byte when it has one case). When they differ in one bit (a letter's
+// two cases do, but for the y with diaeresis), every byte is taken with that bit set, and one
+// comparison with `a | bit` finds both.
+struct Lead {
+  unsigned char a;
+  unsigned char b;
+  unsigned char bit() const {
+    const auto d = static_cast<unsigned char>(a ^ b);
+    return (d & (d - 1)) == 0 ? d : 0;
+  }
+  bool folded() const { return a == b || bit() != 0; }
+};
+
+// Calls `tryAt(at + k)` for every bit k set in `hits`, lowest first, until it returns true.
 template <class F>
-bool scanScalar(const unsigned char* run, std::size_t from, std::size_t n, unsigned char a,
-                unsigned char b, F& tryAt) {
+bool tryEach(std::uint64_t hits, std::size_t at, F& tryAt) {
+  while (hits != 0) {
+    if (tryAt(at + static_cast<std::size_t>(__builtin_ctzll(hits)))) return true;
+    hits &= hits - 1;
+  }
+  return false;
+}
+
+template <class F>
+bool scanPlain(const unsigned char* run, std::size_t from, std::size_t n, Lead lead, F& tryAt) {
   for (std::size_t i = from; i < n; ++i)
-    if ((run[i] == a || run[i] == b) && tryAt(i)) return true;
+    if ((run[i] == lead.a || run[i] == lead.b) && tryAt(i)) return true;
   return false;
 }
 
 #if defined(__x86_64__)
-// 32 bytes at a time where the processor has AVX2 (nearly every one that runs this program),
-// else 16 (SSE2 is part of x86-64).
-template <class F>
-__attribute__((target("avx2"))) bool scanWide(const unsigned char* run, std::size_t n,
-                                              unsigned char a, unsigned char b, F& tryAt) {
-  const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
-  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
+// A record is mostly blanks and tries are few: the cost is the pass over its bytes. Both
+// passes below take four vectors a round and look at their hits only when the round has one.
+
+template <bool Folded>
+__attribute__((target("avx2"), always_inline)) inline __m256i hits32(const unsigned char* p,
+                                                                     __m256i bit, __m256i a,
+                                                                     __m256i b) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  if constexpr (Folded) return _mm256_cmpeq_epi8(_mm256_or_si256(x, bit), a);
+  return _mm256_or_si256(_mm256_cmpeq_epi8(x, a), _mm256_cmpeq_epi8(x, b));
+}
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t bits64(__m256i low,
+                                                                           __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+template <bool Folded, class F>
+__attribute__((target("avx2"))) bool scanAvx2(const unsigned char* run, std::size_t n, Lead lead,
+                                              F& tryAt) {
+  const __m256i bit = _mm256_set1_epi8(static_cast<char>(lead.bit()));
+  const __m256i a = _mm256_set1_epi8(static_cast<char>(Folded ? lead.a | lead.bit() : lead.a));
+  const __m256i b = _mm256_set1_epi8(static_cast<char>(lead.b));
   std::size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i h0 = hits32<Folded>(run + i, bit, a, b);
+    const __m256i h1 = hits32<Folded>(run + i + 32, bit, a, b);
+    const __m256i h2 = hits32<Folded>(run + i + 64, bit, a, b);
+    const __m256i h3 = hits32<Folded>(run + i + 96, bit, a, b);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (tryEach(bits64(h0, h1), i, tryAt) || tryEach(bits64(h2, h3), i + 64, tryAt)) return true;
+  }
   for (; i + 32 <= n; i += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + i));
-    auto mask = static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(x, vb))));
-    while (mask != 0) {
-      if (tryAt(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
-      mask &= mask - 1;
-    }
+    const auto hits =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(hits32<Folded>(run + i, bit, a, b)));
+    if (tryEach(hits, i, tryAt)) return true;
   }
-  return scanScalar(run, i, n, a, b, tryAt);
+  return scanPlain(run, i, n, lead, tryAt);
 }
 
-template <class F>
-bool scanNarrow(const unsigned char* run, std::size_t n, unsigned char a, unsigned char b,
-                F& tryAt) {
-  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+// SSE2 is part of every x86-64 processor.
+template <bool Folded>
+inline __m128i hits16(const unsigned char* p, __m128i bit, __m128i a, __m128i b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if constexpr (Folded) return _mm_cmpeq_epi8(_mm_or_si128(x, bit), a);
+  return _mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b));
+}
+
+inline std::uint64_t bits64(__m128i h0, __m128i h1, __m128i h2, __m128i h3) {
+  auto m = [](__m128i h) { return static_cast<std::uint64_t>(_mm_movemask_epi8(h)); };
+  return m(h0) | m(h1) << 16 | m(h2) << 32 | m(h3) << 48;
+}
+
+template <bool Folded, class F>
+bool scanSse2(const unsigned char* run, std::size_t n, Lead lead, F& tryAt) {
+  const __m128i bit = _mm_set1_epi8(static_cast<char>(lead.bit()));
+  const __m128i a = _mm_set1_epi8(static_cast<char>(Folded ? lead.a | lead.bit() : lead.a));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(lead.b));
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i));
-    auto mask = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
-    while (mask != 0) {
-      if (tryAt(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
-      mask &= mask - 1;
-    }
+  for (; i + 64 <= n; i += 64) {
+    const __m128i h0 = hits16<Folded>(run + i, bit, a, b);
+    const __m128i h1 = hits16<Folded>(run + i + 16, bit, a, b);
+    const __m128i h2 = hits16<Folded>(run + i + 32, bit, a, b);
+    const __m128i h3 = hits16<Folded>(run + i + 48, bit, a, b);
+    const __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    if (tryEach(bits64(h0, h1, h2, h3), i, tryAt)) return true;
   }
-  return scanScalar(run, i, n, a, b, tryAt);
+  for (; i + 16 <= n; i += 16) {
+    const auto hits =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(hits16<Folded>(run + i, bit, a, b)));
+    if (tryEach(hits, i, tryAt)) return true;
+  }
+  return scanPlain(run, i, n, lead, tryAt);
 }
 #endif
 
+// Calls `tryAt(i)` for every i where run[i] is `lead.a` or `lead.b`, in order, until it returns
+// true; with `scan` as the way to pass over the bytes.
 template <class F>
-bool scanFor(const unsigned char* run, std::size_t n, unsigned char a, unsigned char b, F tryAt) {
+bool scanFor(detail::Scan scan, const unsigned char* run, std::size_t n, Lead lead, F tryAt) {
+  switch (scan) {
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide ? scanWide(run, n, a, b, tryAt) : scanNarrow(run, n, a, b, tryAt);
-#else
-  return scanScalar(run, 0, n, a, b, tryAt);
+  case detail::Scan::Avx2:
+    return lead.folded() ? scanAvx2<true>(run, n, lead, tryAt)
+                         : scanAvx2<false>(run, n, lead, tryAt);
+  case detail::Scan::Sse2:
+    return lead.folded() ? scanSse2<true>(run, n, lead, tryAt)
+                         : scanSse2<false>(run, n, lead, tryAt);
 #endif
+  default: return scanPlain(run, 0, n, lead, tryAt);
+  }
 }
 
 }  // namespace
+
+namespace detail {
+
+bool scanAvailable(Scan scan) {
+#if defined(__x86_64__)
+  if (scan == Scan::Avx2) return __builtin_cpu_supports("avx2");
+  return true;
+#else
+  return scan == Scan::Plain;
+#endif
+}
+
+Scan fastestScan() {
+  static const Scan fastest = scanAvailable(Scan::Avx2)   ? Scan::Avx2
+                              : scanAvailable(Scan::Sse2) ? Scan::Sse2
+                                                          : Scan::Plain;
+  return fastest;
+}
+
+}  // namespace detail
 
 FindText::FindText(std::string_view text, bool ignoreCase)
   : text_(frame::trimRight(text)), ignoreCase_(ignoreCase) {
@@ -163,10 +253,19 @@ bool FindText::at(const unsigned char* run, std::size_t start) const {
 }
 
 bool FindText::in(const frame::MovRecord& record) const {
-  if (text_.empty() || text_.size() > kRunLength) return false;
-  const auto* run = reinterpret_cast<const unsigned char*>(record.bytes().data());
+  return in(std::span<const std::uint8_t>(
+    reinterpret_cast<const std::uint8_t*>(record.bytes().data()), kRunLength));
+}
+
+bool FindText::in(std::span<const std::uint8_t> record) const {
+  return in(record, detail::fastestScan());
+}
+
+bool FindText::in(std::span<const std::uint8_t> record, detail::Scan scan) const {
+  if (text_.empty() || text_.size() > kRunLength || record.size() != kRunLength) return false;
+  const unsigned char* run = record.data();
   const std::array<bool, kRunLength>& numbers = numberBytes();
-  return scanFor(run, kRunLength, leadUpper_, leadOther_, [&](std::size_t i) {
+  return scanFor(scan, run, kRunLength, Lead{leadUpper_, leadOther_}, [&](std::size_t i) {
     if (numbers[i] || i < lead_) return false;
     const std::size_t start = i - lead_;
     return start + text_.size() <= kRunLength && at(run, start);
@@ -213,17 +312,24 @@ void CatalogWindow::FINDFILMS() {
   if (IGNORECASE == 1) frame::upperCp1252(FINDSTRING.data(), FINDSTRING.size());
   const FindText text(FINDSTRING.view(), IGNORECASE == 1);
 
-  // Every live entry holding the text, one row each, sorted by its display key. The scan reads
-  // through the record buffer, which the entry fields show: when nothing is found, the buffer
-  // gets back the entry it held (edits not yet saved included).
+  // Every live entry holding the text, one row each, sorted by its display key. Each record is
+  // searched where the engine holds it; only the entries found come into the record buffer,
+  // which the entry fields show: when nothing is found, the buffer gets back the entry it held
+  // (edits not yet saved included).
   const frame::MovRecord shownBuffer = MOV;
   TABQUEUE.free();
+  const std::function<bool(std::span<const std::uint8_t>)> wanted =
+    [&text](std::span<const std::uint8_t> record) {
+      if (record[offsetof(frame::MovRecord, DELETED)] == 1) return false;
+      const std::string_view title(
+        reinterpret_cast<const char*>(record.data()) + offsetof(frame::MovRecord, TITLE),
+        sizeof(frame::MovRecord::TITLE));
+      return !frame::isBlank(title) && text.in(record);
+    };
   frame::outcome(REELCABINET.set());
   store::Status code = REELCABINET.next();  // the header record
   if (code == 0) {
-    while ((code = REELCABINET.next()) == 0) {
-      if (MOV.DELETED == 1 || MOV.TITLE.blank()) continue;
-      if (!text.in(MOV)) continue;
+    while ((code = REELCABINET.nextWhere(wanted)) == 0) {
       TAB = frame::TabRow{};
       TAB.POINTER = static_cast<frame::LONG>(REELCABINET.pointer());
       TAB.TITLEKEY = MOV.TITLEKEY;

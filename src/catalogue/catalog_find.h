@@ -18,12 +18,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace catalogue {
 
 void GETFINDSTRING();
+
+namespace detail {
+// The ways the search can pass over a record's bytes: one at a time, 16 at a time (every x86-64
+// processor), 32 at a time (those with AVX2). FindText takes the fastest the processor has;
+// the tests try each one it has.
+enum class Scan { Plain, Sse2, Avx2 };
+bool scanAvailable(Scan scan);
+Scan fastestScan();
+}  // namespace detail
 
 class FindText {
 public:
@@ -35,6 +45,9 @@ public:
   std::size_t length() const { return text_.size(); }
   // Whether the text occurs in `record` as described above.
   bool in(const frame::MovRecord& record) const;
+  // The same for a record's 14422 bytes in record buffer form (as a walk shows them).
+  bool in(std::span<const std::uint8_t> record) const;
+  bool in(std::span<const std::uint8_t> record, detail::Scan scan) const;
   // The 1-based position of the text's first occurrence in `shown` (a field's text as its
   // control shows it), 0 when it does not occur.
   std::size_t positionIn(std::string_view shown) const;

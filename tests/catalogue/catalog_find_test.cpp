@@ -1,4 +1,5 @@
-// Find: the search of one record (a table of cases), and the find command in the catalogue
+// Find: the search of one record (a table of cases), each of its passes over a record against
+// the search as defined (a table of cases and random records), and the find command in the catalogue
 // window headless through the responder: the find box, the results tab, the marking of the text,
 // the message when nothing matches, a second find, and add, duplicate and delete on the results.
 
@@ -7,8 +8,17 @@
 #include "catalogue/catalog_find.h"
 #include "layouts/small_layouts.h"
 
+#include "frame/codepage.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +84,202 @@ TEST(FindTextPosition, IsTheFirstOccurrenceInTheShownTextFromOne) {
   EXPECT_EQ(FindText("12.5", false).positionIn("$12.50"), 2u);
   EXPECT_EQ(FindText("x", false).positionIn("Alien"), 0u);
   EXPECT_EQ(FindText("   ", false).positionIn("a   b"), 0u);  // a blank text finds nothing
+}
+
+// ---- each pass over a record against the search as it is defined ----------------------------
+
+using catalogue::detail::Scan;
+
+// The search taken literally: the record's bytes, those of the value, the deleted mark, the two
+// stamps and the sort-by-stars byte taken as blanks, the run and the text in upper case when
+// case is ignored, and the text (without its trailing blanks) tried at every place of the run.
+bool plainSearch(const frame::MovRecord& r, std::string_view text, bool ignoreCase) {
+  std::string run(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
+  auto blank = [&run](std::size_t offset, std::size_t n) { run.replace(offset, n, n, ' '); };
+  blank(offsetof(frame::MovRecord, VALUE), sizeof r.VALUE);
+  blank(offsetof(frame::MovRecord, DELETED), sizeof r.DELETED);
+  blank(offsetof(frame::MovRecord, CREATED), sizeof r.CREATED);
+  blank(offsetof(frame::MovRecord, CHANGED), sizeof r.CHANGED);
+  blank(offsetof(frame::MovRecord, LISTBYSTARS), sizeof r.LISTBYSTARS);
+  std::string t(frame::trimRight(text));
+  if (ignoreCase) {
+    frame::upperCp1252(run.data(), run.size());
+    frame::upperCp1252(t.data(), t.size());
+  }
+  if (frame::isBlank(t)) return false;
+  for (std::size_t i = 0; i + t.size() <= run.size(); ++i)
+    if (run.compare(i, t.size(), t) == 0) return true;
+  return false;
+}
+
+// Every pass this processor can make.
+std::vector<Scan> scans() {
+  std::vector<Scan> out;
+  for (Scan s : {Scan::Plain, Scan::Sse2, Scan::Avx2})
+    if (catalogue::detail::scanAvailable(s)) out.push_back(s);
+  return out;
+}
+
+bool searchWith(Scan scan, const frame::MovRecord& r, std::string_view text, bool ignoreCase) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(r.bytes().data()),
+                                            r.bytes().size());
+  return FindText(text, ignoreCase).in(bytes, scan);
+}
+
+struct PassCase {
+  const char* name;
+  void (*fill)(frame::MovRecord&);
+  const char* text;
+  bool ignoreCase;
+  bool found;
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class Pass : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(Pass, EveryPassFindsWhatTheSearchAsDefinedFinds) {
+  const PassCase& c = GetParam();
+  frame::MovRecord r;
+  c.fill(r);
+  ASSERT_EQ(plainSearch(r, c.text, c.ignoreCase), c.found);
+  ASSERT_FALSE(scans().empty());
+  for (Scan scan : scans())
+    EXPECT_EQ(searchWith(scan, r, c.text, c.ignoreCase), c.found) << "pass " << int(scan);
+}
+
+void zardoz(frame::MovRecord& r) { r.TITLE = "Zardoz"; }
+void castEndsWithOmega(frame::MovRecord& r) { r.CAST = std::string(7995, ' ') + "Omega"; }
+void fullTitleAndCategory(frame::MovRecord& r) {
+  r.TITLE = std::string(95, '.') + "Heist";
+  r.CATEGORY = "Crime";
+}
+void fullReviewAndCast(frame::MovRecord& r) {
+  r.CONTENTS = std::string(4993, '.') + "The end";
+  r.CAST = "Starring";
+}
+// The third star runs up to the value (stored 00 00 41 42, "AB"), the location follows it.
+void starValueLocation(frame::MovRecord& r) {
+  r.STAR3 = std::string(75, '.') + "Jones";
+  r.VALUE = frame::Decimal<7, 2>::fromScaled(4142);
+  r.LOCATION = "Attic";
+}
+// The picture's path runs up to the deleted mark and the stamps (17 bytes that read "BBBB..."),
+// the first star's key follows them.
+void pathStampsStarKey(frame::MovRecord& r) {
+  r.GRAPHICFILE = std::string(115, '.') + "x.gif";
+  r.DELETED = 0x42;
+  r.CREATEDDATE = 0x42424242;
+  r.CREATEDTIME = 0x42424242;
+  r.CHANGEDDATE = 0x42424242;
+  r.CHANGEDTIME = 0x42424242;
+  r.STARKEY = "Smith";
+}
+void valueThenLocationB(frame::MovRecord& r) {
+  r.VALUE = frame::Decimal<7, 2>::fromScaled(4142);
+  r.LOCATION = "Bc";
+}
+void accentedStars(frame::MovRecord& r) {
+  r.STAR1 =
+    "Ren\xe9"
+    "e";                 // e acute
+  r.STAR2 = "\x9akoda";  // s caron (its capital is 0x8A)
+  r.STAR3 = "Ha\xff";    // y diaeresis (its capital is 0x9F)
+  r.LOCATION =
+    "\xf7"
+    " shelf";  // the division sign
+  r.CONDITION = "`home";
+  r.PRODUCER = "Wei\xdf";  // sharp s, which has no capital
+}
+void weaver(frame::MovRecord& r) { r.STAR1 = "Sigourney Weaver"; }
+void alienCrime(frame::MovRecord& r) {
+  r.TITLE = "Alien";
+  r.CATEGORY = "Crime";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, Pass,
+  ::testing::Values(
+    PassCase{"AtTheRecordsStart", zardoz, "zardoz", true, true},
+    PassCase{"BlanksBeforeTheRecordsStart", zardoz, " Zardoz", false, false},
+    PassCase{"AtTheRecordsEnd", castEndsWithOmega, "OMEGA", true, true},
+    PassCase{"PastTheRecordsEnd", castEndsWithOmega, "Omega!", false, false},
+    PassCase{"TwoFieldsEndToEnd", fullTitleAndCategory, "heistcrime", true, true},
+    PassCase{"TheReviewIntoTheCast", fullReviewAndCast, "endStarring", false, true},
+    PassCase{"ThroughTheValuesBytesAsBlanks", starValueLocation, "Jones    Attic", false, true},
+    PassCase{"NotThroughTheValuesOwnBytes", starValueLocation, "Jones  AB", false, false},
+    PassCase{"ThroughTheStampsAsBlanks", pathStampsStarKey, "x.gif                 Smith", false,
+             true},
+    PassCase{"NotInTheStampsBytes", pathStampsStarKey, "BBBB", true, false},
+    PassCase{"ALeadInANumberFieldIsPassedOver", valueThenLocationB, "Bc", false, true},
+    PassCase{"NoTextFromANumberFieldOn", valueThenLocationB, "ABc", false, false},
+    PassCase{"AccentedLetterIgnoringCase", accentedStars,
+             "REN\xc9"
+             "E",
+             true, true},
+    PassCase{"AccentedLetterCaseKept", accentedStars,
+             "REN\xc9"
+             "E",
+             false, false},
+    PassCase{"CaronLetterIgnoringCase", accentedStars, "\x8aKODA", true, true},
+    PassCase{"DiaeresisLetterIgnoringCase", accentedStars, "ha\xff", true, true},
+    PassCase{"DiaeresisCapitalIgnoringCase", accentedStars, "HA\x9f", true, true},
+    PassCase{"TimesSignIsNoCaseOfTheDivisionSign", accentedStars, "\xd7 SHELF", true, false},
+    PassCase{"DivisionSignIgnoringCase", accentedStars, "\xf7 SHELF", true, true},
+    PassCase{"AtSignIsNoCaseOfTheGraveAccent", accentedStars, "@HOME", true, false},
+    PassCase{"SharpSIgnoringCase", accentedStars, "WEI\xdf", true, true},
+    PassCase{"SharpSIsNoCaseOfYDiaeresis", accentedStars, "HA\xdf", true, false},
+    PassCase{"CaseKept", weaver, "weaver", false, false},
+    PassCase{"LeadingBlanksFromTheFieldBefore", alienCrime, "  crime", true, true},
+    PassCase{"OnlyBlanks", alienCrime, "   ", false, false}),
+  [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
+// Records of blanks with a few letters of both cases, accented ones and others strewn over them
+// (the number fields included), and texts taken from them (often about the edges of the passes'
+// blocks) or made up: every pass finds exactly what the search as defined finds.
+TEST(Passes, AgreeWithTheSearchAsDefinedOnRandomRecords) {
+  static const unsigned char kBytes[] = {'a',  'A',  'b',  'B',  'z',  '@',  '`',  ' ',  0x00, 0xe9,
+                                         0xc9, 0x9a, 0x8a, 0xff, 0x9f, 0xdf, 0xd7, 0xf7, '1',  '.'};
+  std::mt19937 random(20261221);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::vector<Scan> available = scans();
+  int found = 0;
+  for (int round = 0; round < 3000; ++round) {
+    frame::MovRecord r;
+    auto* bytes = reinterpret_cast<unsigned char*>(r.bytes().data());
+    const std::size_t n = r.bytes().size();
+    for (std::size_t k = pick(60); k > 0; --k) bytes[pick(n)] = kBytes[pick(sizeof kBytes)];
+    // A place just before a multiple of 128 (the edge of a round of every pass), near the
+    // record's end, or anywhere.
+    std::size_t at = 0;
+    switch (pick(3)) {
+    case 0: at = std::min(n - 1, pick(n / 128) * 128 + 128 - pick(8)); break;
+    case 1: at = n - 1 - pick(40); break;
+    default: at = pick(n);
+    }
+    const std::size_t length = 1 + pick(6);
+    std::string text;
+    if (pick(4) != 0) {
+      bytes[at] = kBytes[pick(sizeof kBytes)];
+      const std::size_t from = at >= length ? at - pick(length) : at;
+      text.assign(reinterpret_cast<const char*>(bytes) + from, std::min(length, n - from));
+      if (pick(4) == 0) bytes[at] = kBytes[pick(sizeof kBytes)];  // it may no longer be there
+    } else {
+      for (std::size_t k = 0; k < length; ++k)
+        text.push_back(static_cast<char>(kBytes[pick(sizeof kBytes)]));
+    }
+    const bool ignoreCase = pick(2) == 0;
+    const bool expected = plainSearch(r, text, ignoreCase);
+    found += expected;
+    for (Scan scan : available)
+      ASSERT_EQ(searchWith(scan, r, text, ignoreCase), expected)
+        << "round " << round << ", pass " << int(scan) << ", text of " << text.size();
+  }
+  // Both outcomes are common enough to matter.
+  EXPECT_GT(found, 300);
+  EXPECT_LT(found, 2700);
 }
 
 // ---- the find command ----------------------------------------------------------------------
