@@ -146,11 +146,69 @@ Status PageStore::allocate(int c, std::uint32_t* slot) {
   return Status::success();
 }
 
+// Slots for the pages new since the last commit, counted by class (count[c] pages of class c),
+// all regions made room for in one pass: each region grows at its end by its new pages, and
+// rises as far as the regions below it grew, by moving as many of its first pages to its end as
+// that asks for, or each of its pages by the rise when that is fewer moves. No page moves more
+// than once, and none of the new pages moves at all. slots[c] gets the new slots of class c in
+// ascending order.
+Status PageStore::placeNew(const std::uint32_t (&count)[kClasses + 1],
+                           std::vector<std::uint32_t> (&slots)[kClasses + 1]) {
+  auto& start = header_.start;
+  auto& end = header_.end;
+  // Where each region goes: its rise and, with the pages moved up whole, which moves that is.
+  std::uint32_t rise[kClasses + 1] = {};
+  bool rotate[kClasses + 1] = {};
+  std::uint64_t below = 0;  // the new end of the region below
+  for (int c = 1; c <= kClasses; ++c) {
+    const std::uint32_t uc = std::uint32_t(c);
+    const std::uint32_t pages = (end[c] - start[c]) / uc;
+    if (start[c] < below) {
+      const std::uint64_t missing = below - start[c];
+      const std::uint64_t firsts = (missing + uc - 1) / uc;
+      rotate[c] = firsts < pages;
+      rise[c] = std::uint32_t(rotate[c] ? firsts * uc : missing);
+    }
+    below = std::uint64_t(end[c]) + rise[c] + std::uint64_t(count[c]) * uc;
+    if (below * kUnit + kHeaderSize > 0xFFFFFFFFull) return Status::corrupt(CheckRegionSlot);
+  }
+  // From the top region down, so that every page goes to a slot already left or above every
+  // region not yet moved.
+  for (int c = kClasses; c >= 1; --c) {
+    const std::uint32_t uc = std::uint32_t(c);
+    if (rise[c] != 0) {
+      if (rotate[c]) {
+        for (std::uint32_t moved = 0; moved < rise[c]; moved += uc) {
+          Status st = moveResident(start[c], end[c]);
+          if (!st.ok()) return st;
+          start[c] += uc;
+          end[c] += uc;
+        }
+      } else {
+        // The rise is more than from its first page to its last: no page lands on another.
+        const std::uint32_t pages = (end[c] - start[c]) / uc;
+        for (std::uint32_t i = pages; i-- > 0;) {
+          const std::uint32_t from = start[c] + i * uc;
+          Status st = moveResident(from, from + rise[c]);
+          if (!st.ok()) return st;
+        }
+        start[c] += rise[c];
+        end[c] += rise[c];
+      }
+    }
+    slots[c].clear();
+    for (std::uint32_t i = 0; i < count[c]; ++i) {
+      slots[c].push_back(end[c]);
+      end[c] += uc;
+    }
+  }
+  return Status::success();
+}
+
 Status PageStore::relocateAll(bool* moved) {
   *moved = false;
-  // Pages new since the last commit get their slots last, smallest class first: a slot taken in
-  // a region moves a page of every region above it that holds pages, so filling the regions
-  // from the bottom up moves nothing that was just placed.
+  // Pages new since the last commit get their slots last, all together (placeNew), so that
+  // nothing just placed moves again and a region above moves each of its pages once at most.
   std::vector<Page*> fresh;
   for (std::size_t k = 0; k < changedPages_.size(); ++k) {
     Page* p = changedPages_[k];
@@ -180,16 +238,20 @@ Status PageStore::relocateAll(bool* moved) {
     if (!st.ok()) return st;
     *moved = true;
   }
-  std::stable_sort(fresh.begin(), fresh.end(),
-                   [](const Page* a, const Page* b) { return a->sizeClass < b->sizeClass; });
+  if (fresh.empty()) return Status::success();
+  // The new pages of a class take their slots in the order they were made (a key built in order
+  // gets its leaves one after another in the file).
+  std::uint32_t count[kClasses + 1] = {};
+  for (const Page* p : fresh) ++count[p->sizeClass];
+  std::vector<std::uint32_t> slots[kClasses + 1];
+  Status st = placeNew(count, slots);
+  if (!st.ok()) return st;
+  std::size_t taken[kClasses + 1] = {};
   for (Page* p : fresh) {
-    std::uint32_t slot;
-    Status st = allocate(p->sizeClass, &slot);
+    st = movePage(p, slots[p->sizeClass][taken[p->sizeClass]++]);
     if (!st.ok()) return st;
-    st = movePage(p, slot);
-    if (!st.ok()) return st;
-    *moved = true;
   }
+  *moved = true;
   return Status::success();
 }
 

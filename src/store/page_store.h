@@ -318,6 +318,8 @@ private:
   Status makeRoomBelow(int c, std::uint32_t b, bool* possible);
   Status makeRoomAbove(int c, std::uint32_t b);
   Status allocate(int c, std::uint32_t* slot);
+  Status placeNew(const std::uint32_t (&count)[kClasses + 1],
+                  std::vector<std::uint32_t> (&slots)[kClasses + 1]);
   Status relocateAll(bool* moved);
   Status compactRegions();
 

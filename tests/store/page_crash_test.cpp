@@ -75,22 +75,58 @@ void appendingChanges(PageStore* s, Model* m) {
   }
 }
 
+// A file of large records, a page each (classes 30 to 47), over two levels, closed cleanly.
+std::vector<std::uint8_t> largePagesFile(Model* model) {
+  FaultFileSystem fs;
+  PageStore* s = nullptr;
+  EXPECT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), true, &s, &fs));
+  std::mt19937 rng(43);
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    std::string key = testing::numberKey(1, 3, i);
+    std::string rec = key;
+    const std::size_t random = i % 3 == 0 ? 12000 : i % 3 == 1 ? 9000 : 7600;
+    for (std::size_t b = 0; b < random; ++b) rec.push_back(char(rng()));
+    EXPECT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+    (*model)[key] = rec;
+  }
+  EXPECT_STORE_OK(s->close());
+  return fs.contents(kPath);
+}
+
+// Sorted runs of small records, as a key's build hands them over, filling leaves of low classes
+// in one commit: every region of the large pages rises above them.
+void fillingChanges(PageStore* s, Model* m) {
+  std::mt19937 rng(7);
+  for (std::uint32_t table = 2; table < 5; ++table) {
+    std::vector<std::string> run;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+      std::string key = testing::numberKey(table, 1, i);
+      run.push_back(testing::catalogueRecord(key, key.size() + 20 * table + 100, rng));
+      (*m)[key] = run.back();
+    }
+    std::vector<PageStore::SortedRecord> records;
+    for (const std::string& r : run) records.push_back({r, 9});
+    ASSERT_STORE_OK(s->insertSorted(records));
+  }
+}
+
 struct Scenario {
   const char* name;
-  bool fromBase;  // start from the base file, else from a zero-length file
+  std::vector<std::uint8_t> (*base)(Model*);  // the file to start from, else a zero-length one
   void (*changes)(PageStore*, Model*);
 };
 
 const Scenario kScenarios[] = {
-  {"journaling", true, journalingChanges},
-  {"appending", false, appendingChanges},
+  {"journaling", baseFile, journalingChanges},
+  {"appending", nullptr, appendingChanges},
+  {"filling_below_large_pages", largePagesFile, fillingChanges},
 };
 
 class CrashTest : public ::testing::TestWithParam<Scenario> {
 protected:
   void SetUp() override {
-    if (GetParam().fromBase) {
-      base_ = baseFile(&oldModel_);
+    if (GetParam().base) {
+      base_ = GetParam().base(&oldModel_);
       ASSERT_GE(testing::pagesOf(base_).at(0).level, 1) << "the base file has an index level";
     }
     newModel_ = oldModel_;
@@ -167,7 +203,7 @@ TEST_P(CrashTest, CrashAtEveryWriteLeavesOldOrNew) {
     }
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
-    if (mode == FaultFileSystem::CrashMode::LoseUnsynced && GetParam().fromBase)
+    if (mode == FaultFileSystem::CrashMode::LoseUnsynced && GetParam().base)
       EXPECT_TRUE(journalLeftPending) << "some crash should fall between the two phases";
   }
 }
