@@ -42,7 +42,7 @@ Status PageStore::appendRun(std::span<const SortedRecord> records) {
   path.pop_back();
   const int i = lastNotGreater(leaf->records, first, false);
   if (i < 0) return Status::corrupt(CheckTreeOrder);
-  if (compareKeys(leaf->records[std::size_t(i)].key(), first) == 0)
+  if (compareKeys(leaf->records.key(std::size_t(i)), first) == 0)
     return Status::corrupt(CheckDuplicateInsert);
   // The tree's next record after the run's place: the leaf's next one, or else the first key of
   // the next subtree (the entry after the one followed on the lowest level that has one). The
@@ -50,12 +50,12 @@ Status PageStore::appendRun(std::span<const SortedRecord> records) {
   std::string_view next;
   bool bounded = false;
   if (std::size_t(i) + 1 < leaf->records.size()) {
-    next = leaf->records[std::size_t(i) + 1].key();
+    next = leaf->records.key(std::size_t(i) + 1);
     bounded = true;
   } else {
     for (std::size_t k = path.size(); k-- > 0 && !bounded;) {
       if (std::size_t(slots[k]) + 1 < path[k]->records.size()) {
-        next = path[k]->records[std::size_t(slots[k]) + 1].key();
+        next = path[k]->records.key(std::size_t(slots[k]) + 1);
         bounded = true;
       }
     }
@@ -73,12 +73,10 @@ Status PageStore::appendRun(std::span<const SortedRecord> records) {
   // after the leaf; the run then fills the leaf from its place on, and new leaves after it.
   if (std::size_t(i) + 1 < leaf->records.size()) {
     Page* rest = newPage(0);
-    rest->records.assign(std::make_move_iterator(leaf->records.begin() + i + 1),
-                         std::make_move_iterator(leaf->records.end()));
-    leaf->records.resize(std::size_t(i) + 1);
+    leaf->records.moveTail(std::size_t(i) + 1, &rest->records);
     leaf->recompute();
     rest->recompute();
-    const std::string key(rest->records[0].key());
+    const std::string key(rest->records.key(0));
     st = insertAt(1, key, std::uint16_t(key.size()), rest->number);
     if (!st.ok()) return st;
   }
@@ -88,10 +86,7 @@ Status PageStore::appendRun(std::span<const SortedRecord> records) {
     const bool full =
       !page->records.empty() && overLimits(page->unabridged + cost, page->records.size() + 1);
     if (full) page = newPage(0);
-    PageEntry e;
-    e.bytes.assign(r.bytes);
-    e.keyLength = r.keyLength;
-    page->records.push_back(std::move(e));
+    page->records.push_back(r.bytes, r.keyLength);
     page->unabridged += cost;
     if (full) {
       st = insertAt(1, r.key(), r.keyLength, page->number);

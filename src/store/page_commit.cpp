@@ -329,8 +329,8 @@ Status PageStore::commitPhaseOne(std::vector<Page*>* journaled) {
   writes.reserve(changedPages_.size() + 1);
   for (Page* p : changedPages_) {
     if (p->number < 0) return Status::corrupt(CheckTemporaryChild);
-    for (const PageEntry& r : p->records)
-      if (p->index() && r.child < 0) return Status::corrupt(CheckTemporaryChild);
+    for (std::size_t i = 0; i < p->records.size(); ++i)
+      if (p->index() && p->records.child(i) < 0) return Status::corrupt(CheckTemporaryChild);
     const std::uint64_t home = homeOffset(p->number);
     setImageOffset(&p->image, std::uint32_t(home));
     setImageChildren(&p->image, p->records);

@@ -64,22 +64,41 @@ std::size_t sharedPrefix(const char* a, const char* b, std::size_t limit) {
 
 }  // namespace
 
-void packRecords(const std::vector<PageEntry>& records, std::string* out) {
+namespace {
+
+// The two forms of a page's records the image functions read: entries (the verifier's, the
+// tests') and a page's records as the store holds them.
+std::size_t countOf(const std::vector<PageEntry>& r) { return r.size(); }
+std::string_view bytesOf(const std::vector<PageEntry>& r, std::size_t i) { return r[i].bytes; }
+std::uint16_t keyLengthOf(const std::vector<PageEntry>& r, std::size_t i) {
+  return r[i].keyLength;
+}
+std::int64_t childOf(const std::vector<PageEntry>& r, std::size_t i) { return r[i].child; }
+std::size_t countOf(const PageRecords& r) { return r.size(); }
+std::string_view bytesOf(const PageRecords& r, std::size_t i) { return r.bytes(i); }
+std::uint16_t keyLengthOf(const PageRecords& r, std::size_t i) { return r.keyLength(i); }
+std::int64_t childOf(const PageRecords& r, std::size_t i) { return r.child(i); }
+
+template <class Records>
+void packAll(const Records& records, std::string* out) {
+  const std::size_t n = countOf(records);
   std::size_t need = 0;
-  for (const PageEntry& r : records) need += r.bytes.size() + 5;
+  for (std::size_t i = 0; i < n; ++i) need += bytesOf(records, i).size() + 5;
   out->reserve(out->size() + need);
-  const PageEntry* prev = nullptr;
-  for (const PageEntry& r : records) {
-    const std::size_t len = r.bytes.size();
+  std::string_view prev;
+  std::uint16_t prevKeyLength = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view bytes = bytesOf(records, i);
+    const std::uint16_t keyLength = keyLengthOf(records, i);
+    const std::size_t len = bytes.size();
     std::uint8_t flags = 0;
     std::size_t p = 0;
-    if (!prev) {
+    if (i == 0) {
       flags = 0xC0;
     } else {
-      if (len != prev->bytes.size()) flags |= 0x80;
-      if (r.keyLength != prev->keyLength) flags |= 0x40;
-      p = sharedPrefix(r.bytes.data(), prev->bytes.data(),
-                       std::min<std::size_t>({63, len, prev->bytes.size()}));
+      if (len != prev.size()) flags |= 0x80;
+      if (keyLength != prevKeyLength) flags |= 0x40;
+      p = sharedPrefix(bytes.data(), prev.data(), std::min<std::size_t>({63, len, prev.size()}));
       flags |= std::uint8_t(p);
     }
     char head[5];
@@ -90,14 +109,23 @@ void packRecords(const std::vector<PageEntry>& records, std::string* out) {
       head[h++] = char((len >> 8) & 0xFF);
     }
     if (flags & 0x40) {
-      head[h++] = char(r.keyLength & 0xFF);
-      head[h++] = char((r.keyLength >> 8) & 0xFF);
+      head[h++] = char(keyLength & 0xFF);
+      head[h++] = char((keyLength >> 8) & 0xFF);
     }
     out->append(head, h);
-    out->append(r.bytes, p, len - p);
-    prev = &r;
+    out->append(bytes.data() + p, len - p);
+    prev = bytes;
+    prevKeyLength = keyLength;
   }
 }
+
+}  // namespace
+
+void packRecords(const std::vector<PageEntry>& records, std::string* out) {
+  packAll(records, out);
+}
+
+void packRecords(const PageRecords& records, std::string* out) { packAll(records, out); }
 
 namespace {
 
@@ -199,22 +227,70 @@ private:
   bool wantLiteral_ = true;
 };
 
-// Unpacks count records into (*out)[base] on: entries already there are overwritten, their
-// strings' room reused (a page taken back from the cache decodes without allocating), and the
-// vector ends after the last record. false from the source's byte or copy is CheckRecordsEnd
-// here; the compressed page's caller decodes again to name the failure.
-template <class Source>
-Status unpackAt(Source& in, std::size_t count, std::vector<PageEntry>* out, std::size_t base) {
-  if (out->size() < base + count) out->reserve(base + count);
+// Where unpacked records go: into entries from (*out)[base] on, the entries already there
+// overwritten and their strings' room reused (a page taken back from the cache decodes without
+// allocating), the vector ending after the last record.
+class EntrySink {
+public:
+  EntrySink(std::vector<PageEntry>* out, std::size_t base) : out_(out), base_(base) {}
+  void start(std::size_t count, std::size_t) {
+    if (out_->size() < base_ + count) out_->reserve(base_ + count);
+  }
+  std::size_t length(std::size_t i) const { return (*out_)[base_ + i].bytes.size(); }
+  std::size_t keyLength(std::size_t i) const { return (*out_)[base_ + i].keyLength; }
+  // Record i (REQUIRES: records 0 to i - 1 added) with its first `shared` bytes from record i - 1;
+  // where the rest of its bytes go.
+  char* add(std::size_t i, std::size_t len, std::size_t keyLen, std::size_t shared) {
+    if (out_->size() == base_ + i) out_->emplace_back();  // room reserved: i - 1 stays put
+    PageEntry& e = (*out_)[base_ + i];
+    // Sized first (only bytes beyond the old length are cleared), then written over.
+    e.bytes.resize(len);
+    e.keyLength = std::uint16_t(keyLen);
+    e.child = 0;
+    if (shared) std::memcpy(e.bytes.data(), (*out_)[base_ + i - 1].bytes.data(), shared);
+    return e.bytes.data();
+  }
+  void finish(std::size_t count) { out_->resize(base_ + count); }
+
+private:
+  std::vector<PageEntry>* out_;
+  std::size_t base_;
+};
+
+// Into a page's records (from none), its buffer's room reused.
+class RecordsSink {
+public:
+  explicit RecordsSink(PageRecords* out) : out_(out) {}
+  void start(std::size_t, std::size_t bytes) {
+    out_->clear();
+    out_->reserve(bytes);
+  }
+  std::size_t length(std::size_t i) const { return out_->length(i); }
+  std::size_t keyLength(std::size_t i) const { return out_->keyLength(i); }
+  char* add(std::size_t, std::size_t len, std::size_t keyLen, std::size_t shared) {
+    return out_->appendShared(len, std::uint16_t(keyLen), shared);
+  }
+  void finish(std::size_t) {}
+
+private:
+  PageRecords* out_;
+};
+
+// Unpacks count records from the source into the sink. false from the source's byte or copy is
+// CheckRecordsEnd here; the compressed page's caller decodes again to name the failure.
+template <class Source, class Sink>
+Status unpackAt(Source& in, std::size_t count, Sink& out) {
+  out.start(count, in.left());
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t flags;
     if (in.left() < 1 || !in.byte(&flags)) return Status::corrupt(CheckRecordsEnd);
     std::size_t p = flags & 0x3F;
-    const PageEntry* prev = i ? &(*out)[base + i - 1] : nullptr;
-    if (!prev && (flags & 0xC0) != 0xC0) return Status::corrupt(CheckFirstRecordFlags);
-    if (!prev && p != 0) return Status::corrupt(CheckFirstRecordFlags);
-    std::size_t len = prev ? prev->bytes.size() : 0;
-    std::size_t keyLen = prev ? prev->keyLength : 0;
+    const bool first = i == 0;
+    if (first && (flags & 0xC0) != 0xC0) return Status::corrupt(CheckFirstRecordFlags);
+    if (first && p != 0) return Status::corrupt(CheckFirstRecordFlags);
+    const std::size_t prevLen = first ? 0 : out.length(i - 1);
+    std::size_t len = prevLen;
+    std::size_t keyLen = first ? 0 : out.keyLength(i - 1);
     std::uint8_t two[2];
     if (flags & 0x80) {
       if (in.left() < 2 || !in.byte(&two[0]) || !in.byte(&two[1]))
@@ -227,36 +303,28 @@ Status unpackAt(Source& in, std::size_t count, std::vector<PageEntry>* out, std:
       keyLen = get16(two);
     }
     if (keyLen > len) return Status::corrupt(CheckKeyLength);
-    if (prev && (p > prev->bytes.size() || p > len)) return Status::corrupt(CheckPackedRecord);
+    if (!first && (p > prevLen || p > len)) return Status::corrupt(CheckPackedRecord);
     if (in.left() < len - p) return Status::corrupt(CheckRecordsEnd);
-    if (out->size() == base + i) out->emplace_back();  // room reserved: prev stays valid
-    PageEntry& e = (*out)[base + i];
-    std::string bytes = std::move(e.bytes);
-    e = PageEntry();
-    // Sized first (only bytes beyond the old length are cleared), then written over.
-    bytes.resize(len);
-    if (p) std::memcpy(bytes.data(), prev->bytes.data(), p);
-    const bool whole = in.copy(bytes.data() + p, len - p);
-    e.bytes = std::move(bytes);
-    e.keyLength = std::uint16_t(keyLen);
-    if (!whole) return Status::corrupt(CheckRecordsEnd);
+    char* bytes = out.add(i, len, keyLen, p);
+    if (!in.copy(bytes + p, len - p)) return Status::corrupt(CheckRecordsEnd);
   }
   if (in.left() != 0) return Status::corrupt(CheckRecordsEnd);
-  out->resize(base + count);
+  out.finish(count);
   return Status::success();
 }
 
-Status unpackAt(const std::uint8_t* in, std::size_t size, std::size_t count,
-                std::vector<PageEntry>* out, std::size_t base) {
+template <class Sink>
+Status unpackAt(const std::uint8_t* in, std::size_t size, std::size_t count, Sink& out) {
   PlainBytes source(in, size);
-  return unpackAt(source, count, out, base);
+  return unpackAt(source, count, out);
 }
 
 }  // namespace
 
 Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count,
                      std::vector<PageEntry>* out) {
-  return unpackAt(in, size, count, out, out->size());
+  EntrySink sink(out, out->size());
+  return unpackAt(in, size, count, sink);
 }
 
 namespace {
@@ -357,30 +425,43 @@ Status decompressRuns(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
   return Status::success();
 }
 
-std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {
+namespace {
+
+template <class Records>
+std::size_t unabridgedOf(const Records& records, bool index) {
   std::size_t total = kPageHeaderSize;
-  for (const PageEntry& r : records) total += recordCost(r.bytes.size(), index);
+  const std::size_t n = countOf(records);
+  for (std::size_t i = 0; i < n; ++i) total += recordCost(bytesOf(records, i).size(), index);
   return total;
 }
 
-Status buildImage(int level, const std::vector<PageEntry>& records, std::string* image,
-                  PageImageInfo* info) {
+template <class Records>
+void putChildren(std::string* image, const Records& records) {
+  auto* p = reinterpret_cast<std::uint8_t*>(image->data());
+  if (p[12] == 0) return;
+  const std::size_t n = countOf(records);
+  for (std::size_t i = 0; i < n; ++i)
+    put32(p + kPageHeaderSize + 4 * i, std::uint32_t(childOf(records, i)));
+}
+
+template <class Records>
+Status buildAll(int level, const Records& records, std::string* image, PageImageInfo* info) {
   const bool index = level > 0;
-  const std::size_t headerSize = kPageHeaderSize + (index ? 4 * records.size() : 0);
+  const std::size_t count = countOf(records);
+  const std::size_t headerSize = kPageHeaderSize + (index ? 4 * count : 0);
   // Scratch buffers kept from page to page (a commit builds many images).
   thread_local std::string packed, compressed;
   packed.clear();
   compressed.clear();
-  packRecords(records, &packed);
+  packAll(records, &packed);
   const std::size_t uncompressed = headerSize + packed.size();
   bool useCompressed = compressRuns(reinterpret_cast<const std::uint8_t*>(packed.data()),
                                     packed.size(), &compressed) &&
                        roundUp(headerSize + compressed.size()) < roundUp(uncompressed);
   const std::size_t stored = useCompressed ? headerSize + compressed.size() : uncompressed;
   const std::size_t rounded = roundUp(stored);
-  const std::size_t unabridged = unabridgedSize(records, index);
-  if (rounded > kMaxImageSize || uncompressed > 0xFFFF || unabridged > 0xFFFF ||
-      records.size() > 0xFFFF)
+  const std::size_t unabridged = unabridgedOf(records, index);
+  if (rounded > kMaxImageSize || uncompressed > 0xFFFF || unabridged > 0xFFFF || count > 0xFFFF)
     return Status::corrupt(CheckImageTooLarge);
 
   image->assign(rounded, char(kFillByte));
@@ -389,11 +470,11 @@ Status buildImage(int level, const std::vector<PageEntry>& records, std::string*
   put16(p + 4, stored);
   put16(p + 6, uncompressed);
   put16(p + 8, unabridged);
-  put16(p + 10, records.size());
+  put16(p + 10, count);
   p[12] = std::uint8_t(level);
   const std::string& body = useCompressed ? compressed : packed;
   std::memcpy(p + headerSize, body.data(), body.size());
-  setImageChildren(image, records);
+  putChildren(image, records);
   if (info) {
     info->storedSize = stored;
     info->uncompressedSize = uncompressed;
@@ -404,19 +485,36 @@ Status buildImage(int level, const std::vector<PageEntry>& records, std::string*
   return Status::success();
 }
 
-void setImageOffset(std::string* image, std::uint32_t offset) {
-  put32(reinterpret_cast<std::uint8_t*>(image->data()), offset);
+// The records' children from the image, and their order, once they are unpacked.
+Status childrenAndOrder(const std::uint8_t* image, int level, std::vector<PageEntry>* records) {
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    PageEntry& e = (*records)[i];
+    if (level > 0) {
+      if (e.keyLength != e.bytes.size()) return Status::corrupt(CheckIndexEntry);
+      e.child = get32(image + kPageHeaderSize + 4 * i);
+    }
+    if (i > 0 && compareKeys((*records)[i - 1].key(), e.key()) >= 0)
+      return Status::corrupt(CheckRecordOrder);
+  }
+  return Status::success();
 }
 
-void setImageChildren(std::string* image, const std::vector<PageEntry>& records) {
-  auto* p = reinterpret_cast<std::uint8_t*>(image->data());
-  if (p[12] == 0) return;
-  for (std::size_t i = 0; i < records.size(); ++i)
-    put32(p + kPageHeaderSize + 4 * i, std::uint32_t(records[i].child));
+Status childrenAndOrder(const std::uint8_t* image, int level, PageRecords* records) {
+  records->decoded();
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    if (level > 0) {
+      if (records->keyLength(i) != records->length(i)) return Status::corrupt(CheckIndexEntry);
+      records->setChild(i, get32(image + kPageHeaderSize + 4 * i));
+    }
+    if (i > 0 && compareKeys(records->key(i - 1), records->key(i)) >= 0)
+      return Status::corrupt(CheckRecordOrder);
+  }
+  return Status::success();
 }
 
-Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
-                  std::vector<PageEntry>* records, PageImageInfo* info) {
+template <class Records, class Sink>
+Status parseAll(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
+                Records* records, Sink& sink, PageImageInfo* info) {
   if (size < 256 || size % 256 != 0) return Status::corrupt(CheckStoredSize);
   if (get32(image) != homeOffset) return Status::corrupt(CheckPageHeader);
   const std::size_t stored = get16(image + 4);
@@ -435,26 +533,19 @@ Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t hom
     // first fault of its runs before any fault of its records, as it always has.
     const std::size_t plainSize = uncompressed - headerSize;
     RunBytes source(image + headerSize, stored - headerSize, plainSize);
-    st = unpackAt(source, count, records, 0);
+    st = unpackAt(source, count, sink);
     if (!st.ok()) {
       thread_local std::vector<std::uint8_t> plain;
       if (plain.size() < plainSize) plain.resize(plainSize);
       st = decompressRuns(image + headerSize, stored - headerSize, plain.data(), plainSize);
-      if (st.ok()) st = unpackAt(plain.data(), plainSize, count, records, 0);
+      if (st.ok()) st = unpackAt(plain.data(), plainSize, count, sink);
     }
   } else {
-    st = unpackAt(image + headerSize, uncompressed - headerSize, count, records, 0);
+    st = unpackAt(image + headerSize, uncompressed - headerSize, count, sink);
   }
   if (!st.ok()) return st;
-  for (std::size_t i = 0; i < count; ++i) {
-    PageEntry& e = (*records)[i];
-    if (lvl > 0) {
-      if (e.keyLength != e.bytes.size()) return Status::corrupt(CheckIndexEntry);
-      e.child = get32(image + kPageHeaderSize + 4 * i);
-    }
-    if (i > 0 && compareKeys((*records)[i - 1].key(), e.key()) >= 0)
-      return Status::corrupt(CheckRecordOrder);
-  }
+  st = childrenAndOrder(image, lvl, records);
+  if (!st.ok()) return st;
   *level = lvl;
   if (info) {
     info->storedSize = stored;
@@ -464,6 +555,50 @@ Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t hom
     info->sizeClass = int(size / 256);
   }
   return Status::success();
+}
+
+}  // namespace
+
+std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {
+  return unabridgedOf(records, index);
+}
+
+std::size_t unabridgedSize(const PageRecords& records, bool index) {
+  return unabridgedOf(records, index);
+}
+
+Status buildImage(int level, const std::vector<PageEntry>& records, std::string* image,
+                  PageImageInfo* info) {
+  return buildAll(level, records, image, info);
+}
+
+Status buildImage(int level, const PageRecords& records, std::string* image,
+                  PageImageInfo* info) {
+  return buildAll(level, records, image, info);
+}
+
+void setImageOffset(std::string* image, std::uint32_t offset) {
+  put32(reinterpret_cast<std::uint8_t*>(image->data()), offset);
+}
+
+void setImageChildren(std::string* image, const std::vector<PageEntry>& records) {
+  putChildren(image, records);
+}
+
+void setImageChildren(std::string* image, const PageRecords& records) {
+  putChildren(image, records);
+}
+
+Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
+                  std::vector<PageEntry>* records, PageImageInfo* info) {
+  EntrySink sink(records, 0);
+  return parseAll(image, size, homeOffset, level, records, sink, info);
+}
+
+Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
+                  PageRecords* records, PageImageInfo* info) {
+  RecordsSink sink(records);
+  return parseAll(image, size, homeOffset, level, records, sink, info);
 }
 
 }  // namespace store

@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/page_records.h"
 #include "store/store_error.h"
 
 namespace store {
@@ -52,15 +53,12 @@ inline constexpr std::size_t kPageHeaderSize = 13;
 inline constexpr std::size_t kMaxImageSize = 0x3B00;  // 59 * 256
 inline constexpr std::uint8_t kFillByte = 0xB0;
 
-// A record of a page as held in memory.
+// A record of a page as an entry of its own (the verifier's form, and the tests'; the page store
+// holds its pages' records as PageRecords).
 struct PageEntry {
   std::string bytes;            // the whole record (key then data)
   std::uint16_t keyLength = 0;  // bytes.size() for index entries
   std::int64_t child = 0;       // index pages: the child's page number (negative: temporary)
-  // Index pages, for the page store alone: the child's page object as it last looked it up, and
-  // its count of pages dropped then (the object lives on while that count is unchanged).
-  void* childPage = nullptr;
-  std::uint64_t childStamp = 0;
 
   std::string_view key() const { return std::string_view(bytes).substr(0, keyLength); }
 };
@@ -70,6 +68,7 @@ int compareKeys(std::string_view a, std::string_view b);
 
 // Appends the packed form of records to out.
 void packRecords(const std::vector<PageEntry>& records, std::string* out);
+void packRecords(const PageRecords& records, std::string* out);
 // Unpacks count records from in[0, size); the last must end exactly at size.
 // Errors: CheckFirstRecordFlags, CheckPackedRecord, CheckKeyLength, CheckRecordsEnd.
 Status unpackRecords(const std::uint8_t* in, std::size_t size, std::size_t count,
@@ -88,6 +87,7 @@ void putCount(std::uint64_t v, std::string* out);
 
 // The unabridged size of a page holding these records.
 std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index);
+std::size_t unabridgedSize(const PageRecords& records, bool index);
 inline std::size_t recordCost(std::size_t length, bool index) { return length + (index ? 9 : 5); }
 
 struct PageImageInfo {
@@ -103,13 +103,19 @@ struct PageImageInfo {
 // as they are; setImageChildren rewrites them). Error: CheckImageTooLarge.
 Status buildImage(int level, const std::vector<PageEntry>& records, std::string* image,
                   PageImageInfo* info = nullptr);
+Status buildImage(int level, const PageRecords& records, std::string* image,
+                  PageImageInfo* info = nullptr);
 void setImageOffset(std::string* image, std::uint32_t offset);
 void setImageChildren(std::string* image, const std::vector<PageEntry>& records);
+void setImageChildren(std::string* image, const PageRecords& records);
 
 // Reads an image of size bytes (the class's size) that should stand at homeOffset.
 // Errors: CheckPageHeader, CheckStoredSize, the decoding and unpacking checks, CheckEmptyPage,
 // CheckRecordOrder, CheckIndexEntry.
 Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
                   std::vector<PageEntry>* records, PageImageInfo* info = nullptr);
+// As above, into a page's records: what they held is replaced, their buffer's room reused.
+Status parseImage(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset, int* level,
+                  PageRecords* records, PageImageInfo* info = nullptr);
 
 }  // namespace store

@@ -10,14 +10,14 @@ using namespace page_store_detail;
 
 Status PageStore::findParent(Page* p, Page** parent, int* slot) {
   if (p->records.empty()) return Status::corrupt(CheckParentNotFound);
-  std::string key(p->records[0].key());
+  std::string key(p->records.key(0));
   Page* q;
   Status st = rootPage(&q);
   if (!st.ok()) return st;
   while (q->level > p->level) {
     int i = lastNotGreater(q->records, key, false);
     if (i < 0) return Status::corrupt(CheckParentNotFound);
-    if (q->records[std::size_t(i)].child == p->number) {
+    if (q->records.child(std::size_t(i)) == p->number) {
       *parent = q;
       *slot = i;
       return Status::success();
@@ -39,7 +39,7 @@ Status PageStore::movePage(Page* p, std::int64_t to) {
     int slot;
     Status st = findParent(p, &parent, &slot);
     if (!st.ok()) return st;
-    parent->records[std::size_t(slot)].child = to;
+    parent->records.setChild(std::size_t(slot), to);
     markChanged(parent, true);
   }
   auto node = pages_.extract(from);

@@ -298,7 +298,7 @@ Status PageStore::ensureRoot(bool write) {
   if (!write) return Status::corrupt(CheckEmptyTreeReadMode);
   header_.changeCounter = 1;
   Page* root = newPage(0);
-  root->records.push_back(PageEntry{});
+  root->records.push_back({}, 0);
   root->recompute();
   header_.root = root->number;
   changed_ = true;
@@ -347,7 +347,7 @@ void PageStore::spare(Page* p) {
   dropPage(p);
   if (!kept) return;
   // Its records keep their room for the next page read.
-  std::vector<PageEntry> records = std::move(kept->records);
+  PageRecords records = std::move(kept->records);
   *kept = Page();
   kept->records = std::move(records);
   spare_ = std::move(kept);
@@ -500,7 +500,7 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
 }
 
 Status PageStore::childOf(Page* parent, int slot, Page** out) {
-  PageEntry& e = parent->records[std::size_t(slot)];
+  PageRecords::Link& e = parent->records.link(std::size_t(slot));
   // No page has left the cache since the child was looked up last: the object is the one held.
   if (e.childPage && e.childStamp == drops_ && static_cast<Page*>(e.childPage)->number == e.child) {
     *out = static_cast<Page*>(e.childPage);

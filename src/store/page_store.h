@@ -139,9 +139,6 @@ public:
   // (90, CheckDuplicateInsert, otherwise: callers look first); a record longer than 15093 bytes
   // is 90 (CheckRecordTooLong). Begins a write access.
   Status insert(std::string_view record, std::uint16_t keyLength);
-  // As insert, but the record's bytes are taken over instead of copied (a data record of
-  // 14 KB, made for the insert).
-  Status insertTaking(std::string&& record, std::uint16_t keyLength);
   // Inserts a store record unless one with its key exists: then *existed is true, *existing
   // receives that record and nothing changes. Otherwise as insert, except that with `fill` a
   // page (leaf or index) that the record takes past its limits is split before it, the left page
@@ -166,8 +163,6 @@ public:
   // Replaces the record whose key equals the first keyLength bytes of record (its data may
   // change length). 90 (CheckDeleteMissing) when there is none.
   Status update(std::string_view record, std::uint16_t keyLength);
-  // As update, taking the record's bytes over.
-  Status updateTaking(std::string&& record, std::uint16_t keyLength);
   // Deletes the record whose key equals key. 90 (CheckDeleteMissing) when there is none or key
   // is empty (the empty-key record stays).
   Status remove(std::string_view key);
@@ -296,11 +291,11 @@ private:
                   std::uint16_t* keyLength);
   // existed (may be null): when given, a record with the key already there is reported in it
   // (and in *existing) instead of being an error.
-  // owned (may be null): the string record views, whose bytes the new entry takes over.
   Status insertAt(int level, std::string_view record, std::uint16_t keyLength, std::int64_t child,
-                  bool* existed = nullptr, std::string* existing = nullptr,
-                  std::string* owned = nullptr);
-  Status updateWith(std::string_view record, std::uint16_t keyLength, std::string* owned);
+                  bool* existed = nullptr, std::string* existing = nullptr);
+  Status updateWith(std::string_view record, std::uint16_t keyLength);
+  Status splitForSecond(Page* p, std::size_t at, std::string_view record, std::uint16_t keyLength,
+                        std::int64_t child);
   Status removeAt(int level, std::string_view key);
   // cut (0: the middle): where the right page starts, the record that took the page over its
   // limits while pages are being filled in order.
@@ -461,8 +456,8 @@ private:
 
   // Stands on record `index` of page p, reached through the store's last search path.
   void standOn(PageStore::Page* p, int index);
-  // Takes the record of page entry e as the current one.
-  void take(const PageEntry& e);
+  // Takes record i of records as the current one.
+  void take(const PageRecords& records, std::size_t i);
   Status findWith(PageStore::Search search, std::string_view key, bool* found);
   // The page of a step when it is still held as it was, else null.
   PageStore::Page* held(const Step& s) const;

@@ -4,7 +4,9 @@
 // store_cursor.cpp.
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -18,7 +20,7 @@ namespace store {
 struct PageStore::Page {
   std::int64_t number = 0;
   int level = 0;
-  std::vector<PageEntry> records;
+  PageRecords records;
   std::size_t unabridged = kPageHeaderSize;
   bool changed = false;
   std::uint64_t created = 0;
@@ -55,16 +57,9 @@ inline bool overLimits(std::size_t unabridged, std::size_t count) {
   return unabridged > 15094 || (unabridged > 4096 && count > 20);
 }
 
-// Index of the last entry whose key is <= key (strict: < key), or -1.
-inline int lastNotGreater(const std::vector<PageEntry>& r, std::string_view key, bool strict) {
-  auto it =
-    strict ? std::lower_bound(
-               r.begin(), r.end(), key,
-               [](const PageEntry& e, std::string_view k) { return compareKeys(e.key(), k) < 0; })
-           : std::upper_bound(r.begin(), r.end(), key, [](std::string_view k, const PageEntry& e) {
-               return compareKeys(k, e.key()) < 0;
-             });
-  return int(it - r.begin()) - 1;
+// Index of the last record whose key is <= key (strict: < key), or -1.
+inline int lastNotGreater(const PageRecords& r, std::string_view key, bool strict) {
+  return r.lastNotGreater(key, strict);
 }
 
 }  // namespace page_store_detail

@@ -85,7 +85,7 @@ Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
   Status st = searchLeaf(key, false, &leaf);
   if (!st.ok()) return st;
   int i = lastNotGreater(leaf->records, key, false);
-  if (i >= 0 && compareKeys(leaf->records[std::size_t(i)].key(), key) == 0) {
+  if (i >= 0 && compareKeys(leaf->records.key(std::size_t(i)), key) == 0) {
     *page = leaf;
     *index = i;
   }
@@ -107,7 +107,7 @@ Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
   Page* p;
   st = stepAside(true, &p);
   if (!st.ok() || !p) return st;
-  if (compareKeys(p->records[0].key(), key) <= 0) return Status::corrupt(CheckTreeOrder);
+  if (compareKeys(p->records.key(0), key) <= 0) return Status::corrupt(CheckTreeOrder);
   *page = p;
   *index = 0;
   return Status::success();
@@ -146,8 +146,8 @@ Status PageStore::searchPrevious(std::string_view key, Page** page, int* index) 
   if (!st.ok() || !leaf) return st;
   int i = lastNotGreater(leaf->records, key, true);
   if (i < 0) return searchPath_.size() > 0 ? Status::corrupt(CheckTreeOrder) : Status::success();
-  const PageEntry& e = leaf->records[std::size_t(i)];
-  if (e.bytes.empty()) return Status::success();  // the empty-key record counts as none
+  if (leaf->records.length(std::size_t(i)) == 0)
+    return Status::success();  // the empty-key record counts as none
   *page = leaf;
   *index = i;
   return Status::success();
@@ -169,9 +169,8 @@ Status PageStore::findWith(Search search, std::string_view key, bool* found, std
   Status st = locate(search, key, &p, &i);
   if (st.ok() && p) {
     *found = true;
-    const PageEntry& e = p->records[std::size_t(i)];
-    if (record) *record = e.bytes;
-    if (keyLength) *keyLength = e.keyLength;
+    if (record) record->assign(p->records.bytes(std::size_t(i)));
+    if (keyLength) *keyLength = p->records.keyLength(std::size_t(i));
   }
   return st;
 }
@@ -205,16 +204,6 @@ Status PageStore::insert(std::string_view record, std::uint16_t keyLength) {
   return afterChange(before, st);
 }
 
-Status PageStore::insertTaking(std::string&& record, std::uint16_t keyLength) {
-  if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
-  if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
-  if (!mode_.writes()) return Status::error(AccessDenied);
-  const std::uint64_t before = modifications_;
-  Status st = beginOperation(true);
-  if (st.ok()) st = insertAt(0, record, keyLength, 0, nullptr, nullptr, &record);
-  return afterChange(before, st);
-}
-
 Status PageStore::insertNew(std::string_view record, std::uint16_t keyLength, bool* existed,
                             std::string* existing, bool fill) {
   *existed = false;
@@ -230,15 +219,10 @@ Status PageStore::insertNew(std::string_view record, std::uint16_t keyLength, bo
 }
 
 Status PageStore::update(std::string_view record, std::uint16_t keyLength) {
-  return updateWith(record, keyLength, nullptr);
+  return updateWith(record, keyLength);
 }
 
-Status PageStore::updateTaking(std::string&& record, std::uint16_t keyLength) {
-  return updateWith(record, keyLength, &record);
-}
-
-Status PageStore::updateWith(std::string_view record, std::uint16_t keyLength,
-                             std::string* owned) {
+Status PageStore::updateWith(std::string_view record, std::uint16_t keyLength) {
   if (keyLength > record.size()) return Status::corrupt(CheckKeyLength);
   if (record.size() > kMaxRecordLength) return Status::corrupt(CheckRecordTooLong);
   if (!mode_.writes()) return Status::error(AccessDenied);
@@ -249,12 +233,8 @@ Status PageStore::updateWith(std::string_view record, std::uint16_t keyLength,
   if (st.ok()) st = searchExact(record.substr(0, keyLength), &p, &i);
   if (st.ok() && !p) st = Status::corrupt(CheckDeleteMissing);
   if (st.ok()) {
-    PageEntry& e = p->records[std::size_t(i)];
-    p->unabridged = p->unabridged - e.bytes.size() + record.size();
-    if (owned)
-      e.bytes = std::move(*owned);
-    else
-      e.bytes.assign(record);
+    p->unabridged = p->unabridged - p->records.length(std::size_t(i)) + record.size();
+    p->records.replace(std::size_t(i), record, keyLength);
     markChanged(p);
     st = splitIfNeeded(p);
   }
@@ -278,8 +258,7 @@ Status PageStore::remove(std::string_view key) {
 }
 
 Status PageStore::insertAt(int level, std::string_view record, std::uint16_t keyLength,
-                           std::int64_t child, bool* existed, std::string* existing,
-                           std::string* owned) {
+                           std::int64_t child, bool* existed, std::string* existing) {
   if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
   std::string_view key = record.substr(0, keyLength);
   std::vector<Page*> path;
@@ -289,24 +268,41 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
   if (!st.ok()) return st;
   Page* p = path.back();
   int i = lastNotGreater(p->records, key, false);
-  if (i >= 0 && compareKeys(p->records[std::size_t(i)].key(), key) == 0) {
+  if (i >= 0 && compareKeys(p->records.key(std::size_t(i)), key) == 0) {
     if (!existed) return Status::corrupt(CheckDuplicateInsert);
     *existed = true;
-    *existing = p->records[std::size_t(i)].bytes;
+    existing->assign(p->records.bytes(std::size_t(i)));
     return Status::success();
   }
-  const std::size_t length = record.size();
-  PageEntry e;
-  if (owned)
-    e.bytes = std::move(*owned);  // record (a view of it) is not used from here on
-  else
-    e.bytes.assign(record);
-  e.keyLength = keyLength;
-  e.child = child;
-  p->records.insert(p->records.begin() + (i + 1), std::move(e));
-  p->unabridged += recordCost(length, p->index());
+  const std::size_t cost = recordCost(record.size(), p->index());
+  if (p->records.size() == 1 && p->number != header_.root && overLimits(p->unabridged + cost, 2))
+    return splitForSecond(p, std::size_t(i + 1), record, keyLength, child);
+  p->records.insert(std::size_t(i + 1), record, keyLength, child);
+  p->unabridged += cost;
   markChanged(p);
   return splitIfNeeded(p, fillPages_ ? std::size_t(i + 1) : 0);
+}
+
+// A page of one record that a second would take over its limits (a data record of a
+// catalogue's size beside another) is split at once, in whichever way it is cut: the earlier
+// record stays, the later one goes to the new right page. Made here before the record goes in,
+// so that neither record's bytes pass through a page they leave; the pages, their order of
+// change and the entry above are those of the insert and the split one after the other.
+Status PageStore::splitForSecond(Page* p, std::size_t at, std::string_view record,
+                                 std::uint16_t keyLength, std::int64_t child) {
+  markChanged(p);
+  Page* r = newPage(p->level);
+  if (at == 0) {
+    p->records.moveTail(0, &r->records);
+    p->records.push_back(record, keyLength, child);
+  } else {
+    r->records.push_back(record, keyLength, child);
+  }
+  p->recompute();
+  r->recompute();
+  markChanged(p);
+  std::string key(r->records.key(0));
+  return insertAt(p->level + 1, key, std::uint16_t(key.size()), r->number);
 }
 
 Status PageStore::splitIfNeeded(Page* p, std::size_t cut) {
@@ -321,11 +317,7 @@ PageStore::Page* PageStore::raiseRoot(Page* root) {
   q->recompute();
   root->records.clear();
   root->level += 1;
-  PageEntry e;
-  e.bytes.assign(q->records[0].key());
-  e.keyLength = std::uint16_t(e.bytes.size());
-  e.child = q->number;
-  root->records.push_back(std::move(e));
+  root->records.push_back(q->records.key(0), q->records.keyLength(0), q->number);
   root->recompute();
   markChanged(root);
   return q;
@@ -344,13 +336,11 @@ Status PageStore::split(Page* p, std::size_t cut) {
   const std::size_t left =
     cut > 0 && cut < n ? cut : middle < n - middle - 1 ? middle + 1 : middle;
   Page* r = newPage(p->level);
-  r->records.assign(std::make_move_iterator(p->records.begin() + std::ptrdiff_t(left)),
-                    std::make_move_iterator(p->records.end()));
-  p->records.resize(left);
+  p->records.moveTail(left, &r->records);
   p->recompute();
   r->recompute();
   markChanged(p);
-  std::string key(r->records[0].key());
+  std::string key(r->records.key(0));
   Status st = insertAt(p->level + 1, key, std::uint16_t(key.size()), r->number);
   if (!st.ok()) return st;
   st = splitIfNeeded(p);
@@ -367,11 +357,11 @@ Status PageStore::removeAt(int level, std::string_view key) {
   if (!st.ok()) return st;
   Page* p = path.back();
   int i = lastNotGreater(p->records, key, false);
-  if (i < 0 || compareKeys(p->records[std::size_t(i)].key(), key) != 0)
+  if (i < 0 || compareKeys(p->records.key(std::size_t(i)), key) != 0)
     return Status::corrupt(CheckDeleteMissing);
-  std::string oldFirst(p->records[0].key());
-  p->unabridged -= recordCost(p->records[std::size_t(i)].bytes.size(), p->index());
-  p->records.erase(p->records.begin() + i);
+  std::string oldFirst(p->records.key(0));
+  p->unabridged -= recordCost(p->records.length(std::size_t(i)), p->index());
+  p->records.erase(std::size_t(i));
   markChanged(p);
   if (p->number == header_.root) return Status::success();
   if (!p->records.empty() && i != 0) return Status::success();
@@ -383,11 +373,10 @@ Status PageStore::removeAt(int level, std::string_view key) {
     for (std::size_t d = path.size() - 1; d > 0; --d) {
       Page* child = path[d];
       Page* parent = path[d - 1];
-      PageEntry& e = parent->records[std::size_t(slots[d - 1])];
-      std::string newKey(child->records[0].key());
-      parent->unabridged = parent->unabridged - e.bytes.size() + newKey.size();
-      e.bytes = std::move(newKey);
-      e.keyLength = std::uint16_t(e.bytes.size());
+      const std::size_t s = std::size_t(slots[d - 1]);
+      std::string newKey(child->records.key(0));
+      parent->unabridged = parent->unabridged - parent->records.length(s) + newKey.size();
+      parent->records.replace(s, newKey, std::uint16_t(newKey.size()));
       markChanged(parent);
       renewed.push_back(parent);
       if (slots[d - 1] != 0 || parent->number == header_.root) break;
@@ -408,7 +397,7 @@ Status PageStore::removeAt(int level, std::string_view key) {
     node.key() = temp;
     pages_.insert(std::move(node));
     p->number = temp;
-    parent->records[std::size_t(slots.back())].child = temp;
+    parent->records.setChild(std::size_t(slots.back()), temp);
     markChanged(parent, true);
     st = freeSlot(old);
     if (!st.ok()) return st;

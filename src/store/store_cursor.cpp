@@ -5,18 +5,19 @@
 
 namespace store {
 
-void StoreCursor::take(const PageEntry& e) {
+void StoreCursor::take(const PageRecords& records, std::size_t i) {
+  const std::string_view bytes = records.bytes(i);
+  keyLength_ = records.keyLength(i);
   if (copyRecords_) {
-    record_ = e.bytes;
+    record_.assign(bytes);
   } else {
-    record_.assign(e.bytes, 0, e.keyLength);
-    onPage_ = e.bytes;
+    record_.assign(bytes.substr(0, keyLength_));
+    onPage_ = bytes;
   }
-  keyLength_ = e.keyLength;
 }
 
 void StoreCursor::standOn(PageStore::Page* p, int index) {
-  take(p->records[std::size_t(index)]);
+  take(p->records, std::size_t(index));
   leaf_ = Step{p->number, p->generation, index};
   path_.resize(store_->searchPath_.size());
   for (std::size_t k = 0; k < path_.size(); ++k) {
@@ -73,13 +74,12 @@ Status StoreCursor::step(bool forward, bool* found) {
     const int to = leaf_.slot + (forward ? 1 : -1);
     if (to >= 0 && std::size_t(to) < leaf->records.size()) {
       // Within the leaf.
-      const PageEntry& e = leaf->records[std::size_t(to)];
-      if (e.bytes.empty()) {
+      if (leaf->records.length(std::size_t(to)) == 0) {
         valid_ = false;  // the empty-key record counts as none
         return Status::success();
       }
       store_->touch(leaf);
-      take(e);
+      take(leaf->records, std::size_t(to));
       leaf_.slot = to;
       *found = true;
       return Status::success();
@@ -107,12 +107,12 @@ Status StoreCursor::step(bool forward, bool* found) {
         return st;
       }
       const int index = forward ? 0 : int(p->records.size()) - 1;
-      const int order = compareKeys(p->records[std::size_t(index)].key(), key());
+      const int order = compareKeys(p->records.key(std::size_t(index)), key());
       if (forward ? order <= 0 : order >= 0) {
         valid_ = false;
         return Status::corrupt(CheckTreeOrder);
       }
-      if (p->records[std::size_t(index)].bytes.empty()) {
+      if (p->records.length(std::size_t(index)) == 0) {
         valid_ = false;
         return Status::success();
       }

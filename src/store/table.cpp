@@ -458,7 +458,7 @@ Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool a
   std::string record = dataRecord(impl, r, buffer);
   std::string key = dataKey(impl.t, r);
   const auto keyLength = static_cast<std::uint16_t>(key.size());
-  st = impl.store.insertTaking(std::move(record), keyLength);
+  st = impl.store.insert(record, keyLength);
   if (!st.ok()) return impl.failed(log, st);
   log.push_back({Table::Impl::Change::Kind::Inserted, std::move(key), {}, 0});
   st = impl.writeCounter(KindData, count + 1, mark, &log);
@@ -497,7 +497,7 @@ Status Table::put(ConstBuffer buffer) {
                          false, &log);
   if (!st.ok()) return impl_->failed(log, st);
   std::string record = dataRecord(*impl_, r, buffer);
-  st = impl_->store.updateTaking(std::move(record), keyLength);
+  st = impl_->store.update(record, keyLength);
   if (!st.ok()) return impl_->failed(log, st);
   impl_->lastImage = wanted;
   return Status::success();

@@ -334,8 +334,9 @@ void expectSameRecords(const std::vector<PageEntry>& got, const std::vector<Page
 }
 
 TEST(ImageTest, CompressedPagesDecodeIntoRecordsAlreadyHeld) {
-  // One vector of records is decoded into again and again, as the cache does with the object of
-  // a page it dropped: records longer and shorter than the ones held, more and fewer of them.
+  // One vector of records, and one page's records, are decoded into again and again, as the
+  // cache does with the object of a page it dropped: records longer and shorter than the ones
+  // held, more and fewer of them. A page's records make the image they were decoded from.
   struct Case {
     const char* name;
     std::size_t count, maxLength;
@@ -348,6 +349,7 @@ TEST(ImageTest, CompressedPagesDecodeIntoRecordsAlreadyHeld) {
   };
   std::mt19937 rng(18);
   std::vector<PageEntry> held;
+  PageRecords page;
   for (int round = 0; round < 40; ++round) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
@@ -360,6 +362,13 @@ TEST(ImageTest, CompressedPagesDecodeIntoRecordsAlreadyHeld) {
       ASSERT_TRUE(parseImage(u8(image), image.size(), 0, &level, &held).ok());
       EXPECT_EQ(level, 0);
       expectSameRecords(held, recs);
+      level = -1;
+      ASSERT_TRUE(parseImage(u8(image), image.size(), 0, &level, &page).ok());
+      EXPECT_EQ(level, 0);
+      expectSameRecords(page.entries(), recs);
+      std::string again;
+      ASSERT_TRUE(buildImage(0, page, &again).ok());
+      EXPECT_EQ(again, image);
     }
   }
 }
@@ -387,9 +396,12 @@ TEST(ImageTest, DamagedCompressedPagesFailWithTheFirstFaultOfTheirRunsThenRecord
   // Bytes of the compressed body changed at random: counts that run past the page or past the
   // records' length, flags and lengths that make a record end beyond the rest. The page must
   // fail with the check the long way names (a fault of the runs before one of the records) or
-  // decode to what the long way gives, into fresh records and into records already held.
+  // decode to what the long way gives, into fresh records and into records already held (as
+  // entries and as a page's records).
   std::mt19937 rng(1818);
   std::vector<PageEntry> held = runRecords(rng, 8, 3000);
+  PageRecords page;
+  page.assign(held);
   int failures = 0, decoded = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     const bool large = trial % 2;  // records of a catalogue's size, or short ones
@@ -410,9 +422,11 @@ TEST(ImageTest, DamagedCompressedPagesFailWithTheFirstFaultOfTheirRunsThenRecord
     const Status intoFresh = parseImage(u8(image), image.size(), 0, &level, &fresh);
     ASSERT_EQ(intoFresh, expected);
     ASSERT_EQ(parseImage(u8(image), image.size(), 0, &level, &held), expected);
+    ASSERT_EQ(parseImage(u8(image), image.size(), 0, &level, &page), expected);
     if (expected.ok()) {
       expectSameRecords(fresh, want);
       expectSameRecords(held, want);
+      expectSameRecords(page.entries(), want);
       ++decoded;
     } else {
       ++failures;
