@@ -288,6 +288,26 @@ const JsonBytes& jsonBytes() {
   return table;
 }
 
+// The first byte from p on that does not stand for itself (end when there is none).
+const char* plainRunEnd(const char* p, const char* end, const JsonBytes& table) {
+#if defined(__SSE2__)
+  // Sixteen at a time: plain are the bytes from 0x20 to 0x7E but the quote and the backslash
+  // (compared as signed bytes, 0x80 and above are below 0x20).
+  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special =
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(special); mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && table.plain[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 }  // namespace
 
 void appendJsonText(std::string& out, std::string_view cp1252) {
@@ -297,7 +317,7 @@ void appendJsonText(std::string& out, std::string_view cp1252) {
   const char* const end = p + cp1252.size();
   while (p < end) {
     const char* run = p;
-    while (p < end && table.plain[static_cast<unsigned char>(*p)]) ++p;
+    p = plainRunEnd(p, end, table);
     out.append(run, std::size_t(p - run));
     if (p == end) break;
     const JsonByte& e = table.of[static_cast<unsigned char>(*p++)];
