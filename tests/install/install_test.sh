@@ -15,8 +15,10 @@ need() {
 }
 need bin/reelcabinet
 need bin/reelcab
+need libexec/reelcab-report
 [ -x "$root/bin/reelcabinet" ] || { echo "bin/reelcabinet is not executable"; fail=1; }
 [ -x "$root/bin/reelcab" ] || { echo "bin/reelcab is not executable"; fail=1; }
+[ -x "$root/libexec/reelcab-report" ] || { echo "libexec/reelcab-report is not executable"; fail=1; }
 need share/ReelCabinet/FILM.html
 need share/applications/org.reelcabinet.ReelCabinet.desktop
 need share/metainfo/org.reelcabinet.ReelCabinet.metainfo.xml
@@ -31,8 +33,16 @@ for size in 16 22 24 32 48 64 128 256; do
   fi
 done
 # Nothing else goes outside the program's own folders and the desktop's standard ones.
-stray=$(cd "$root" && find . -type f | grep -Ev '^\./(bin/(reelcabinet|reelcab)|share/(ReelCabinet|applications|metainfo|mime/packages|icons/hicolor)/)' || true)
+stray=$(cd "$root" && find . -type f | grep -Ev '^\./(bin/(reelcabinet|reelcab)|libexec/reelcab-report|share/(ReelCabinet|applications|metainfo|mime/packages|icons/hicolor)/)' || true)
 [ -z "$stray" ] || { echo "unexpected files: $stray"; fail=1; }
+
+# reelcab hands its report command to the report program where that is installed: the program
+# answers a command line without a file with its usage (2), a missing one would be 1.
+set +e
+said=$("$root/bin/reelcab" report 2>&1)
+code=$?
+set -e
+[ "$code" -eq 2 ] || { echo "reelcab report did not reach the report program ($code): $said"; fail=1; }
 
 desktop-file-validate "$root/share/applications/org.reelcabinet.ReelCabinet.desktop" || fail=1
 appstreamcli validate --no-net "$root/share/metainfo/org.reelcabinet.ReelCabinet.metainfo.xml" || fail=1
