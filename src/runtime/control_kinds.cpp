@@ -2,6 +2,7 @@
 // disabled, destroyed, named and given simulated input. The window (window_impl.cpp) asks a
 // control's adapter and never switches over kinds.
 
+#include "runtime/list_view.h"
 #include "runtime/text.h"
 #include "runtime/window_impl.h"
 
@@ -20,7 +21,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -604,32 +604,36 @@ public:
   bool takesEnter() const override { return true; }
   void build(WindowImpl& w, ControlState& c, const BuildContext& b) const override {
     const Control& decl = c.decl;
-    auto* v = new QTreeView(b.host);
+    auto* v = new ListView(b.host);
     c.model = new ListModel(v);
+    c.model->setTellsInsertsAndRemoves(true);
     c.model->setSource(decl.from);
     v->setModel(c.model);
     v->setHeaderHidden(decl.from.columns <= 1);
-    v->setRootIsDecorated(false);
-    v->setItemsExpandable(false);
-    v->setUniformRowHeights(true);
-    v->setAllColumnsShowFocus(true);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->header()->setStretchLastSection(true);
     QObject::connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, &w,
                      [&w, &c](const QModelIndex& now, const QModelIndex&) {
                        w.onSelectionChanged(c, now.isValid() ? now.row() + 1 : 0);
                      });
-    QObject::connect(v, &QTreeView::activated, &w, [&w, number = b.number](const QModelIndex&) {
-      if (!w.listening()) return;
-      w.enqueue(Event::Accepted, number);
-    });
+    QObject::connect(v, &QAbstractItemView::activated, &w,
+                     [&w, number = b.number](const QModelIndex&) {
+                       if (!w.listening()) return;
+                       w.enqueue(Event::Accepted, number);
+                     });
     QObject::connect(c.model, &ListModel::wasReset, &w, [&w, &c] { w.restoreRow(c); });
-    // Rows changed in place: the view kept its current row by number. It is put where the
-    // program has it, and shown, as after a reset. The rows told changed are painted again by
-    // the view itself; the others only when they show another column now.
+    // Rows changed, put in or taken out: the view moved its current row along with them (to a
+    // neighbour when it was taken out), which is no choice of the user's and scrolls nothing.
+    // It is put where the program has it, and shown, as after a reset. The rows told changed
+    // are painted again by the view itself; the others only when they show another column now.
+    QObject::connect(c.model, &ListModel::refreshing, &w, [&w, v] {
+      ++w.quiet_;
+      v->setAutoScroll(false);
+    });
     QObject::connect(c.model, &ListModel::rowsRefreshed, &w, [&w, &c, v] {
+      v->setAutoScroll(true);
+      --w.quiet_;
       if (c.row < 1) {
         ++w.quiet_;
         v->selectionModel()->clear();
@@ -646,7 +650,7 @@ public:
     if (!c.model || c.model->refresh()) return;
     // The same rows: the visible ones are painted again when they may show other texts (their
     // texts are asked for anew), and the selection is put back where the program has it.
-    auto* v = static_cast<QTreeView*>(c.widget.data());
+    auto* v = static_cast<ListView*>(c.widget.data());
     if (c.model->showsOther()) v->viewport()->update();
     const QModelIndex current = v->currentIndex();
     if ((current.isValid() ? current.row() + 1 : 0) != c.row) w.restoreRow(c);
@@ -657,7 +661,7 @@ public:
   }
   std::int64_t value(const ControlState& c) const override { return c.row; }
   void choose(WindowImpl& w, ControlState& c, int value) const override {
-    auto* v = static_cast<QTreeView*>(c.widget.data());
+    auto* v = static_cast<ListView*>(c.widget.data());
     ++w.quiet_;
     c.model->sync();
     --w.quiet_;

@@ -40,8 +40,7 @@ void ListModel::reset() {
 
 bool ListModel::refresh() {
   frame::ListBase* now = source_.observedNow ? source_.observedNow() : source_.observed;
-  if (now == nullptr || now != attached_ || !source_.valid() ||
-      std::max(0, source_.rows()) != rows_) {
+  if (now == nullptr || now != attached_ || !source_.valid()) {
     reset();
     return true;
   }
@@ -49,23 +48,48 @@ bool ListModel::refresh() {
     update();
     return true;
   }
+  if (std::max(0, source_.rows()) != rows_) {  // changed without a word: made again
+    reset();
+    return true;
+  }
   return false;
 }
 
 void ListModel::update() {
   frame::ListBase* now = source_.observedNow ? source_.observedNow() : source_.observed;
+  const int count = source_.valid() ? std::max(0, source_.rows()) : 0;
   if (wholeList_ || now == nullptr || now != attached_ || !source_.valid() ||
-      std::max(0, source_.rows()) != rows_) {
+      (count != rows_ && !tellsInsertsAndRemoves_)) {
     reset();
     return;
   }
-  // As many rows as before: the view's rows stand, only what they show may differ. The rows that
-  // may differ are told changed (a row taken out and put back elsewhere moves those between);
-  // the view repaints those it shows.
+  // Rows before `low_` stand; those after `high_` are the model's rows moved by `grown`. The
+  // rows between replace the model's rows from low_ to high_ - grown: those the two have in
+  // common are told changed, the rest put in or taken out at the end of them. (A row taken out
+  // and put back elsewhere, as long as before, moves the rows between: they are told changed.)
+  const long long grown = static_cast<long long>(count) - rows_;
+  const long long low = low_;
+  const long long high = high_;
+  if (grown != 0 && (low < 0 || high + 1 < low || high - grown + 1 < low || high - grown >= rows_ ||
+                     high >= count)) {
+    reset();  // not a change of the kind followed: made again from the list
+    return;
+  }
   resetPending_ = false;
-  const long long first = std::max<long long>(low_, 0);
-  const long long last = std::min<long long>(high_, rows_ - 1);
   clearChanges();
+  emit refreshing();
+  long long last = std::min<long long>(high, count - 1);
+  if (grown < 0) {
+    beginRemoveRows({}, static_cast<int>(high + 1), static_cast<int>(high - grown));
+    rows_ = count;
+    endRemoveRows();
+  } else if (grown > 0) {
+    beginInsertRows({}, static_cast<int>(high - grown + 1), static_cast<int>(high));
+    rows_ = count;
+    endInsertRows();
+    last = high - grown;
+  }
+  const long long first = std::max<long long>(low, 0);
   if (first <= last)
     emit dataChanged(index(static_cast<int>(first), 0),
                      index(static_cast<int>(last), columnCount() - 1));

@@ -24,6 +24,10 @@ public:
   ~ListModel() override;
 
   void setSource(const ListSource& source);  // resets
+  // A list that became longer or shorter is told to the view as rows put in or taken out (and
+  // rows changed) instead of a reset, for a view that keeps its layout through them and wants
+  // its selection moved along; a combo box's list resets.
+  void setTellsInsertsAndRemoves(bool tells) { tellsInsertsAndRemoves_ = tells; }
   const ListSource& source() const { return source_; }
   // Re-reads the source now: the row count and every row.
   void reset();
@@ -61,14 +65,16 @@ public:
 
 signals:
   void wasReset();  // after every reset, so the control can put its selection back
-  // After the rows were told changed in place (the same number of rows): the view kept its
-  // selection by row number, which the control puts where the program has it.
+  // Before and after rows are told changed, put in or taken out instead of a reset: in between,
+  // the view moves its current row along by itself (the control takes no choice from that), and
+  // after it the control puts the selection where the program has it.
+  void refreshing();
   void rowsRefreshed();
 
 private:
   void changed();
-  // The pending change made current: rows changed in place when the list is as long as the
-  // model's rows and only rows changed; else a reset.
+  // The pending change made current: rows changed in place (and put in or taken out, when the
+  // model tells those) when only rows changed; else a reset.
   void update();
   void beforeInsert(std::size_t row) override;
   void beforeRemove(std::size_t row) override;
@@ -84,6 +90,7 @@ private:
   frame::ListBase* attached_ = nullptr;
   int rows_ = 0;
   bool resetPending_ = false;
+  bool tellsInsertsAndRemoves_ = false;
   bool wholeList_ = false;  // the list was emptied or rebuilt since the last reset
   int shown_ = 0;           // the source's `shown` at the last reset or showsOther()
   // The rows (from 0, in the list as it is now) that may differ from the model's since the last

@@ -4,6 +4,7 @@
 
 #include "runtime/window.h"
 
+#include "runtime/list_view.h"
 #include "runtime/responder.h"
 #include "runtime/window_impl.h"
 
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -171,7 +171,7 @@ void Window::select(int control) {
 void Window::selectRow(int list, int row) {
   ControlState* c = impl_->find(list);
   if (!c || !c->model || c->decl.kind != Kind::List) return;
-  auto* v = static_cast<QTreeView*>(c->widget.data());
+  auto* v = static_cast<ListView*>(c->widget.data());
   ++impl_->quiet_;
   c->model->sync();  // a row just added to the list can be selected at once
   if (row >= 1 && row <= c->model->rowCount()) {
@@ -364,7 +364,7 @@ void Window::setList(int control, const ListSource& source) {
   c->decl.from = source;
   if (c->decl.kind == Kind::List) {
     c->row = 0;
-    static_cast<QTreeView*>(c->widget.data())->setHeaderHidden(source.columns <= 1);
+    static_cast<ListView*>(c->widget.data())->setHeaderHidden(source.columns <= 1);
   }
   ++impl_->quiet_;
   c->model->setSource(source);

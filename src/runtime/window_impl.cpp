@@ -3,6 +3,7 @@
 // the kind of control is asked of its adapter (control_kinds.cpp).
 
 #include "runtime/window_impl.h"
+#include "runtime/list_view.h"
 #include "runtime/text.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -339,7 +339,7 @@ void WindowImpl::loadImage(ControlState& c, const QString& file) {
 }
 
 void WindowImpl::restoreRow(ControlState& c) {
-  auto* v = static_cast<QTreeView*>(c.widget.data());
+  auto* v = static_cast<ListView*>(c.widget.data());
   const int rows = c.model->rowCount();
   ++quiet_;
   if (c.row >= 1 && rows > 0) {

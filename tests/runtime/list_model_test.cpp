@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QSignalSpy>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QTreeView>
+#include <QSignalSpy>
 
 #include <random>
 #include <string>
@@ -116,7 +116,7 @@ TEST(ListModel, AWindowListShowsAHundredThousandRows) {
                                              .at = {5, 5, 180, 180},
                                              .from = rt::listOf(all, &frame::AllRow::TITLEKEY)}}});
   window.open();
-  auto* view = window.widget()->findChild<QTreeView*>("FILMLIST");
+  auto* view = window.widget()->findChild<QAbstractItemView*>("FILMLIST");
   ASSERT_NE(view, nullptr);
   QAbstractItemModelTester tester(view->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -308,7 +308,7 @@ TEST(ListModel, AListChangedInPlaceKeepsTheProgramsRow) {
                              .at = {5, 5, 80, 80},
                              .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}});
   window.open();
-  auto* view = window.widget()->findChild<QTreeView*>();
+  auto* view = window.widget()->findChild<QAbstractItemView*>();
   ASSERT_NE(view, nullptr);
   window.selectRow(7, 2);
   // Drama taken out, Musical put in: row 2 is Horror now, still the row selected.
@@ -427,6 +427,79 @@ TEST(ListModel, EveryShownRowWhoseTextChangedIsPaintedAgain) {
         << "row " << r + 1 << " (" << now.toStdString() << ") not painted again";
     }
     EXPECT_GT(differing, 0);
+  }
+}
+
+// A model that tells inserts and removes: a view that keeps the rows it was told of, taking out
+// and putting in rows and reading again the rows told changed, holds the list's rows after every
+// random series of changes, whatever its length now.
+TEST(ListModel, InsertsAndRemovesToldKeepAViewsCopyOfTheRowsTrue) {
+  std::mt19937 random(29);
+  int text = 5000;
+  for (int series = 0; series < 400; ++series) {
+    frame::CategoryQueue queue;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      queue.buffer.CATEGORY = std::to_string(text++);
+      queue.add();
+    }
+    // (Qt's model tester is not used here: it expects the rows next to those put in or taken
+    // out to read as before, while this model reads the list as it is now, several changes on.)
+    rt::ListModel model;
+    model.setTellsInsertsAndRemoves(true);
+    model.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    std::vector<QString> shown;
+    auto read = [&](int row) { return model.data(model.index(row, 0)).toString(); };
+    for (int r = 0; r < model.rowCount(); ++r) shown.push_back(read(r));
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int a, int b) {
+                       shown.erase(shown.begin() + a, shown.begin() + b + 1);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int a, int b) {
+                       for (int r = a; r <= b; ++r) shown.insert(shown.begin() + r, read(r));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                       for (int r = top.row(); r <= bottom.row(); ++r)
+                         shown[static_cast<std::size_t>(r)] = read(r);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+      shown.clear();
+      for (int r = 0; r < model.rowCount(); ++r) shown.push_back(read(r));
+    });
+    QSignalSpy resets(&model, &rt::ListModel::wasReset);
+    std::string said;
+    for (int i = 1 + static_cast<int>(random() % 5); i > 0; --i) {
+      const std::size_t n = queue.records();
+      const int kind = n == 0 ? 0 : static_cast<int>(random() % 3);
+      if (kind == 0) {
+        const std::size_t at = 1 + random() % (n + 1);
+        said += "+" + std::to_string(at) + " ";
+        queue.buffer.CATEGORY = std::to_string(text++);
+        ASSERT_TRUE(queue.add(at));
+      } else if (kind == 1) {
+        const std::size_t at = 1 + random() % n;
+        said += "-" + std::to_string(at) + " ";
+        ASSERT_TRUE(queue.removeRow(at));
+      } else {
+        const std::size_t at = 1 + random() % n;
+        said += "=" + std::to_string(at) + " ";
+        ASSERT_TRUE(queue.get(at));
+        queue.buffer.CATEGORY = std::to_string(text++);
+        ASSERT_TRUE(queue.put());
+      }
+      if (random() % 3 == 0) QCoreApplication::processEvents();  // now and then told at once
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 0) << said;
+    ASSERT_EQ(model.rowCount(), static_cast<int>(queue.records())) << said;
+    rt::ListModel fresh;  // the list as a model made now shows it
+    fresh.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+    std::vector<QString> now;
+    for (int r = 0; r < fresh.rowCount(); ++r)
+      now.push_back(fresh.data(fresh.index(r, 0)).toString());
+    ASSERT_EQ(shown, now) << "series " << series << ": " << said;
   }
 }
 

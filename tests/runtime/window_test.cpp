@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 
@@ -411,7 +411,7 @@ TEST_F(Windows, ListSelectionAndAlertKeys) {
   EXPECT_EQ(window->selectedRow(LIST), 5);
 
   // Insert and Delete are alerted on the list: they arrive as AlertKey with the key code.
-  auto* view = qobject_cast<QTreeView*>(window->widget(LIST));
+  auto* view = qobject_cast<QAbstractItemView*>(window->widget(LIST));
   QApplication::setActiveWindow(window->widget());
   view->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), view);

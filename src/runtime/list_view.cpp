@@ -1,0 +1,214 @@
+#include "runtime/list_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace rt {
+
+// Draws each cell as a tree view's row draws it: knowing its place in the row, and without a
+// focus frame of its own (the view frames the whole current row).
+class ListView::RowDelegate : public QStyledItemDelegate {
+public:
+  explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), view_(view) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    cell.state &= ~QStyle::State_HasFocus;
+    const int columns = index.model()->columnCount(index.parent());
+    const int at = view_->horizontalHeader()->visualIndex(index.column());
+    cell.viewItemPosition = columns <= 1        ? QStyleOptionViewItem::OnlyOne
+                            : at == 0           ? QStyleOptionViewItem::Beginning
+                            : at == columns - 1 ? QStyleOptionViewItem::End
+                                                : QStyleOptionViewItem::Middle;
+    QStyledItemDelegate::paint(painter, cell, index);
+  }
+
+private:
+  ListView* view_;
+};
+
+ListView::ListView(QWidget* parent) : QTableView(parent) {
+  setItemDelegate(new RowDelegate(this));
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setTabKeyNavigation(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setMinimumSectionSize(1);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  QHeaderView* columns = horizontalHeader();
+  columns->setSectionsClickable(false);
+  columns->setHighlightSections(false);
+  columns->setSectionsMovable(true);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setStretchLastSection(true);
+  columns->setTextElideMode(Qt::ElideRight);
+}
+
+void ListView::setModel(QAbstractItemModel* model) {
+  if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
+  QTableView::setModel(model);
+  if (!model) return;
+  // The height of every row is the first row's own.
+  connect(model, &QAbstractItemModel::modelReset, this, &ListView::fitRowHeight);
+  connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::fitRowHeight);
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
+    if (first == 0) fitRowHeight();
+  });
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first) {
+    if (first == 0) fitRowHeight();
+  });
+  connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& top) {
+    if (top.row() == 0) fitRowHeight();
+  });
+  fitRowHeight();
+}
+
+void ListView::setHeaderHidden(bool hidden) { horizontalHeader()->setHidden(hidden); }
+
+bool ListView::isHeaderHidden() const { return horizontalHeader()->isHidden(); }
+
+void ListView::fitRowHeight() {
+  QAbstractItemModel* m = model();
+  if (!m || m->rowCount(rootIndex()) == 0) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  int height = 0;
+  for (int column = 0; column < m->columnCount(rootIndex()); ++column) {
+    if (isColumnHidden(column)) continue;
+    const QModelIndex index = m->index(0, column, rootIndex());
+    height = std::max(height, itemDelegateForIndex(index)->sizeHint(option, index).height());
+  }
+  if (height > 0 && height != verticalHeader()->defaultSectionSize())
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitRowHeight();
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  QAbstractItemModel* m = model();
+  const int rows = m ? m->rowCount(rootIndex()) : 0;
+  if (rows == 0 || m->columnCount(rootIndex()) == 0) return {};
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return m->index(0, horizontalHeader()->logicalIndex(0), rootIndex());
+  const int row = current.row();
+  const int height = std::max(1, verticalHeader()->defaultSectionSize());
+  const int shown = viewport()->height();
+  int to = row;
+  switch (action) {
+  case MoveUp:
+  case MovePrevious: to = std::max(0, row - 1); break;
+  case MoveDown:
+  case MoveNext: to = std::min(rows - 1, row + 1); break;
+  case MoveHome: to = 0; break;
+  case MoveEnd: to = rows - 1; break;
+  case MovePageUp: {
+    // The row a viewful above the current one's top, rounded up; the first when none.
+    const int above = row - (shown + height - 1) / height;
+    to = above < 0 ? 0 : above;
+    break;
+  }
+  case MovePageDown: {
+    const int below = row + shown / height;
+    to = below >= rows ? rows - 1 : below;
+    break;
+  }
+  case MoveLeft:
+  case MoveRight: {
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() + (action == MoveLeft ? -1 : 1) * bar->singleStep());
+    return current;
+  }
+  }
+  return m->index(to, current.column(), rootIndex());
+}
+
+void ListView::keyboardSearch(const QString& search) {
+  QAbstractItemModel* m = model();
+  if (!m || m->rowCount(rootIndex()) == 0 || m->columnCount(rootIndex()) == 0) return;
+  QModelIndex start = currentIndex().isValid() ? currentIndex() : m->index(0, 0, rootIndex());
+  bool skipRow = false;
+  const bool timed = typedAt_.isValid();
+  const qint64 since = timed ? typedAt_.restart() : 0;
+  if (!timed) typedAt_.start();
+  if (search.isEmpty() || !timed || since > QApplication::keyboardInputInterval()) {
+    typed_ = search;
+    skipRow = currentIndex().isValid();
+  } else {
+    typed_ += search;
+  }
+  // The same letter typed again and again steps through the rows that start with it.
+  bool sameKey = false;
+  if (typed_.size() > 1) {
+    sameKey = typed_.count(typed_.back()) == typed_.size();
+    if (sameKey) skipRow = true;
+  }
+  if (skipRow) {
+    const int next = start.row() + 1 < m->rowCount(rootIndex()) ? start.row() + 1 : 0;
+    start = m->index(next, start.column(), rootIndex());
+  }
+  const QString text = sameKey ? QString(typed_.front()) : typed_;
+  const QModelIndexList found =
+    m->match(start, Qt::DisplayRole, text, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+  if (!found.isEmpty()) setCurrentIndex(found.front());
+}
+
+void ListView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  // The current row framed across every column while the view has the focus.
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !hasFocus()) return;
+  const int y = rowViewportPosition(current.row());
+  const int height = rowHeight(current.row());
+  const QRect row(-horizontalHeader()->offset(), y, horizontalHeader()->length(), height);
+  if (!event->region().intersects(row)) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  QStyleOptionFocusRect frame;
+  frame.QStyleOption::operator=(option);
+  frame.state |= QStyle::State_KeyboardFocusChange;
+  const QPalette::ColorGroup group =
+    (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  frame.backgroundColor = option.palette.color(
+    group, selectionModel()->isSelected(current) ? QPalette::Highlight : QPalette::Window);
+  frame.rect = style()->visualRect(layoutDirection(), viewport()->rect(), row);
+  QPainter painter(viewport());
+  painter.setClipRegion(event->region());
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+void ListView::alignTopRow() {
+  if (verticalScrollMode() != ScrollPerItem) return;
+  QHeaderView* rows = verticalHeader();
+  const int top = verticalScrollBar()->value();
+  if (top < 0 || top >= rows->count()) return;
+  const int offset = rows->sectionPosition(rows->logicalIndex(top));
+  if (rows->offset() == offset) return;
+  rows->setOffset(offset);
+  viewport()->update();
+}
+
+void ListView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (dy) alignTopRow();
+}
+
+void ListView::updateGeometries() {
+  QTableView::updateGeometries();
+  alignTopRow();
+}
+
+}  // namespace rt

@@ -1,0 +1,42 @@
+#pragma once
+// The list control's view: the rows of a list model one above the other, all of one height, with
+// a header over them when there are several columns. It looks and moves as a tree view of the
+// same rows without branches, the whole row selected and framed when focused. A tree view lays
+// out every row again after any row is put in or taken out (a few milliseconds at 50 000 rows);
+// this view only counts them, the height of a row being that of the first.
+
+#include <QElapsedTimer>
+#include <QTableView>
+
+namespace rt {
+
+class ListView : public QTableView {
+public:
+  explicit ListView(QWidget* parent = nullptr);
+  void setModel(QAbstractItemModel* model) override;
+  void setHeaderHidden(bool hidden);
+  bool isHeaderHidden() const;
+  // As a tree view: the first row below the current one whose text starts with the letters
+  // typed (within the keyboard's interval of each other), from the top after the last.
+  void keyboardSearch(const QString& search) override;
+
+protected:
+  // Up and Down by a row, Page Up and Page Down by the rows the view shows, Home and End to the
+  // first and last row (with Ctrl too); Left and Right scroll sideways.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
+
+private:
+  class RowDelegate;
+  // The rows scrolled by whole rows, the top one shown from its top even at the end (a table
+  // would show the last one at the bottom instead).
+  void alignTopRow();
+  void fitRowHeight();
+  QString typed_;
+  QElapsedTimer typedAt_;
+};
+
+}  // namespace rt

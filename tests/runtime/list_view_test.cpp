@@ -1,0 +1,331 @@
+// The list control's view against a tree view set up as a flat list of the same rows (the view
+// the list control had before): both are drawn alike pixel for pixel, and keys, typed letters
+// and scrolling leave both on the same row and at the same place.
+
+#include "runtime/list_view.h"
+#include "frame/lists.h"
+#include "runtime/bind.h"
+#include "runtime/list_model.h"
+#include "runtime/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tree view showing a flat list, as the list control set one up.
+std::unique_ptr<QTreeView> treeOf(QAbstractItemModel* model, int columns) {
+  auto v = std::make_unique<QTreeView>();
+  v->setModel(model);
+  v->setHeaderHidden(columns <= 1);
+  v->setRootIsDecorated(false);
+  v->setItemsExpandable(false);
+  v->setUniformRowHeights(true);
+  v->setAllColumnsShowFocus(true);
+  v->setSelectionMode(QAbstractItemView::SingleSelection);
+  v->setSelectionBehavior(QAbstractItemView::SelectRows);
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  v->header()->setStretchLastSection(true);
+  return v;
+}
+
+std::unique_ptr<rt::ListView> listOf(QAbstractItemModel* model, int columns) {
+  auto v = std::make_unique<rt::ListView>();
+  v->setModel(model);
+  v->setHeaderHidden(columns <= 1);
+  v->setSelectionMode(QAbstractItemView::SingleSelection);
+  v->setSelectionBehavior(QAbstractItemView::SelectRows);
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return v;
+}
+
+const char* const kTitles[] = {
+  "Alien",
+  "Amélie",
+  "Apocalypse Now",
+  "Back to the Future",
+  "Ben-Hur",
+  "Blade Runner",
+  "Brazil",
+  "Breathless",
+  "Casablanca",
+  "Chinatown",
+  "Citizen Kane",
+  "City Lights",
+  "Das Boot",
+  "Dune",
+  "Fargo",
+  "Heat",
+  "It Happened One Night, and Then It Happened Again on Another Night Entirely",
+  "Jaws",
+  "Metropolis",
+  "Nosferatu",
+  "Psycho",
+  "Rashomon",
+  "Solaris",
+  "Stalker",
+  "The Third Man",
+  "Vertigo",
+  "Wings of Desire",
+  "Yojimbo",
+  "Zulu",
+};
+
+// Rows of one or two columns (the second: the row's number), in a list model as the list
+// control has them.
+struct Rows {
+  frame::CategoryQueue queue;
+  rt::ListModel model;
+  explicit Rows(int columns, int count = static_cast<int>(std::size(kTitles))) {
+    for (int i = 0; i < count; ++i) {
+      queue.buffer.CATEGORY = kTitles[i % std::size(kTitles)];
+      queue.add();
+    }
+    rt::ListSource source = rt::listOf(queue, &frame::CategoryRow::CATEGORY);
+    if (columns > 1) {
+      const auto text = source.text;
+      source.text = [text](int row, int column) {
+        return column == 0 ? text(row, 0) : QString::number(row + 1);
+      };
+      source.columns = columns;
+    }
+    model.setSource(source);
+  }
+};
+
+struct Pair {
+  std::unique_ptr<QTreeView> tree;
+  std::unique_ptr<rt::ListView> list;
+  Pair(QAbstractItemModel* model, int columns, QSize size) {
+    tree = treeOf(model, columns);
+    list = listOf(model, columns);
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(tree.get()),
+                                 static_cast<QAbstractItemView*>(list.get())}) {
+      v->resize(size);
+      v->show();
+    }
+    QApplication::processEvents();
+    for (QAbstractItemView* v : both()) {
+      v->clearFocus();
+      v->selectionModel()->clearCurrentIndex();
+    }
+  }
+  std::vector<QAbstractItemView*> both() const { return {tree.get(), list.get()}; }
+};
+
+// The view drawn, with the keyboard focus in it when `focused`.
+QImage drawn(QAbstractItemView* view, bool focused) {
+  if (focused) {
+    QApplication::setActiveWindow(view);
+    view->setFocus(Qt::OtherFocusReason);
+  } else {
+    view->clearFocus();
+  }
+  QApplication::processEvents();
+  return view->grab().toImage();
+}
+
+std::string place(QAbstractItemView* v) {
+  return "row " + std::to_string(v->currentIndex().row()) + " column " +
+         std::to_string(v->currentIndex().column()) + " top " +
+         std::to_string(v->verticalScrollBar()->value()) + " of " +
+         std::to_string(v->verticalScrollBar()->maximum()) + " step " +
+         // (a page step matters only when there is something to scroll)
+         std::to_string(v->verticalScrollBar()->maximum() > 0 ? v->verticalScrollBar()->pageStep()
+                                                              : 0) +
+         " left " + std::to_string(v->horizontalScrollBar()->value()) + " of " +
+         std::to_string(v->horizontalScrollBar()->maximum());
+}
+
+TEST(ListView, IsDrawnAsATreeViewOfTheSameRows) {
+  struct Case {
+    const char* name;
+    int columns;
+    int rows;
+    int current;  // -1: none
+    bool focused;
+    bool keyed;  // the current row reached by keys (the focus frame shown as after them)
+    bool disabled;
+  };
+  const Case cases[] = {
+    {"nothing selected", 1, 29, -1, false, false, false},
+    {"a row selected", 1, 29, 3, false, false, false},
+    {"a row selected, focused", 1, 29, 3, true, false, false},
+    {"reached by keys", 1, 29, 5, true, true, false},
+    {"scrolled to the end", 1, 29, 28, true, true, false},
+    {"a long title cut short", 1, 29, 16, false, false, false},
+    {"disabled", 1, 29, 2, false, false, true},
+    {"two columns with a header", 2, 29, 4, true, true, false},
+    {"no rows", 1, 0, -1, true, false, false},
+    {"fewer rows than room", 1, 4, 1, true, true, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Rows rows(test.columns, test.rows);
+    Pair pair(&rows.model, test.columns, {260, 230});
+    std::vector<QImage> images;
+    for (QAbstractItemView* v : pair.both()) {
+      v->setEnabled(!test.disabled);
+      if (test.current >= 0) {
+        if (test.keyed) {
+          drawn(v, true);
+          QTest::keyClick(v, Qt::Key_Home);
+          for (int i = 0; i < test.current; ++i) QTest::keyClick(v, Qt::Key_Down);
+        } else {
+          v->setCurrentIndex(rows.model.index(test.current, 0));
+          v->scrollTo(v->currentIndex());
+        }
+      }
+      images.push_back(drawn(v, test.focused));
+      EXPECT_EQ(v->currentIndex().row(), test.current) << place(v);
+    }
+    EXPECT_EQ(place(pair.tree.get()), place(pair.list.get()));
+    ASSERT_EQ(images[0].size(), images[1].size());
+    EXPECT_TRUE(images[0] == images[1]);
+    if (images[0] != images[1]) {
+      images[0].save(QStringLiteral("/tmp/list_view_tree_%1.png").arg(&test - cases));
+      images[1].save(QStringLiteral("/tmp/list_view_list_%1.png").arg(&test - cases));
+    }
+  }
+}
+
+// Every key that moves in a list, pressed from many rows in views of many heights: the same row
+// and the same scrolling as in the tree view, after each key.
+TEST(ListView, KeysMoveAsInATreeView) {
+  const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+    {Qt::Key_Down, Qt::NoModifier},      {Qt::Key_Up, Qt::NoModifier},
+    {Qt::Key_PageDown, Qt::NoModifier},  {Qt::Key_PageUp, Qt::NoModifier},
+    {Qt::Key_Home, Qt::NoModifier},      {Qt::Key_End, Qt::NoModifier},
+    {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
+    {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Right, Qt::NoModifier},
+  };
+  for (int columns : {1, 2}) {
+    for (int height : {60, 97, 150, 231, 400}) {
+      Rows rows(columns, 60);
+      Pair pair(&rows.model, columns, {140, height});
+      for (QAbstractItemView* v : pair.both()) drawn(v, true);
+      // Keys from the start, then each key pressed from many places on the way.
+      unsigned seed = 7;
+      for (int step = 0; step < 120; ++step) {
+        seed = seed * 1103515245 + 12345;
+        const auto& [key, modifiers] = keys[(seed >> 16) % keys.size()];
+        for (QAbstractItemView* v : pair.both()) {
+          QApplication::setActiveWindow(v);
+          v->setFocus();
+          QTest::keyClick(v, key, modifiers);
+        }
+        ASSERT_EQ(place(pair.tree.get()), place(pair.list.get()))
+          << "columns " << columns << " height " << height << " step " << step << " key "
+          << QKeySequence(key | modifiers).toString().toStdString();
+      }
+    }
+  }
+}
+
+// Letters typed into the list go to the next row that starts with them, as in a tree view.
+TEST(ListView, TypedLettersFindRowsAsInATreeView) {
+  const std::vector<std::string> typings = {"b", "b", "bb", "bbb", "c",  "ci", "cit", "z",
+                                            "q", "a", "am", "s",   "st", "x",  "d"};
+  Rows rows(1);
+  Pair pair(&rows.model, 1, {200, 150});
+  for (QAbstractItemView* v : pair.both()) drawn(v, true);
+  for (const std::string& typed : typings) {
+    for (QAbstractItemView* v : pair.both()) {
+      QApplication::setActiveWindow(v);
+      v->setFocus();
+      QTest::keyClicks(v, QString::fromStdString(typed));
+    }
+    EXPECT_EQ(place(pair.tree.get()), place(pair.list.get())) << "typed " << typed;
+    // A pause longer than the keyboard's interval starts the next word afresh.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+  }
+}
+
+// The list control of a window, its rows put in, taken out and rewritten above, at and below
+// its current row and the rows at its edges: after each change and the window's display, the
+// same row selected and the same rows shown as in a tree view that was reset and given the
+// program's row again (as the list control did before).
+TEST(ListView, AListControlsRowsPutInAndTakenOutLeaveItAsATreeViewMadeAgain) {
+  frame::CategoryQueue queue;
+  for (int i = 0; i < 80; ++i) {
+    queue.buffer.CATEGORY = "Row " + std::to_string(100 + i);
+    queue.add();
+  }
+  rt::Window window(
+    rt::Layout{.caption = "Rows",
+               .at = {-1, -1, 120, 120},
+               .controls = {{.kind = rt::Kind::List,
+                             .number = 5,
+                             .name = "ROWS",
+                             .at = {5, 5, 100, 100},
+                             .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}});
+  window.open();
+  auto* list = window.widget()->findChild<QAbstractItemView*>("ROWS");
+  ASSERT_NE(list, nullptr);
+  rt::ListModel treeRows;  // resets at every change of the list's length
+  treeRows.setSource(rt::listOf(queue, &frame::CategoryRow::CATEGORY));
+  auto tree = treeOf(&treeRows, 1);
+  tree->setFont(list->font());
+  tree->resize(list->size());
+  tree->show();
+  window.selectRow(5, 41);
+  QApplication::processEvents();
+  tree->verticalScrollBar()->setValue(list->verticalScrollBar()->value());
+  tree->setCurrentIndex(treeRows.index(40, 0));
+  QApplication::processEvents();
+  ASSERT_EQ(place(tree.get()), place(list));
+  const int shown = list->viewport()->height() / list->visualRect(list->currentIndex()).height();
+  unsigned seed = 5;
+  int text = 0;
+  for (int step = 0; step < 200; ++step) {
+    seed = seed * 1103515245 + 12345;
+    const int n = static_cast<int>(queue.records());
+    const int top = list->verticalScrollBar()->value() + 1;  // rows from 1
+    const int current = window.selectedRow(5);
+    const int near[] = {current, current - 1,     current + 1, top, top - 1,
+                        top + 1, top + shown - 1, top + shown, 1,   n};
+    const int at = std::clamp(near[(seed >> 8) % std::size(near)], 1, n);
+    std::string said = "step " + std::to_string(step) + " top " + std::to_string(top) +
+                       " current " + std::to_string(current);
+    switch ((seed >> 4) % 3) {
+    case 0:
+      queue.buffer.CATEGORY = "Put in " + std::to_string(text++);
+      ASSERT_TRUE(queue.add(static_cast<std::size_t>(at)));
+      said += " +" + std::to_string(at);
+      break;
+    case 1:
+      if (n <= 30) continue;
+      ASSERT_TRUE(queue.removeRow(static_cast<std::size_t>(at)));
+      said += " -" + std::to_string(at);
+      break;
+    default:
+      ASSERT_TRUE(queue.get(static_cast<std::size_t>(at)));
+      queue.buffer.CATEGORY = "Rewritten " + std::to_string(text++);
+      ASSERT_TRUE(queue.put());
+      said += " =" + std::to_string(at);
+    }
+    window.display(5);
+    if (treeRows.refresh()) {
+      const int row = std::min(current, treeRows.rowCount());
+      if (row >= 1) tree->setCurrentIndex(treeRows.index(row - 1, 0));
+    }
+    tree->viewport()->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(place(tree.get()), place(list)) << said;
+    ASSERT_EQ(window.selectedRow(5), list->currentIndex().row() + 1) << said;
+  }
+}
+
+}  // namespace
