@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -326,10 +328,38 @@ void appendJsonText(std::string& out, std::string_view cp1252) {
   out += '"';
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// The length of text[0, n) without the blank 128-byte blocks at its end, 32 bytes a compare.
+__attribute__((target("avx2"))) std::size_t withoutBlankBlocksAvx2(const char* text,
+                                                                    std::size_t n) {
+  const __m256i blanks = _mm256_set1_epi8(' ');
+  while (n >= 128) {
+    const auto* at = reinterpret_cast<const __m256i*>(text + n - 128);
+    const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(at), blanks);
+    const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), blanks);
+    const __m256i c = _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 2), blanks);
+    const __m256i d = _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 3), blanks);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d));
+    if (_mm256_movemask_epi8(all) != -1) break;
+    n -= 128;
+  }
+  return n;
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+#endif
+
 std::string_view withoutTrailingBlanks(std::string_view text) {
-  // From the end, 64 blanks at a time, then eight, then one: the long texts of a record (the
-  // review and the cast list, 13 000 bytes) are mostly blank.
+  // From the end, 128 or 64 blanks at a time, then eight, then one: the long texts of a record
+  // (the review and the cast list, 13 000 bytes) are mostly blank.
   std::size_t n = text.size();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (haveAvx2) n = withoutBlankBlocksAvx2(text.data(), n);
+#endif
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
   while (n >= 64) {
