@@ -423,6 +423,8 @@ void PageStore::dropPage(Page* p) {
     auto it = std::find(changedPages_.begin(), changedPages_.end(), p);
     if (it != changedPages_.end()) changedPages_.erase(it);
   }
+  ++dropsAt(p->level);
+  if (p == root_) root_ = nullptr;
   pages_.erase(p->number);
   ++drops_;
 }
@@ -433,7 +435,10 @@ void PageStore::dropAll() {
   cleanBytes_ = indexBytes_ = 0;
   changedPages_.clear();
   pages_.clear();
+  root_ = nullptr;
   ++drops_;
+  ++leafDrops_;
+  ++indexDrops_;
   images_.clear();
 }
 
@@ -501,23 +506,35 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
 
 Status PageStore::childOf(Page* parent, int slot, Page** out) {
   PageRecords::Link& e = parent->records.link(std::size_t(slot));
-  // No page has left the cache since the child was looked up last: the object is the one held.
-  if (e.childPage && e.childStamp == drops_ && static_cast<Page*>(e.childPage)->number == e.child) {
+  // No page of the child's level has left the cache since the child was looked up last: the
+  // object is the one held (a page's level never changes, but for the root's, which no entry
+  // names).
+  std::uint64_t& drops = dropsAt(parent->level - 1);
+  if (e.childPage && e.childStamp == drops && static_cast<Page*>(e.childPage)->number == e.child) {
     *out = static_cast<Page*>(e.childPage);
     touch(*out);
   } else {
     Status st = getPage(e.child, out);
     if (!st.ok()) return st;
+    // Kept only for a child of the right level (a damaged file's may be any page).
+    if ((*out)->level != parent->level - 1) return Status::corrupt(CheckChildLevel);
     e.childPage = *out;
-    e.childStamp = drops_;
+    e.childStamp = drops;
   }
   if ((*out)->level != parent->level - 1) return Status::corrupt(CheckChildLevel);
   return Status::success();
 }
 
 Status PageStore::rootPage(Page** out) {
-  Status st = getPage(header_.root, out);
-  if (!st.ok()) return st;
+  if (root_ && root_->number == header_.root) {
+    // Held since it was last looked up (a dropped page forgets it).
+    touch(root_);
+    *out = root_;
+  } else {
+    Status st = getPage(header_.root, out);
+    if (!st.ok()) return st;
+    root_ = *out;
+  }
   if ((*out)->records.empty()) return Status::corrupt(CheckEmptyPage);
   return Status::success();
 }

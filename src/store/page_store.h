@@ -122,6 +122,10 @@ public:
   // access it is 90.
   Status findExact(std::string_view key, bool* found, std::string* record = nullptr,
                    std::uint16_t* keyLength = nullptr);
+  // As findExact, the record handed as the bytes on its page: valid until the next call on the
+  // store (for a read that copies the record once, to where it goes).
+  Status findExactInPlace(std::string_view key, bool* found, std::string_view* record,
+                          std::uint16_t* keyLength);
   Status findNext(std::string_view key, bool* found, std::string* record = nullptr,
                   std::uint16_t* keyLength = nullptr);
   Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
@@ -403,6 +407,12 @@ private:
   };
   Descent lastDescent_;
   std::uint64_t drops_ = 0;  // pages dropped from the cache so far
+  // Of those, leaves and index pages: an index entry's child pointer (PageRecords::Link) holds
+  // while no page of its child's level has been dropped since it was looked up, so that the
+  // leaves a walk passes (one dropped every step) leave the pointers to index pages standing.
+  std::uint64_t leafDrops_ = 0, indexDrops_ = 0;
+  std::uint64_t& dropsAt(int level) { return level == 0 ? leafDrops_ : indexDrops_; }
+  Page* root_ = nullptr;  // the root's page as rootPage last found it, while it is held
 
   // The path of the last search: the index pages from the root down, the entry followed on each.
   std::vector<Page*> searchPath_;

@@ -180,6 +180,20 @@ Status PageStore::findExact(std::string_view key, bool* found, std::string* reco
   return findWith(&PageStore::searchExact, key, found, record, keyLength);
 }
 
+Status PageStore::findExactInPlace(std::string_view key, bool* found, std::string_view* record,
+                                   std::uint16_t* keyLength) {
+  *found = false;
+  Page* p;
+  int i;
+  Status st = locate(&PageStore::searchExact, key, &p, &i);
+  if (st.ok() && p) {
+    *found = true;
+    *record = p->records.bytes(std::size_t(i));
+    *keyLength = p->records.keyLength(std::size_t(i));
+  }
+  return st;
+}
+
 Status PageStore::findNext(std::string_view key, bool* found, std::string* record,
                            std::uint16_t* keyLength) {
   return findWith(&PageStore::searchNext, key, found, record, keyLength);

@@ -181,10 +181,11 @@ Status Table::Impl::makeNextImage(std::string_view stored) {
 
 Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing) {
   std::uint16_t kl = 0;
-  Status st = store.findExact(dataKey(t, r), found, &dataRecord, &kl);
+  std::string_view stored;  // on its page: the leaf stays until the next operation
+  Status st = store.findExactInPlace(dataKey(t, r), found, &stored, &kl);
   if (!st.ok() || !*found) return st;
   if (passing) store.dropLastLeafFirst();
-  return makeNextImage(std::string_view(dataRecord).substr(kl));
+  return makeNextImage(stored.substr(kl));
 }
 
 void Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer) {

@@ -56,9 +56,9 @@ struct Table::Impl {
   // order (Table::position). A read keeps only the bytes of the keys' fields up to date.
   std::string lastImage;
   // Kept from one read to the next so that reading a record allocates nothing: the store record
-  // a walk found, the data record read for it.
-  std::string walkRecord, dataRecord, entryKey;
-  // The data of the record being read (on its page, or in dataRecord), until adoptNextImage.
+  // a walk found, the key of the entry it found.
+  std::string walkRecord, entryKey;
+  // The data of the record being read (on its page), until adoptNextImage.
   std::string_view nextStored;
   // The next image in record buffer form for a walk's test, when the table stores OEM text.
   std::string testImage;

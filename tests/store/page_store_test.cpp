@@ -474,6 +474,65 @@ TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {
   EXPECT_LE(store_->stats().pageReads - reads, 3u);
 }
 
+TEST_F(PageStoreTest, AKeyWalkReadingEachRecordByItsNumberUnderASmallCache) {
+  // As a table walks a key: a cursor steps over short entries, and each names a long record that
+  // a search reads where it lies on its page. The bound is so small that leaves and index pages
+  // of both parts of the tree leave the cache all the time, the root too, while records are
+  // rewritten longer and shorter (pages split and merge, the tree grows a level); the pages and
+  // children the searches remember must never be ones that left. Forward and back.
+  constexpr std::size_t kBound = 12 * 1024;
+  const std::size_t before = PageStore::setCacheBytes(kBound);
+  struct Restore {
+    std::size_t bytes;
+    ~Restore() { PageStore::setCacheBytes(bytes); }
+  } restore{before};
+  open();
+  std::mt19937 rng(31);
+  constexpr std::uint32_t kRecords = 600;
+  for (std::uint32_t i = 0; i < kRecords; ++i) {
+    put(testing::numberKey(1, 1, i), randomBytes(rng, 8));
+    put(testing::numberKey(2, 0, i), randomBytes(rng, 500 + rng() % 3000));
+  }
+  commit();
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const bool forward = round % 2 == 0;
+    StoreCursor walk(*store_, /*copyRecords=*/false);
+    bool found = false;
+    if (forward)
+      ASSERT_STORE_OK(walk.findNext(testing::numberKey(1, 1, 0).substr(0, 5), &found));
+    else
+      ASSERT_STORE_OK(walk.findPrevious(testing::numberKey(1, 2, 0).substr(0, 5), &found));
+    std::uint32_t seen = 0;
+    while (found && walk.key().substr(0, 5) == testing::numberKey(1, 1, 0).substr(0, 5)) {
+      const std::uint32_t i = forward ? seen : kRecords - 1 - seen;
+      ASSERT_EQ(walk.record(), model_[testing::numberKey(1, 1, i)]);
+      const std::string key = testing::numberKey(2, 0, i);
+      bool there = false;
+      std::string_view record;
+      std::uint16_t keyLength = 0;
+      ASSERT_STORE_OK(store_->findExactInPlace(key, &there, &record, &keyLength));
+      ASSERT_TRUE(there);
+      ASSERT_EQ(record, model_[key]);
+      ASSERT_EQ(keyLength, key.size());
+      store_->dropLastLeafFirst();
+      if (rng() % 8 == 0) {
+        // Another record rewritten, in the part being read or in the part walked.
+        const std::uint32_t j = rng() % kRecords;
+        const std::string other = testing::numberKey(2, 0, j);
+        const std::string data = randomBytes(rng, rng() % 2 ? 50 : 6000);
+        ASSERT_STORE_OK(store_->update(other + data, std::uint16_t(other.size())));
+        model_[other] = other + data;
+      }
+      ++seen;
+      ASSERT_STORE_OK(forward ? walk.next(&found) : walk.previous(&found));
+    }
+    EXPECT_EQ(seen, kRecords);
+    commit();
+  }
+  EXPECT_GT(store_->stats().keptImageHits, 0u);
+}
+
 TEST_F(PageStoreTest, AFileWithinTheCacheIsReadOnceAcrossScansAndCommits) {
   open();
   std::mt19937 rng(4);
