@@ -379,7 +379,7 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string_view* recor
 }
 
 Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool testOnly,
-                         bool* exists, const RecordTest* wanted) {
+                         bool* exists, const NumberedRecordTest* wanted) {
   for (;;) {
     bool found = false;
     std::string_view record;  // on its page, or in walkRecord: until the next call on the store
@@ -420,7 +420,7 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
       mode = Mode::Record;
       positionRecord.assign(record.substr(0, kl));
     }
-    if (wanted && !(*wanted)(nextImageAsBuffer())) {
+    if (wanted && !(*wanted)(r, nextImageAsBuffer())) {
       nextStored = {};  // passed over: the walk goes on from it
       continue;
     }
@@ -937,6 +937,13 @@ Status Table::next(Buffer buffer) {
 }
 
 Status Table::nextWhere(Buffer buffer, const RecordTest& wanted) {
+  const NumberedRecordTest numbered = [&wanted](std::uint32_t, ConstBuffer record) {
+    return wanted(record);
+  };
+  return nextWhereNumbered(buffer, numbered);
+}
+
+Status Table::nextWhereNumbered(Buffer buffer, const NumberedRecordTest& wanted) {
   if (buffer.size() < impl_->desc->recordLength) return Status::error(InvalidRecordDeclaration);
   return impl_->step(true, buffer, false, nullptr, &wanted);
 }

@@ -113,6 +113,10 @@ public:
   // not call on the table or its store.
   using RecordTest = std::function<bool(ConstBuffer)>;
   Status nextWhere(Buffer buffer, const RecordTest& wanted);
+  // As nextWhere, `wanted` seeing each record's number too (a listing that shows every record
+  // from where it lies, and takes one into the buffer only to end the operation now and then).
+  using NumberedRecordTest = std::function<bool(std::uint32_t recordNumber, ConstBuffer)>;
+  Status nextWhereNumbered(Buffer buffer, const NumberedRecordTest& wanted);
   // Whether next / previous would find nothing. 0 or 90 (then `result` is meaningless).
   Status atEnd(bool& result);
   Status atStart(bool& result);

@@ -395,6 +395,12 @@ Status TableHandle::nextWhere(const std::function<bool(std::span<const std::uint
   return h.finish(h.table->nextWhere(h.bytes(), wanted));
 }
 
+Status TableHandle::nextWhereNumbered(
+  const std::function<bool(std::uint32_t, std::span<const std::uint8_t>)>& wanted) {
+  REEL_REQUIRE_USABLE(RecordNotAvailable);
+  return h.finish(h.table->nextWhereNumbered(h.bytes(), wanted));
+}
+
 Status TableHandle::previous() {
   REEL_REQUIRE_USABLE(RecordNotAvailable);
   return h.finish(h.table->previous(h.bytes()));

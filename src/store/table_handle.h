@@ -89,6 +89,9 @@ public:
   // keeps few of them reads the file for little more than its pages). 33 at the end, the
   // buffer and pointer() those of the last record accepted.
   Status nextWhere(const std::function<bool(std::span<const std::uint8_t>)>& wanted);
+  // As nextWhere, `wanted` seeing each record's number beside its bytes.
+  Status nextWhereNumbered(
+    const std::function<bool(std::uint32_t, std::span<const std::uint8_t>)>& wanted);
 
   // Position texts (4 big-endian bytes of the record number, then in key order the key value).
   std::string position();

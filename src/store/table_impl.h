@@ -122,7 +122,7 @@ struct Table::Impl {
   Status candidate(bool forward, bool* found, std::string_view* record, std::uint16_t* keyLength);
   // `wanted` (may be null): records it refuses are passed over (Table::nextWhere).
   Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists,
-              const RecordTest* wanted = nullptr);
+              const NumberedRecordTest* wanted = nullptr);
   // The first store record after `from` (forward) or the last before it, as the store's
   // findNext and findPrevious, stepping on with `walk` when it stands on `from`.
   Status walkFrom(bool forward, const std::string& from, bool* found, std::string_view* record,

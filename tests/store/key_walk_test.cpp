@@ -297,7 +297,8 @@ TEST_F(KeyWalk, AnEntryWithoutItsRecordIsPassedOver) {
 }
 
 // A walk with a test takes the records next() would read, in the same order, less those the
-// test refuses; the test sees every record once, and a refused one never reaches the buffer.
+// test refuses; the test sees every record once (with its number, when it asks for it), and a
+// refused one never reaches the buffer.
 TEST_F(KeyWalk, AWalkWithATestTakesOnlyTheRecordsItAccepts) {
   ASSERT_EQ(store_->beginAccess(true).code, 0);
   ASSERT_EQ(store_->remove(dataKey(1, 4)).code, 0);  // an entry of every key without its record
@@ -336,31 +337,40 @@ TEST_F(KeyWalk, AWalkWithATestTakesOnlyTheRecordsItAccepts) {
       }
       ASSERT_FALSE(all.empty());
 
-      const std::uint32_t before = table_->pointer();
-      const std::vector<std::uint8_t> untouched(15, 0xA5);
-      b = untouched;
-      Read shown, taken;
-      start();
-      Status st;
-      while ((st = table_->nextWhere(b,
-                                     [&](Table::ConstBuffer r) {
-                                       const std::vector<std::uint8_t> image(r.begin(), r.end());
-                                       // The record shown is not the buffer: the buffer holds the last one taken.
-                                       EXPECT_EQ(b,
-                                                 taken.empty() ? untouched : taken.back().second);
-                                       shown.emplace_back(0, image);
-                                       return keep(image.data());
-                                     }))
-               .ok()) {
-        taken.emplace_back(table_->pointer(), b);
+      // nextWhere, and nextWhereNumbered, which shows each record's number too.
+      for (const bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered ? "numbered" : "without numbers");
+        const std::uint32_t before = table_->pointer();
+        const std::vector<std::uint8_t> untouched(15, 0xA5);
+        b = untouched;
+        Read shown, taken;
+        const auto see = [&](std::uint32_t n, Table::ConstBuffer r) {
+          const std::vector<std::uint8_t> image(r.begin(), r.end());
+          // The record shown is not the buffer: the buffer holds the last one taken.
+          EXPECT_EQ(b, taken.empty() ? untouched : taken.back().second);
+          shown.emplace_back(n, image);
+          return keep(image.data());
+        };
+        start();
+        Status st;
+        while ((st = numbered ? table_->nextWhereNumbered(b, see)
+                              : table_->nextWhere(b, [&](Table::ConstBuffer r) { return see(0, r); }))
+                 .ok()) {
+          taken.emplace_back(table_->pointer(), b);
+        }
+        EXPECT_EQ(st.code, RecordNotAvailable);
+        EXPECT_EQ(taken, kept);
+        ASSERT_EQ(shown.size(), all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+          EXPECT_EQ(shown[i].second, all[i].second);
+          if (numbered) {
+            EXPECT_EQ(shown[i].first, all[i].first);
+          }
+        }
+        // At the end the buffer and the current record are the last ones taken.
+        EXPECT_EQ(b, kept.empty() ? untouched : kept.back().second);
+        EXPECT_EQ(table_->pointer(), kept.empty() ? before : kept.back().first);
       }
-      EXPECT_EQ(st.code, RecordNotAvailable);
-      EXPECT_EQ(taken, kept);
-      ASSERT_EQ(shown.size(), all.size());
-      for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(shown[i].second, all[i].second);
-      // At the end the buffer and the current record are the last ones taken.
-      EXPECT_EQ(b, kept.empty() ? untouched : kept.back().second);
-      EXPECT_EQ(table_->pointer(), kept.empty() ? before : kept.back().first);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 
 namespace reelcab {
@@ -128,6 +129,15 @@ std::string applyAssignments(const std::vector<std::string>& assignments, Bytes 
 
 bool isLive(const frame::MovRecord& record) {
   return record.DELETED == 0 && !frame::isBlank(record.TITLE.view());
+}
+
+bool isLive(ConstBytes record) {
+  static const std::size_t deleted = offsetof(frame::MovRecord, DELETED);
+  static const std::size_t title = offsetof(frame::MovRecord, TITLE);
+  static_assert(sizeof(frame::MovRecord::DELETED) == 1);
+  return record[deleted] == 0 &&
+         !frame::isBlank({reinterpret_cast<const char*>(record.data()) + title,
+                          sizeof(frame::MovRecord::TITLE)});
 }
 
 }  // namespace reelcab

@@ -63,5 +63,6 @@ std::string applyAssignments(const std::vector<std::string>& assignments, Bytes 
 
 // Live entry: not deleted and the title not blank.
 bool isLive(const frame::MovRecord& record);
+bool isLive(ConstBytes record);  // the record's bytes, where they lie
 
 }  // namespace reelcab

@@ -197,7 +197,23 @@ int runList(const Arguments& args, Io& io) {
     io.out.write(lines.data(), std::streamsize(lines.size()));
     lines.clear();
   };
-  for (;;) {
+  // Forward in JSON, each record is written from where the engine holds it, without a copy into
+  // the record buffer; the walk stops to let the lines out (the record it stops on is one of
+  // them), and that is also when its operation ends.
+  const auto shown = [&](std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+    if (all || (recno != header && isLive(bytes))) {
+      appendJsonRecord(lines, recno, bytes);
+      lines += '\n';
+    }
+    return lines.size() >= kListOutputBytes;
+  };
+  while (json && !reverse) {
+    const store::Status rc = cat.handle.nextWhereNumbered(shown);
+    if (rc == 33) break;
+    writeLines();
+    if (rc != 0) return cat.failure(io, "read");
+  }
+  while (!json || reverse) {
     const store::Status rc = reverse ? cat.handle.previous() : cat.handle.next();
     if (rc == 33) break;
     if (rc != 0) {
