@@ -94,11 +94,13 @@ KeyEntry makeEntry(std::uint32_t t, std::uint8_t k, bool duplicates, std::string
 
 std::optional<KeyEntry> buildEntry(const TableDescription& table, std::uint8_t k,
                                    std::span<const std::uint8_t> record, std::uint32_t r,
-                                   std::uint32_t t, const Collation& collation) {
+                                   std::uint32_t t, const Collation& collation,
+                                   const TextMaps* maps) {
   const KeyDescription& key = table.keys[k];
-  auto value = keyValue(table, key, record, collation);
-  if (!value) return std::nullopt;
-  std::string_view v(reinterpret_cast<const char*>(value->data()), value->size());
+  std::vector<std::uint8_t> value;
+  value.reserve(keyValueWidth(table, key));
+  if (!appendKeyValue(table, key, record, collation, value, maps)) return std::nullopt;
+  std::string_view v(reinterpret_cast<const char*>(value.data()), value.size());
   return makeEntry(t, k, key.flags & KeyDuplicates, v, r);
 }
 
@@ -160,8 +162,10 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
     const auto kk = static_cast<std::uint8_t>(k);
     std::optional<KeyEntry> oldEntry, newEntry;
     const auto buildEntries = [&] {
-      if (oldImage) oldEntry = buildEntry(*desc, kk, asBytes(oldImage, length), r, t, collation);
-      if (newImage) newEntry = buildEntry(*desc, kk, asBytes(newImage, length), r, t, collation);
+      if (oldImage)
+        oldEntry = buildEntry(*desc, kk, asBytes(oldImage, length), r, t, collation, &maps);
+      if (newImage)
+        newEntry = buildEntry(*desc, kk, asBytes(newImage, length), r, t, collation, &maps);
     };
 
     if ((key.flags & KeyIndex) || append) {

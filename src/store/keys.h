@@ -63,10 +63,12 @@ KeyEntry makeEntry(std::uint32_t t, std::uint8_t k, bool duplicates, std::string
                    std::uint32_t r);
 
 // The entry of key `k` for a record buffer; none when the key leaves the record out (an optional
-// key whose components are all blank, or a key without declared components).
+// key whose components are all blank, or a key without declared components). maps (may be
+// null): the collation's text steps folded (textMaps), for the many entries of one table.
 std::optional<KeyEntry> buildEntry(const TableDescription& table, std::uint8_t k,
                                    std::span<const std::uint8_t> record, std::uint32_t r,
-                                   std::uint32_t t, const Collation& collation);
+                                   std::uint32_t t, const Collation& collation,
+                                   const TextMaps* maps = nullptr);
 
 // The encoded key value of a record for key `k`, blank or not (used to search and for position
 // texts, where the optional rule does not apply).

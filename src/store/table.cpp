@@ -342,6 +342,7 @@ Status Table::open(PageStore& store, std::string_view name, const TableDescripti
     impl->collation.oem = record[kl] != 0;
     std::copy_n(record.begin() + kl + 1, TextTables::Size, impl->collation.tables.bytes.begin());
   }
+  impl->maps = textMaps(impl->collation);
   table.reset(new Table(std::move(impl)));
   return Status::success();
 }

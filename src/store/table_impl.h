@@ -50,6 +50,7 @@ struct Table::Impl {
   TableDescription own;  // the description read back, when none was declared
   const TableDescription* desc = &own;
   Collation collation;
+  TextMaps maps;  // the collation's text steps folded, for the entries of adds and changes
 
   std::uint32_t current = 0;  // record last read, added or changed
   // The record last read, added or changed, in record buffer form, for the position in a key's
