@@ -136,7 +136,7 @@ int runCreate(const Arguments& args, Io& io) {
 
 // ---- list -----------------------------------------------------------------------------------
 
-constexpr std::size_t kListCacheBytes = std::size_t(8) << 20;
+constexpr std::size_t kListCacheBytes = std::size_t(4) << 20;
 // The JSON lines go out in pieces of this size, one write each.
 constexpr std::size_t kListOutputBytes = std::size_t(256) << 10;
 constexpr auto kListReadRun = std::chrono::milliseconds(50);
