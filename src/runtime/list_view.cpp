@@ -37,6 +37,13 @@ private:
 
 ListView::ListView(QWidget* parent) : QTableView(parent) {
   setItemDelegate(new RowDelegate(this));
+  // The count of rows changed by rows put in or taken out is handled by rowsMoved() once they
+  // are in place; any other change of it (a reset) lays the table out as usual.
+  disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int, int)), this,
+             SLOT(rowCountChanged(int, int)));
+  connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, [this](int before, int now) {
+    if (!rowsMoving_) rowCountChanged(before, now);
+  });
   setShowGrid(false);
   setWordWrap(false);
   setCornerButtonEnabled(false);
@@ -62,16 +69,34 @@ void ListView::setModel(QAbstractItemModel* model) {
   // The height of every row is the first row's own.
   connect(model, &QAbstractItemModel::modelReset, this, &ListView::fitRowHeight);
   connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::fitRowHeight);
-  connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
-    if (first == 0) fitRowHeight();
-  });
-  connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first) {
-    if (first == 0) fitRowHeight();
-  });
+  // Rows put in or taken out move only the rows from the first of them on: the scroll bar
+  // follows the new count at once and those rows are painted again (a table would lay itself
+  // out anew when control returns to the loop and paint every row).
+  connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { rowsMoving_ = true; });
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { rowsMoving_ = true; });
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first) { rowsMoved(first); });
+  connect(model, &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex&, int first) { rowsMoved(first); });
   connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& top) {
     if (top.row() == 0) fitRowHeight();
   });
   fitRowHeight();
+}
+
+void ListView::rowsMoved(int first) {
+  rowsMoving_ = false;
+  if (first == 0) fitRowHeight();
+  updateGeometries();
+  const int rows = model()->rowCount(rootIndex());
+  int y = 0;
+  if (first < rows) {
+    y = rowViewportPosition(first);
+  } else if (rows > 0) {
+    y = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+  }
+  const QRect area = viewport()->rect();
+  viewport()->update(QRect(0, std::max(0, y), area.width(), area.height()));
 }
 
 void ListView::setHeaderHidden(bool hidden) { horizontalHeader()->setHidden(hidden); }

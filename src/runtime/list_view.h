@@ -35,6 +35,8 @@ private:
   // would show the last one at the bottom instead).
   void alignTopRow();
   void fitRowHeight();
+  void rowsMoved(int first);
+  bool rowsMoving_ = false;
   QString typed_;
   QElapsedTimer typedAt_;
 };

@@ -384,6 +384,7 @@ TEST(ListModel, EveryShownRowWhoseTextChangedIsPaintedAgain) {
     for (int r = 0; r < model->rowCount(); ++r)
       before.push_back(model->data(model->index(r, 0)).toString());
 
+    const QRect lastRowBefore = view->visualRect(model->index(model->rowCount() - 1, 0));
     PaintedRegion painted(view->viewport());
     auto rewrite = [&](std::size_t row, const char* title) {
       ASSERT_TRUE(all.get(row));
@@ -427,6 +428,10 @@ TEST(ListModel, EveryShownRowWhoseTextChangedIsPaintedAgain) {
         << "row " << r + 1 << " (" << now.toStdString() << ") not painted again";
     }
     EXPECT_GT(differing, 0);
+    // A row fewer: where the last row was is painted again too (blank now).
+    if (model->rowCount() < static_cast<int>(before.size())) {
+      EXPECT_TRUE((QRegion(lastRowBefore & view->viewport()->rect()) - painted.region).isEmpty());
+    }
   }
 }
 
