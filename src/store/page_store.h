@@ -417,6 +417,9 @@ private:
   // The path of the last search: the index pages from the root down, the entry followed on each.
   std::vector<Page*> searchPath_;
   std::vector<int> searchSlots_;
+  // insertAt's descent, kept for the room of its vectors.
+  std::vector<Page*> insertPath_;
+  std::vector<int> insertSlots_;
   bool fillPages_ = false;  // inside insertNew and insertSorted: splits keep the left page full
   struct {
     std::int64_t number = 0;

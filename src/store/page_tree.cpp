@@ -275,12 +275,11 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
                            std::int64_t child, bool* existed, std::string* existing) {
   if (access_ != Access::Write) return Status::corrupt(CheckReadMode);
   std::string_view key = record.substr(0, keyLength);
-  std::vector<Page*> path;
-  std::vector<int> slots;
+  // The path is needed only to find the page (the split below may insert again, into it).
   bool none;
-  Status st = descend(key, level, false, &path, &slots, &none);
+  Status st = descend(key, level, false, &insertPath_, &insertSlots_, &none);
   if (!st.ok()) return st;
-  Page* p = path.back();
+  Page* p = insertPath_.back();
   int i = lastNotGreater(p->records, key, false);
   if (i >= 0 && compareKeys(p->records.key(std::size_t(i)), key) == 0) {
     if (!existed) return Status::corrupt(CheckDuplicateInsert);
