@@ -1,3 +1,4 @@
+#include "store/little_endian.h"
 #include "store/page_store_private.h"
 
 // The region allocator: pages of c * 256 bytes live in the region of class c; regions follow in
@@ -28,10 +29,29 @@ Status PageStore::findParent(Page* p, Page** parent, int* slot) {
   return Status::corrupt(CheckParentNotFound);
 }
 
+// Whether the image a page was read with can be written elsewhere as it stands: it fills its
+// slot, its fill is the fill and it gives the page's unabridged size (its own offset and child
+// numbers are set as it is written). Otherwise the page gets an image built afresh.
+static bool imageMovesAsItIs(const std::string& image, std::size_t unabridged) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(image.data());
+  if (image.size() < kPageHeaderSize || image.size() % kUnit != 0) return false;
+  const std::size_t stored = get16(b + 4);
+  if (stored < kPageHeaderSize || roundUp(stored) != image.size()) return false;
+  if (get16(b + 8) != unabridged) return false;
+  for (std::size_t i = stored; i < image.size(); ++i)
+    if (b[i] != kFillByte) return false;
+  return true;
+}
+
 Status PageStore::movePage(Page* p, std::int64_t to) {
   if (to == p->number) return Status::success();
   if (pages_.count(to)) return Status::corrupt(CheckRegionSlot);
   const std::int64_t from = p->number;
+  // A page moved as the file holds it keeps its image: the same records, the same bytes.
+  if (p->fileImage && !p->hasImage && from >= 0 && imageMovesAsItIs(p->image, p->unabridged)) {
+    p->hasImage = true;
+    p->sizeClass = int(p->image.size() / kUnit);
+  }
   if (from == header_.root) {
     header_.root = to;
   } else {

@@ -179,3 +179,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegionPlacementTest, ::testing::ValuesIn(kPlacem
 
 }  // namespace
 }  // namespace store
+
+namespace store {
+namespace {
+
+// Pages read from the file and moved by a commit keep the bytes the file holds, unless those are
+// not what a writer stands by (a wrong fill or unabridged size: then the page is built afresh);
+// a moved page changed afterwards goes with its new records.
+struct MovedCase {
+  const char* name;
+  void (*damage)(std::vector<std::uint8_t>& file, std::uint64_t page, std::size_t size);
+  bool changeAfterMove;
+};
+
+void noDamage(std::vector<std::uint8_t>&, std::uint64_t, std::size_t) {}
+void damageFill(std::vector<std::uint8_t>& file, std::uint64_t at, std::size_t size) {
+  file[at + size - 1] = 0;
+}
+void damageUnabridged(std::vector<std::uint8_t>& file, std::uint64_t at, std::size_t) {
+  file[at + 8] ^= 1;
+}
+
+TEST(MovedPagesTest, PagesMovedFromTheFileKeepTheirBytesOrAreBuiltAfresh) {
+  const MovedCase cases[] = {
+    {"as the file holds them", noDamage, false},
+    {"changed after the move", noDamage, true},
+    {"with a wrong fill", damageFill, false},
+    {"with a wrong unabridged size", damageUnabridged, false},
+  };
+  for (const MovedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultFileSystem fs;
+    const std::string path = "moved.flm";
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), true, &s, &fs));
+    Model model;
+    std::mt19937 rng(3);
+    // Three records of a page each (class 30), then the file at rest.
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      const std::string key = numberKey(1, 1, i);
+      std::string r = key;
+      for (int b = 0; b < 7600; ++b) r.push_back(char(rng()));
+      ASSERT_STORE_OK(s->insert(r, 9));
+      model[key] = r;
+    }
+    ASSERT_STORE_OK(s->close());
+    std::vector<std::uint8_t> file = fs.contents(path);
+    const FileHeader h = headerOf(file);
+    ASSERT_EQ(regionPages(h, 30), 3u);
+    for (std::uint32_t n = h.start[30]; n < h.end[30]; n += 30)
+      c.damage(file, std::uint64_t(n) * kUnit + kHeaderSize, 30 * kUnit);
+    fs.setContents(path, file);
+
+    // Leaves of small records below them: the region of class 30 rises past all its pages.
+    ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s, &fs));
+    std::vector<std::string> run;
+    for (std::uint32_t i = 0; i < 2000; ++i) {
+      const std::string key = numberKey(2, 1, i);
+      run.push_back(testing::catalogueRecord(key, 200, rng));
+      model[key] = run.back();
+    }
+    std::vector<PageStore::SortedRecord> records;
+    for (const std::string& r : run) records.push_back({r, 9});
+    ASSERT_STORE_OK(s->insertSorted(records));
+    if (c.changeAfterMove) {
+      // Moved within the commit, then changed by the next one.
+      ASSERT_STORE_OK(s->endAccess());
+      const std::string key = numberKey(1, 1, 1);
+      std::string r = model[key];
+      r.resize(5000);
+      ASSERT_STORE_OK(s->update(r, 9));
+      model[key] = r;
+    }
+    ASSERT_STORE_OK(s->close());
+    const std::vector<std::uint8_t> after = fs.contents(path);
+    const FileHeader g = headerOf(after);
+    EXPECT_GT(g.start[30], h.end[30]) << "every page of region 30 moved";
+    testing::expectVerified(fs, path);
+    if (c.damage == noDamage && !c.changeAfterMove) {
+      // The leaves of the first two records (the run went into the third one's) hold the same
+      // bytes under other numbers, but for their own offsets.
+      const auto imageOf = [](const std::vector<std::uint8_t>& bytes, const std::string& key) {
+        for (const auto& leaf : leavesOf(bytes))
+          if (leaf.records.back().key() == key) {
+            const auto at = bytes.begin() + std::ptrdiff_t(leaf.number * kUnit + kHeaderSize);
+            return std::vector<std::uint8_t>(at + 4, at + leaf.sizeClass * std::ptrdiff_t(kUnit));
+          }
+        return std::vector<std::uint8_t>();
+      };
+      for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::string key = numberKey(1, 1, i);
+        EXPECT_FALSE(imageOf(file, key).empty());
+        EXPECT_EQ(imageOf(after, key), imageOf(file, key)) << "record " << i;
+      }
+    }
+    ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s, &fs));
+    expectContents(s, model);
+    ASSERT_STORE_OK(s->close());
+  }
+}
+
+}  // namespace
+}  // namespace store
