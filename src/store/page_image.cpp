@@ -559,6 +559,44 @@ Status parseAll(const std::uint8_t* image, std::size_t size, std::uint32_t homeO
 
 }  // namespace
 
+namespace {
+
+template <class Source>
+bool loneKeyOf(Source& in, std::size_t length, std::string* key) {
+  std::uint8_t flags, two[4];
+  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
+  for (auto& b : two)
+    if (!in.byte(&b)) return false;
+  const std::size_t len = get16(two), keyLen = get16(two + 2);
+  if (len != length || keyLen > len || in.left() != len) return false;
+  key->resize(keyLen);
+  return in.copy(key->data(), keyLen);
+}
+
+}  // namespace
+
+bool loneRecordKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                   std::string* key) {
+  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::size_t unabridged = get16(image + 8);
+  if (roundUp(stored) != size || image[12] != 0 || get16(image + 10) != 1) return false;
+  // One record: packed as flags, two lengths and its bytes, costing its length + 5.
+  const std::size_t overhead = kPageHeaderSize + 5;
+  if (stored < overhead || uncompressed < stored || unabridged != uncompressed) return false;
+  for (std::size_t i = stored; i < size; ++i)
+    if (image[i] != kFillByte) return false;
+  const std::uint8_t* records = image + kPageHeaderSize;
+  const std::size_t length = uncompressed - overhead;
+  if (stored < uncompressed) {
+    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+    return loneKeyOf(in, length, key);
+  }
+  PlainBytes in(records, uncompressed - kPageHeaderSize);
+  return loneKeyOf(in, length, key);
+}
+
 std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {
   return unabridgedOf(records, index);
 }

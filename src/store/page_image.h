@@ -109,6 +109,12 @@ void setImageOffset(std::string* image, std::uint32_t offset);
 void setImageChildren(std::string* image, const std::vector<PageEntry>& records);
 void setImageChildren(std::string* image, const PageRecords& records);
 
+// Whether an image (at homeOffset) is a leaf of one record, packed and filled as buildImage
+// packs and fills it, whose first bytes give that record's key (*key); the rest of the record is
+// not decoded. false says nothing of the page: parseImage tells what it holds.
+bool loneRecordKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                   std::string* key);
+
 // Reads an image of size bytes (the class's size) that should stand at homeOffset.
 // Errors: CheckPageHeader, CheckStoredSize, the decoding and unpacking checks, CheckEmptyPage,
 // CheckRecordOrder, CheckIndexEntry.

@@ -10,8 +10,8 @@ namespace store {
 using namespace page_store_detail;
 
 Status PageStore::findParent(Page* p, Page** parent, int* slot) {
-  if (p->records.empty()) return Status::corrupt(CheckParentNotFound);
-  std::string key(p->records.key(0));
+  if (!p->imageOnly && p->records.empty()) return Status::corrupt(CheckParentNotFound);
+  std::string key(p->firstRecordKey());
   Page* q;
   Status st = rootPage(&q);
   if (!st.ok()) return st;
@@ -52,6 +52,15 @@ Status PageStore::movePage(Page* p, std::int64_t to) {
     p->hasImage = true;
     p->sizeClass = int(p->image.size() / kUnit);
   }
+  if (p->imageOnly) {
+    if (to < 0) {
+      Status st = unpackHeld(p);
+      if (!st.ok()) return st;
+    } else {
+      // Unpacked later, if at all, from where it now stands.
+      setImageOffset(&p->image, std::uint32_t(homeOffset(to)));
+    }
+  }
   if (from == header_.root) {
     header_.root = to;
   } else {
@@ -72,9 +81,45 @@ Status PageStore::movePage(Page* p, std::int64_t to) {
 
 Status PageStore::moveResident(std::uint32_t from, std::uint32_t to) {
   Page* p;
-  Status st = getPage(from, &p);
+  Status st = holdForMove(from, &p);
   if (!st.ok()) return st;
   return movePage(p, to);
+}
+
+// The page to move from a slot: the one held, or else, for a leaf of one record (a data record
+// of a table, the most of a catalogue's bytes), its image alone, its record not unpacked (a
+// move needs only its first key to find its parent); any other page is read whole.
+Status PageStore::holdForMove(std::uint32_t number, Page** out) {
+  auto it = pages_.find(number);
+  if (it != pages_.end()) {
+    *out = it->second.get();
+    touch(*out);
+    return Status::success();
+  }
+  const int c = header_.classOf(number);
+  if (c == 0) return Status::corrupt(CheckPageNotInRegion);
+  auto page = std::make_unique<Page>();
+  Status st = fileImageOf(number, c, &page->image);
+  if (!st.ok()) return st;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(page->image.data());
+  if (!loneRecordKey(bytes, page->image.size(), std::uint32_t(homeOffset(number)),
+                     &page->firstKey)) {
+    // Read the long way, from the image just taken.
+    images_.keep(number, std::move(page->image));
+    return getPage(number, out);
+  }
+  Page* p = page.get();
+  p->number = number;
+  p->imageOnly = true;
+  p->hasImage = true;
+  p->sizeClass = c;
+  p->unabridged = get16(bytes + 8);
+  p->created = p->lastUse = ++useCounter_;
+  p->generation = ++generation_;
+  addClean(p);
+  pages_[number] = std::move(page);
+  *out = p;
+  return Status::success();
 }
 
 Status PageStore::freeSlot(std::uint32_t number) {

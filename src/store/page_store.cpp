@@ -458,9 +458,44 @@ Status PageStore::getPage(std::int64_t number, Page** out) {
   if (it != pages_.end()) {
     touch(it->second.get());
     *out = it->second.get();
-    return Status::success();
+    return (*out)->imageOnly ? unpackHeld(*out) : Status::success();
   }
   return readPage(number, out);
+}
+
+Status PageStore::unpackHeld(Page* p) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(p->image.data());
+  int level = 0;
+  Status st = parseImage(bytes, p->image.size(), std::uint32_t(homeOffset(p->number)), &level,
+                         &p->records);
+  if (!st.ok()) return st;
+  if (level != 0) return Status::corrupt(CheckChildLevel);
+  p->imageOnly = false;
+  p->firstKey = std::string();
+  p->recompute();
+  return Status::success();
+}
+
+// The bytes the file holds for page number (of class c): a kept image, or read.
+Status PageStore::fileImageOf(std::int64_t number, int c, std::string* image) {
+  const std::uint64_t home = homeOffset(number);
+  std::uint64_t pos = home;
+  if (!journalMap_.empty()) {
+    auto j = journalMap_.find(home);
+    if (j != journalMap_.end()) pos = j->second;
+  }
+  const std::size_t size = std::size_t(c) * kUnit;
+  // An image kept when the page left the cache is what the file holds: no read needed.
+  *image = images_.take(number);
+  if (image->size() == size) {
+    ++stats_.keptImageHits;
+    return Status::success();
+  }
+  image->resize(size);
+  Status st = readBlocks(pos, image->data(), size);
+  if (!st.ok()) return st;
+  ++stats_.pageReads;
+  return Status::success();
 }
 
 Status PageStore::readPage(std::int64_t number, Page** out) {
@@ -469,29 +504,14 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
   if (c == 0) return Status::corrupt(CheckPageNotInRegion);
   std::uint64_t home = homeOffset(number);
   if (home > 0xFFFFFFFFull) return Status::corrupt(CheckPageNotInRegion);
-  std::uint64_t pos = home;
-  if (!journalMap_.empty()) {
-    auto j = journalMap_.find(home);
-    if (j != journalMap_.end()) pos = j->second;
-  }
   const std::size_t size = std::size_t(c) * kUnit;
   std::unique_ptr<Page> page = spare_ ? std::move(spare_) : std::make_unique<Page>();
   std::string& image = page->image;
-  // An image kept when the page left the cache is what the file holds: no read needed.
-  image = images_.take(number);
-  bool fromFile = image.size() != size;
-  if (fromFile) {
-    image.resize(size);
-    Status st = readBlocks(pos, image.data(), size);
-    if (!st.ok()) return st;
-  }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
-  Status st = parseImage(bytes, size, std::uint32_t(home), &page->level, &page->records);
+  Status st = fileImageOf(number, c, &image);
   if (!st.ok()) return st;
-  if (fromFile)
-    ++stats_.pageReads;
-  else
-    ++stats_.keptImageHits;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+  st = parseImage(bytes, size, std::uint32_t(home), &page->level, &page->records);
+  if (!st.ok()) return st;
   Page* p = page.get();
   p->fileImage = true;
   p->number = number;
@@ -513,6 +533,10 @@ Status PageStore::childOf(Page* parent, int slot, Page** out) {
   if (e.childPage && e.childStamp == drops && static_cast<Page*>(e.childPage)->number == e.child) {
     *out = static_cast<Page*>(e.childPage);
     touch(*out);
+    if ((*out)->imageOnly) {
+      Status st = unpackHeld(*out);
+      if (!st.ok()) return st;
+    }
   } else {
     Status st = getPage(e.child, out);
     if (!st.ok()) return st;

@@ -313,6 +313,9 @@ private:
   Status findParent(Page* p, Page** parent, int* slot);
   Status movePage(Page* p, std::int64_t to);
   Status moveResident(std::uint32_t from, std::uint32_t to);
+  Status holdForMove(std::uint32_t number, Page** out);
+  Status unpackHeld(Page* p);
+  Status fileImageOf(std::int64_t number, int c, std::string* image);
   Status freeSlot(std::uint32_t number);
   Status makeRoomBelow(int c, std::uint32_t b, bool* possible);
   Status makeRoomAbove(int c, std::uint32_t b);

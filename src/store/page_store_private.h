@@ -34,8 +34,15 @@ struct PageStore::Page {
   bool fileImage = false; // image holds the bytes read from the file, unchanged since
   std::string image;
   int sizeClass = 0;
+  // A leaf of one record moved without being unpacked: image holds it, firstKey its key, and
+  // records stay empty until the page is used (PageStore::unpackHeld).
+  bool imageOnly = false;
+  std::string firstKey;
 
   bool index() const { return level > 0; }
+  std::string_view firstRecordKey() const {
+    return imageOnly ? std::string_view(firstKey) : records.key(0);
+  }
   // The image is the page as the file holds it (true only of clean pages).
   bool imageOnFile() const { return !changed && (hasImage || fileImage); }
   void recompute() { unabridged = unabridgedSize(records, index()); }
