@@ -453,7 +453,12 @@ struct Entries {
     std::uint32_t at;
     std::uint16_t keyLength;
     std::uint16_t length;
+    // The key's eight bytes after its table and key number, big-endian (zeros past its end):
+    // most comparisons of a sort end here.
+    std::uint64_t lead;
   };
+  // The entries are those of one key: they share their first bytes (table and key number).
+  static constexpr std::size_t kShared = 5;
   std::string bytes;
   std::vector<Slot> slots;
 
@@ -472,13 +477,23 @@ struct Entries {
     std::vector<Slot>().swap(slots);
   }
   void add(std::string_view record, std::uint16_t keyLength) {
-    slots.push_back({std::uint32_t(bytes.size()), keyLength, std::uint16_t(record.size())});
+    const std::size_t at = bytes.size();
     bytes.append(record);
+    push(at, keyLength, record.size());
+  }
+  // Takes the record at `at` of bytes as the next entry.
+  void push(std::size_t at, std::size_t keyLength, std::size_t length) {
+    const std::string_view k(bytes.data() + at, keyLength);
+    std::uint64_t lead = 0;
+    for (std::size_t i = kShared; i < kShared + 8; ++i)
+      lead = lead << 8 | (i < k.size() ? std::uint8_t(k[i]) : 0u);
+    slots.push_back({std::uint32_t(at), std::uint16_t(keyLength), std::uint16_t(length), lead});
   }
   // Stable, so that among equal keys the entry collected first stays first.
   void sort() {
     std::stable_sort(slots.begin(), slots.end(), [this](const Slot& x, const Slot& y) {
-      return key(x) < key(y);
+      if (x.lead != y.lead) return x.lead < y.lead;
+      return key(x).substr(kShared) < key(y).substr(kShared);
     });
   }
 };
@@ -732,8 +747,7 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
         out.append(reinterpret_cast<const char*>(value.data()), value.size());
         const std::size_t keyLength = out.size() - at + ((key.flags & KeyDuplicates) ? 4 : 0);
         putNumber(out, r);
-        b->entries.slots.push_back(
-          {std::uint32_t(at), std::uint16_t(keyLength), std::uint16_t(out.size() - at)});
+        b->entries.push(at, keyLength, out.size() - at);
         collected += b->entries.memory() - before;
       }
       s = cursor.next(&found);
