@@ -418,6 +418,11 @@ TEST_F(Reelcab, JsonTextsAreTrimmedConvertedAndEscaped) {
     {"the last byte of the field", full + "z", full + "z"},
     {"one byte at the end after blanks", std::string(4999, ' ') + "q",
      std::string(4999, ' ') + "q"},
+    {"escapes from end to end", std::string(5000, '\x01'), [] {
+       std::string all;
+       for (int i = 0; i < 5000; ++i) all += "\\u0001";
+       return all;
+     }()},
   };
   const std::string file = created();
   std::vector<std::uint32_t> recnos;
@@ -455,6 +460,28 @@ TEST_F(Reelcab, JsonTextsAreTrimmedConvertedAndEscaped) {
     EXPECT_EQ(jsonField(line, "cast", ""), "\"" + std::string(3000, 'c') + c.json + "\"");
     const Result shown = run({"show", file, std::to_string(recnos[i]), "--json"});
     EXPECT_EQ(shown.out, line + "\n") << "show and list write a record alike";
+  }
+  // Every byte of a record one that takes six bytes in JSON: the longest record there is.
+  std::uint32_t longest = 0;
+  {
+    frame::MovRecord rec;
+    std::memset(&rec, 0x01, sizeof rec);
+    rec.DELETED = 0;
+    store::TableHandle handle(catalogue(), &rec, file);
+    ASSERT_EQ(handle.open(), 0);
+    ASSERT_EQ(handle.add(), 0);
+    longest = handle.pointer();
+    handle.close();
+  }
+  std::string escapes;
+  for (int i = 0; i < 8000; ++i) escapes += "\\u0001";
+  for (const auto& args : std::vector<std::vector<std::string>>{
+         {"show", file, std::to_string(longest), "--json"}, {"list", file, "--all", "--json"}}) {
+    const Result r = run(args);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string line = lines(r.out).back();
+    EXPECT_EQ(jsonField(line, "contents", "cast"), "\"" + escapes.substr(0, 5000 * 6) + "\"");
+    EXPECT_EQ(jsonField(line, "cast", ""), "\"" + escapes + "\"");
   }
 }
 

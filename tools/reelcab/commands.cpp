@@ -45,22 +45,35 @@ const std::vector<std::string>& jsonNames() {
   return names;
 }
 
-void appendJsonRecord(std::string& out, std::uint32_t recno, std::span<const std::uint8_t> bytes) {
-  out += "{\"recno\":";
-  char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, recno).ptr);
+// The most bytes putJsonRecord writes.
+std::size_t jsonRecordMaxBytes() {
+  static const std::size_t most = [] {
+    std::size_t n = std::string_view("{\"recno\":4294967295}").size();
+    for (std::size_t i = 0; i < catalogueFields().size(); ++i)
+      n += jsonNames()[i].size() + jsonValueMaxBytes(catalogueFields()[i]);
+    return n;
+  }();
+  return most;
+}
+
+// Writes the record's JSON object at `out` (room for jsonRecordMaxBytes); returns its end.
+char* putJsonRecord(char* out, std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view opening = "{\"recno\":";
+  std::memcpy(out, opening.data(), opening.size());
+  out = std::to_chars(out + opening.size(), out + opening.size() + 10, recno).ptr;
   const auto& fields = catalogueFields();
   const auto& names = jsonNames();
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    out += names[i];
-    appendJsonValue(out, fields[i], bytes);
+    std::memcpy(out, names[i].data(), names[i].size());
+    out = putJsonValue(out + names[i].size(), fields[i], bytes);
   }
-  out += '}';
+  *out++ = '}';
+  return out;
 }
 
 std::string jsonRecord(std::uint32_t recno, std::span<const std::uint8_t> bytes) {
-  std::string out;
-  appendJsonRecord(out, recno, bytes);
+  std::string out(jsonRecordMaxBytes(), '\0');
+  out.resize(std::size_t(putJsonRecord(out.data(), recno, bytes) - out.data()));
   return out;
 }
 
@@ -190,22 +203,25 @@ int runList(const Arguments& args, Io& io) {
   }
   const bool all = w.has("all"), json = w.has("json");
   std::vector<Row> rows;
-  std::string lines;
-  if (json) lines.reserve(kListOutputBytes + (std::size_t(64) << 10));
+  // The JSON lines waiting to go out: never more than kListOutputBytes and one record.
+  std::unique_ptr<char[]> lines;
+  if (json) lines = std::make_unique_for_overwrite<char[]>(kListOutputBytes + jsonRecordMaxBytes() + 1);
+  char* linesEnd = lines.get();
+  const auto addLine = [&](std::uint32_t recno, std::span<const std::uint8_t> bytes) {
+    linesEnd = putJsonRecord(linesEnd, recno, bytes);
+    *linesEnd++ = '\n';
+    return std::size_t(linesEnd - lines.get()) >= kListOutputBytes;
+  };
   const auto writeLines = [&] {
     endReadRun();
-    io.out.write(lines.data(), std::streamsize(lines.size()));
-    lines.clear();
+    io.out.write(lines.get(), linesEnd - lines.get());
+    linesEnd = lines.get();
   };
   // Forward in JSON, each record is written from where the engine holds it, without a copy into
   // the record buffer; the walk stops to let the lines out (the record it stops on is one of
   // them), and that is also when its operation ends.
   const auto shown = [&](std::uint32_t recno, std::span<const std::uint8_t> bytes) {
-    if (all || (recno != header && isLive(bytes))) {
-      appendJsonRecord(lines, recno, bytes);
-      lines += '\n';
-    }
-    return lines.size() >= kListOutputBytes;
+    return (all || (recno != header && isLive(bytes))) && addLine(recno, bytes);
   };
   while (json && !reverse) {
     const store::Status rc = cat.handle.nextWhereNumbered(shown);
@@ -223,9 +239,7 @@ int runList(const Arguments& args, Io& io) {
     const std::uint32_t recno = cat.handle.pointer();
     if (!all && (recno == header || !isLive(cat.record))) continue;
     if (json) {
-      appendJsonRecord(lines, recno, cat.bytes());
-      lines += '\n';
-      if (lines.size() >= kListOutputBytes) writeLines();
+      if (addLine(recno, cat.bytes())) writeLines();
     } else {
       Row row{recno, {}};
       for (const char* c : kListColumns)

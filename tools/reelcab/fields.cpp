@@ -141,23 +141,27 @@ std::string showValue(const Field& field, ConstBytes record) {
 }
 
 std::string jsonValue(const Field& field, ConstBytes record) {
-  std::string out;
-  appendJsonValue(out, field, record);
+  std::string out(jsonValueMaxBytes(field), '\0');
+  out.resize(std::size_t(putJsonValue(out.data(), field, record) - out.data()));
   return out;
 }
 
-void appendJsonValue(std::string& out, const Field& field, ConstBytes record) {
-  if (isInteger(field.type)) {
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, readInteger(field, record));
-    out.append(digits, end);
-    return;
-  }
-  if (field.type == store::FieldType::String) {
-    appendJsonText(out, withoutTrailingBlanks(textOf(field, record)));
-    return;
-  }
-  out += jsonString(showValue(field, record));
+std::size_t jsonValueMaxBytes(const Field& field) {
+  if (isInteger(field.type)) return 24;
+  // Six bytes at most for a byte of text (\u0001), the quotes, and room for the last escape's
+  // eight-byte copy. Other kinds are shown in at most 40 characters or two a byte.
+  const std::size_t shown =
+    field.type == store::FieldType::String ? field.size : std::max<std::size_t>(40, 2 * field.size);
+  return 6 * shown + 2 + 8;
+}
+
+char* putJsonValue(char* out, const Field& field, ConstBytes record) {
+  if (isInteger(field.type)) return std::to_chars(out, out + 24, readInteger(field, record)).ptr;
+  if (field.type == store::FieldType::String)
+    return putJsonText(out, withoutTrailingBlanks(textOf(field, record)));
+  const std::string literal = jsonString(showValue(field, record));
+  std::memcpy(out, literal.data(), literal.size());
+  return out + literal.size();
 }
 
 std::string storeValue(const Field& field, std::string_view text, Bytes record) {
@@ -266,8 +270,8 @@ namespace {
 // byte: the code page maps each byte alone, and no character's UTF-8 ends in a byte that
 // jsonString reads together with the next character's.
 struct JsonByte {
+  char text[8];  // padded, so that it is copied as one word
   std::uint8_t length;
-  char text[7];
 };
 
 struct JsonBytes {
@@ -278,7 +282,7 @@ struct JsonBytes {
       const std::string literal = jsonString(toUtf8(std::string(1, static_cast<char>(b))));
       const std::string_view inner = std::string_view(literal).substr(1, literal.size() - 2);
       JsonByte& e = of[std::size_t(b)];
-      e.length = static_cast<std::uint8_t>(std::min(inner.size(), sizeof e.text));
+      e.length = static_cast<std::uint8_t>(std::min(inner.size(), std::size_t(6)));
       std::memcpy(e.text, inner.data(), e.length);
       plain[std::size_t(b)] = inner.size() == 1 && inner[0] == static_cast<char>(b);
     }
@@ -312,20 +316,23 @@ const char* plainRunEnd(const char* p, const char* end, const JsonBytes& table) 
 
 }  // namespace
 
-void appendJsonText(std::string& out, std::string_view cp1252) {
+char* putJsonText(char* out, std::string_view cp1252) {
   const JsonBytes& table = jsonBytes();
-  out += '"';
+  *out++ = '"';
   const char* p = cp1252.data();
   const char* const end = p + cp1252.size();
   while (p < end) {
     const char* run = p;
     p = plainRunEnd(p, end, table);
-    out.append(run, std::size_t(p - run));
+    std::memcpy(out, run, std::size_t(p - run));
+    out += p - run;
     if (p == end) break;
     const JsonByte& e = table.of[static_cast<unsigned char>(*p++)];
-    out.append(e.text, e.length);
+    std::memcpy(out, e.text, sizeof e.text);
+    out += e.length;
   }
-  out += '"';
+  *out++ = '"';
+  return out;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

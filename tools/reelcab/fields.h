@@ -37,8 +37,10 @@ using ConstBytes = std::span<const std::uint8_t>;
 std::string showValue(const Field& field, ConstBytes record);
 // The value as a JSON value: texts and decimals as strings, numbers as numbers.
 std::string jsonValue(const Field& field, ConstBytes record);
-// The same, appended to `out`.
-void appendJsonValue(std::string& out, const Field& field, ConstBytes record);
+// The same, written at `out`, which must have room for jsonValueMaxBytes(field) bytes (some past
+// the value's end may be written over too); returns the value's end.
+char* putJsonValue(char* out, const Field& field, ConstBytes record);
+std::size_t jsonValueMaxBytes(const Field& field);
 
 // Stores `text` into the field. Returns an empty string on success, otherwise the reason the
 // value was refused (nothing is stored then).
@@ -46,9 +48,10 @@ std::string storeValue(const Field& field, std::string_view text, Bytes record);
 
 // JSON string literal of UTF-8 text (quotes included).
 std::string jsonString(std::string_view utf8);
-// Appends the JSON string literal of text in the record's code page: jsonString(toUtf8(text)),
-// made in one pass over the text.
-void appendJsonText(std::string& out, std::string_view cp1252);
+// Writes the JSON string literal of text in the record's code page, jsonString(toUtf8(text)), in
+// one pass over the text, at `out`, which must have room for six bytes a byte of text and ten
+// more; returns its end.
+char* putJsonText(char* out, std::string_view cp1252);
 
 // A packed decimal field as text ("12.50"), read by the engine's one rule (damaged bytes
 // included, store/packed_decimal.h).
