@@ -37,9 +37,10 @@ bool sameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// ASSIGNRECORD between the IN: and CSV: records: every one of the 31 fields, unchanged.
+// ASSIGNRECORD between the IN: and CSV: records: every one of the 31 fields, unchanged. The
+// fields cover every byte of the record, so the copy leaves nothing of what it held before
+// (clearing it first would only write 14 KB twice).
 void ASSIGNRECORD(MovRecord& to, const MovRecord& from) {
-  to.clear();
   std::memcpy(static_cast<void*>(&to), &from, sizeof(MovRecord));
 }
 
@@ -57,8 +58,11 @@ bool isColumnHeading(const MovRecord& r) {
 
 // A line that gave no value: every byte as a cleared record holds it.
 bool isEmptyLine(const MovRecord& r) {
-  MovRecord blank;
-  clearCsvRecord(blank.bytes());
+  static const MovRecord blank = [] {
+    MovRecord b;
+    clearCsvRecord(b.bytes());
+    return b;
+  }();
   return std::memcmp(static_cast<const void*>(&blank), &r, sizeof r) == 0;
 }
 
