@@ -105,10 +105,12 @@ struct Run {
 
   // The import's appends are committed in groups: every operation of the engine is otherwise a
   // durable commit of its own (batch mode does nothing in this engine), and one transaction for
-  // the whole file would hold every changed page in memory. A group of 1000 holds about 15 MB of
-  // changed pages and costs one commit's three flushes. A run stopped by an error still commits
-  // what it appended.
-  static constexpr int kAppendsPerCommit = 1000;
+  // the whole file would hold every changed page in memory. A group of 500 holds about 7 MB of
+  // changed pages (a catalogue record is 14 KB until its page is packed) and costs one commit's
+  // four flushes. Groups of 1000 made the appends' commits the import's peak, 10 MB above that
+  // of the key build after them, and saved next to no time. A run stopped by an error still
+  // commits what it appended.
+  static constexpr int kAppendsPerCommit = 500;
   bool grouping = false;
   int pendingAppends = 0;
   void beginGroup() {
