@@ -145,6 +145,11 @@ public:
     pos_ += n;
     return true;
   }
+  // REQUIRES: left() >= n.
+  bool skip(std::size_t n) {
+    pos_ += n;
+    return true;
+  }
 
 private:
   const std::uint8_t* in_;
@@ -167,23 +172,33 @@ public:
     return true;
   }
   // REQUIRES: left() >= n.
-  bool copy(char* out, std::size_t n) {
+  bool copy(char* out, std::size_t n) { return take<true>(out, n); }
+  // Passes n bytes by, checking their counts as copy does. REQUIRES: left() >= n.
+  bool skip(std::size_t n) { return take<false>(nullptr, n); }
+
+private:
+  template <bool kWrite>
+  bool take(char* out, std::size_t n) {
     while (n) {
       if (literal_ == 0 && repeat_ == 0 && !next()) return false;
       if (literal_) {
         const std::size_t k = std::min<std::size_t>(literal_, n);
-        std::memcpy(out, in_ + pos_, k);
+        if constexpr (kWrite) {
+          std::memcpy(out, in_ + pos_, k);
+          out += k;
+        }
         last_ = in_[pos_ + k - 1];
         pos_ += k;
         literal_ -= k;
-        out += k;
         n -= k;
         taken_ += k;
       } else {
         const std::size_t k = std::min<std::size_t>(repeat_, n);
-        std::memset(out, last_, k);
+        if constexpr (kWrite) {
+          std::memset(out, last_, k);
+          out += k;
+        }
         repeat_ -= k;
-        out += k;
         n -= k;
         taken_ += k;
       }
@@ -191,7 +206,6 @@ public:
     return true;
   }
 
-private:
   // Reads the next literal count, or the repeat count after a literal, as decompressRuns does.
   bool next() {
     for (;;) {
@@ -561,40 +575,57 @@ Status parseAll(const std::uint8_t* image, std::size_t size, std::uint32_t homeO
 
 namespace {
 
+// Walks the packed records' lengths as unpackAt does, without copying any but the first key;
+// false unless they give count records ending where the page ends and the unabridged size.
 template <class Source>
-bool loneKeyOf(Source& in, std::size_t length, std::string* key) {
-  std::uint8_t flags, two[4];
-  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
-  for (auto& b : two)
-    if (!in.byte(&b)) return false;
-  const std::size_t len = get16(two), keyLen = get16(two + 2);
-  if (len != length || keyLen > len || in.left() != len) return false;
-  key->resize(keyLen);
-  return in.copy(key->data(), keyLen);
+bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::string* key) {
+  std::size_t total = kPageHeaderSize, len = 0, keyLen = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t flags, two[2];
+    if (in.left() < 1 || !in.byte(&flags)) return false;
+    const std::size_t p = flags & 0x3F;
+    if (i == 0 && flags != 0xC0) return false;
+    const std::size_t before = len;
+    if (flags & 0x80) {
+      if (in.left() < 2 || !in.byte(&two[0]) || !in.byte(&two[1])) return false;
+      len = get16(two);
+    }
+    if (flags & 0x40) {
+      if (in.left() < 2 || !in.byte(&two[0]) || !in.byte(&two[1])) return false;
+      keyLen = get16(two);
+    }
+    if (keyLen > len || (i > 0 && (p > before || p > len)) || in.left() < len - p) return false;
+    if (i == 0) {
+      key->resize(keyLen);
+      if (!in.copy(key->data(), keyLen) || !in.skip(len - keyLen)) return false;
+    } else if (!in.skip(len - p)) {
+      return false;
+    }
+    total += len + 5;
+  }
+  return in.left() == 0 && total == unabridged;
 }
 
 }  // namespace
 
-bool loneRecordKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
-                   std::string* key) {
+bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                  std::string* key) {
   if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
   const std::size_t stored = get16(image + 4);
   const std::size_t uncompressed = get16(image + 6);
   const std::size_t unabridged = get16(image + 8);
-  if (roundUp(stored) != size || image[12] != 0 || get16(image + 10) != 1) return false;
-  // One record: packed as flags, two lengths and its bytes, costing its length + 5.
-  const std::size_t overhead = kPageHeaderSize + 5;
-  if (stored < overhead || uncompressed < stored || unabridged != uncompressed) return false;
+  const std::size_t count = get16(image + 10);
+  if (roundUp(stored) != size || image[12] != 0 || count == 0) return false;
+  if (stored < kPageHeaderSize || uncompressed < stored) return false;
   for (std::size_t i = stored; i < size; ++i)
     if (image[i] != kFillByte) return false;
   const std::uint8_t* records = image + kPageHeaderSize;
-  const std::size_t length = uncompressed - overhead;
   if (stored < uncompressed) {
     RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
-    return loneKeyOf(in, length, key);
+    return leafKeyOf(in, count, unabridged, key);
   }
   PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return loneKeyOf(in, length, key);
+  return leafKeyOf(in, count, unabridged, key);
 }
 
 std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {

@@ -109,11 +109,12 @@ void setImageOffset(std::string* image, std::uint32_t offset);
 void setImageChildren(std::string* image, const std::vector<PageEntry>& records);
 void setImageChildren(std::string* image, const PageRecords& records);
 
-// Whether an image (at homeOffset) is a leaf of one record, packed and filled as buildImage
-// packs and fills it, whose first bytes give that record's key (*key); the rest of the record is
-// not decoded. false says nothing of the page: parseImage tells what it holds.
-bool loneRecordKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
-                   std::string* key);
+// Whether an image (at homeOffset) is a leaf whose packed records, walked by their lengths,
+// end where it ends and give its unabridged size, filled as buildImage fills it; *key gets its
+// first record's key, the only bytes copied. false says nothing of the page: parseImage tells
+// what it holds.
+bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                  std::string* key);
 
 // Reads an image of size bytes (the class's size) that should stand at homeOffset.
 // Errors: CheckPageHeader, CheckStoredSize, the decoding and unpacking checks, CheckEmptyPage,

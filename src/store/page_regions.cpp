@@ -86,9 +86,10 @@ Status PageStore::moveResident(std::uint32_t from, std::uint32_t to) {
   return movePage(p, to);
 }
 
-// The page to move from a slot: the one held, or else, for a leaf of one record (a data record
-// of a table, the most of a catalogue's bytes), its image alone, its record not unpacked (a
-// move needs only its first key to find its parent); any other page is read whole.
+// The page to move from a slot: the one held, or else, for a leaf (data records of a table, the
+// most of a catalogue's bytes, and key entries), its image alone, its records not unpacked (a
+// move needs only its first key to find its parent); an index page, or an image not packed as
+// this writer packs it, is read whole.
 Status PageStore::holdForMove(std::uint32_t number, Page** out) {
   auto it = pages_.find(number);
   if (it != pages_.end()) {
@@ -102,8 +103,8 @@ Status PageStore::holdForMove(std::uint32_t number, Page** out) {
   Status st = fileImageOf(number, c, &page->image);
   if (!st.ok()) return st;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(page->image.data());
-  if (!loneRecordKey(bytes, page->image.size(), std::uint32_t(homeOffset(number)),
-                     &page->firstKey)) {
+  if (!leafFirstKey(bytes, page->image.size(), std::uint32_t(homeOffset(number)),
+                    &page->firstKey)) {
     // Read the long way, from the image just taken.
     images_.keep(number, std::move(page->image));
     return getPage(number, out);

@@ -34,8 +34,8 @@ struct PageStore::Page {
   bool fileImage = false; // image holds the bytes read from the file, unchanged since
   std::string image;
   int sizeClass = 0;
-  // A leaf of one record moved without being unpacked: image holds it, firstKey its key, and
-  // records stay empty until the page is used (PageStore::unpackHeld).
+  // A leaf moved without being unpacked: image holds its records, firstKey the first one's key,
+  // and records stay empty until the page is used (PageStore::unpackHeld).
   bool imageOnly = false;
   std::string firstKey;
 

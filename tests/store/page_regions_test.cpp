@@ -200,83 +200,102 @@ void damageUnabridged(std::vector<std::uint8_t>& file, std::uint64_t at, std::si
   file[at + 8] ^= 1;
 }
 
+// The pages moved: leaves of one record each (as a table's data records are) or of many small
+// records (as key entries are); the records put in below them lie in leaves of a lower class,
+// enough of them that the moved pages' region rises past all its pages.
+struct MovedShape {
+  const char* name;
+  int records;
+  std::size_t random, blanks;
+  int runRecords;
+  std::size_t runRandom, runBlanks;
+};
+
 TEST(MovedPagesTest, PagesMovedFromTheFileKeepTheirBytesOrAreBuiltAfresh) {
+  const MovedShape shapes[] = {
+    {"leaves of one record", 3, 7600, 0, 2000, 20, 170},
+    {"leaves of many records", 300, 60, 100, 3000, 2, 200},
+  };
   const MovedCase cases[] = {
     {"as the file holds them", noDamage, false},
     {"changed after the move", noDamage, true},
     {"with a wrong fill", damageFill, false},
     {"with a wrong unabridged size", damageUnabridged, false},
   };
-  for (const MovedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    FaultFileSystem fs;
-    const std::string path = "moved.flm";
-    PageStore* s = nullptr;
-    ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), true, &s, &fs));
-    Model model;
-    std::mt19937 rng(3);
-    // Three records of a page each (class 30), then the file at rest.
-    for (std::uint32_t i = 0; i < 3; ++i) {
-      const std::string key = numberKey(1, 1, i);
-      std::string r = key;
-      for (int b = 0; b < 7600; ++b) r.push_back(char(rng()));
-      ASSERT_STORE_OK(s->insert(r, 9));
-      model[key] = r;
-    }
-    ASSERT_STORE_OK(s->close());
-    std::vector<std::uint8_t> file = fs.contents(path);
-    const FileHeader h = headerOf(file);
-    ASSERT_EQ(regionPages(h, 30), 3u);
-    for (std::uint32_t n = h.start[30]; n < h.end[30]; n += 30)
-      c.damage(file, std::uint64_t(n) * kUnit + kHeaderSize, 30 * kUnit);
-    fs.setContents(path, file);
-
-    // Leaves of small records below them: the region of class 30 rises past all its pages.
-    ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s, &fs));
-    std::vector<std::string> run;
-    for (std::uint32_t i = 0; i < 2000; ++i) {
-      const std::string key = numberKey(2, 1, i);
-      run.push_back(testing::catalogueRecord(key, 200, rng));
-      model[key] = run.back();
-    }
-    std::vector<PageStore::SortedRecord> records;
-    for (const std::string& r : run) records.push_back({r, 9});
-    ASSERT_STORE_OK(s->insertSorted(records));
-    if (c.changeAfterMove) {
-      // Moved within the commit, then changed by the next one.
-      ASSERT_STORE_OK(s->endAccess());
-      const std::string key = numberKey(1, 1, 1);
-      std::string r = model[key];
-      r.resize(5000);
-      ASSERT_STORE_OK(s->update(r, 9));
-      model[key] = r;
-    }
-    ASSERT_STORE_OK(s->close());
-    const std::vector<std::uint8_t> after = fs.contents(path);
-    const FileHeader g = headerOf(after);
-    EXPECT_GT(g.start[30], h.end[30]) << "every page of region 30 moved";
-    testing::expectVerified(fs, path);
-    if (c.damage == noDamage && !c.changeAfterMove) {
-      // The leaves of the first two records (the run went into the third one's) hold the same
-      // bytes under other numbers, but for their own offsets.
-      const auto imageOf = [](const std::vector<std::uint8_t>& bytes, const std::string& key) {
-        for (const auto& leaf : leavesOf(bytes))
-          if (leaf.records.back().key() == key) {
-            const auto at = bytes.begin() + std::ptrdiff_t(leaf.number * kUnit + kHeaderSize);
-            return std::vector<std::uint8_t>(at + 4, at + leaf.sizeClass * std::ptrdiff_t(kUnit));
-          }
-        return std::vector<std::uint8_t>();
-      };
-      for (std::uint32_t i = 0; i < 2; ++i) {
-        const std::string key = numberKey(1, 1, i);
-        EXPECT_FALSE(imageOf(file, key).empty());
-        EXPECT_EQ(imageOf(after, key), imageOf(file, key)) << "record " << i;
+  const auto record = [](std::uint32_t table, int i, std::size_t random, std::size_t blanks,
+                         std::mt19937& rng) {
+    std::string r = numberKey(table, 1, std::uint32_t(i));
+    for (std::size_t b = 0; b < random; ++b) r.push_back(char(rng()));
+    return r.append(blanks, ' ');
+  };
+  // The bytes of the leaf holding key, but for its own offset.
+  const auto imageOf = [](const std::vector<std::uint8_t>& bytes, const std::string& key) {
+    for (const auto& leaf : leavesOf(bytes))
+      for (const auto& r : leaf.records)
+        if (r.key() == key) {
+          const auto at = bytes.begin() + std::ptrdiff_t(leaf.number * kUnit + kHeaderSize);
+          return std::vector<std::uint8_t>(at + 4, at + leaf.sizeClass * std::ptrdiff_t(kUnit));
+        }
+    return std::vector<std::uint8_t>();
+  };
+  for (const MovedShape& shape : shapes)
+    for (const MovedCase& c : cases) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + c.name);
+      FaultFileSystem fs;
+      const std::string path = "moved.flm";
+      PageStore* s = nullptr;
+      ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), true, &s, &fs));
+      Model model;
+      std::mt19937 rng(3);
+      for (int i = 0; i < shape.records; ++i) {
+        const std::string r = record(1, i, shape.random, shape.blanks, rng);
+        ASSERT_STORE_OK(s->insert(r, 9));
+        model[r.substr(0, 9)] = r;
       }
+      ASSERT_STORE_OK(s->close());
+      // The region of the leaf of the middle record, every page of it damaged as the case says.
+      std::vector<std::uint8_t> file = fs.contents(path);
+      const FileHeader h = headerOf(file);
+      const std::string middle = numberKey(1, 1, std::uint32_t(shape.records / 2));
+      const int k = int(imageOf(file, middle).size() + 4) / int(kUnit);
+      ASSERT_GE(regionPages(h, k), 2u);
+      for (std::uint32_t n = h.start[k]; n < h.end[k]; n += std::uint32_t(k))
+        c.damage(file, std::uint64_t(n) * kUnit + kHeaderSize, std::size_t(k) * kUnit);
+      fs.setContents(path, file);
+
+      ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s, &fs));
+      std::vector<std::string> run;
+      for (int i = 0; i < shape.runRecords; ++i) {
+        run.push_back(record(2, i, shape.runRandom, shape.runBlanks, rng));
+        model[run.back().substr(0, 9)] = run.back();
+      }
+      std::vector<PageStore::SortedRecord> records;
+      for (const std::string& r : run) records.push_back({r, 9});
+      ASSERT_STORE_OK(s->insertSorted(records));
+      if (c.changeAfterMove) {
+        // Moved within the commit, then changed by the next one.
+        ASSERT_STORE_OK(s->endAccess());
+        std::string r = model[middle];
+        r.resize(r.size() / 2);
+        ASSERT_STORE_OK(s->update(r, 9));
+        model[middle] = r;
+      }
+      ASSERT_STORE_OK(s->close());
+      const std::vector<std::uint8_t> after = fs.contents(path);
+      const FileHeader g = headerOf(after);
+      ASSERT_GT(g.start[k], h.end[k]) << "every page of region " << k << " moved";
+      testing::expectVerified(fs, path);
+      if (c.damage == noDamage && !c.changeAfterMove) {
+        // Leaves the run did not go into hold the same bytes under other numbers.
+        for (const std::string& key : {numberKey(1, 1, 0), middle}) {
+          EXPECT_FALSE(imageOf(file, key).empty());
+          EXPECT_EQ(imageOf(after, key), imageOf(file, key));
+        }
+      }
+      ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s, &fs));
+      expectContents(s, model);
+      ASSERT_STORE_OK(s->close());
     }
-    ASSERT_STORE_OK(PageStore::open(path, OpenMode(0x22), false, &s, &fs));
-    expectContents(s, model);
-    ASSERT_STORE_OK(s->close());
-  }
 }
 
 }  // namespace
