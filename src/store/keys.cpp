@@ -156,6 +156,7 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
     }
     if (!st.ok()) return st;
   }
+  std::string counterRecord;  // an index key's counter as read, for its rewrite
   for (std::size_t k = 0; k < desc->keys.size(); ++k) {
     const KeyDescription& key = desc->keys[k];
     if (key.flags & KeyDynamic) continue;
@@ -177,14 +178,15 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
         count = counters[k].count;
         mark = counters[k].mark;
       } else {
-        st = readCounter(kk, &found, &count, &mark);
+        st = readCounter(kk, &found, &count, &mark, &counterRecord);
       }
       if (!st.ok()) return st;
       if (!found) continue;
       if (mark != 0 && r >= mark) continue;  // the entries are not built: they change nothing
       buildEntries();
       if (oldEntry && newEntry && *oldEntry == *newEntry) continue;
-      st = writeCounter(kk, count, r, log);
+      st = append ? writeCounter(kk, count, r, log)
+                  : writeCounterRead(kk, count, r, counterRecord, log);
       if (!st.ok()) return st;
       continue;
     }
@@ -224,11 +226,11 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
     if (inserted != deleted) {
       bool found = false;
       std::uint32_t count = 0, mark = 0;
-      Status st = readCounter(kk, &found, &count, &mark);
+      Status st = readCounter(kk, &found, &count, &mark, &counterRecord);
       if (!st.ok()) return st;
       if (found) {
         count = inserted ? count + 1 : (count ? count - 1 : 0);
-        st = writeCounter(kk, count, mark, log);
+        st = writeCounterRead(kk, count, mark, counterRecord, log);
         if (!st.ok()) return st;
       }
     }

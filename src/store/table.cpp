@@ -134,6 +134,15 @@ Status Table::Impl::readCounter(std::uint8_t i, bool* found, std::uint32_t* coun
   return Status::success();
 }
 
+Status Table::Impl::writeCounterRead(std::uint8_t i, std::uint32_t count, std::uint32_t mark,
+                                     const std::string& before, ChangeLog* log) {
+  std::string record = counterKey(t, i);
+  const auto keyLength = static_cast<std::uint16_t>(record.size());
+  record += counterData(count, mark);
+  if (before == record) return Status::success();
+  return update(record, keyLength, before, log);
+}
+
 Status Table::Impl::writeCounter(std::uint8_t i, std::uint32_t count, std::uint32_t mark,
                                  ChangeLog* log) {
   const std::string key = counterKey(t, i);

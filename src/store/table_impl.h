@@ -92,6 +92,10 @@ struct Table::Impl {
   Status readCounter(std::uint8_t i, bool* found, std::uint32_t* count, std::uint32_t* mark,
                      std::string* record = nullptr);
   Status writeCounter(std::uint8_t i, std::uint32_t count, std::uint32_t mark, ChangeLog* log);
+  // As writeCounter, for a counter record just read (readCounter's record, unchanged since):
+  // it is not searched for again.
+  Status writeCounterRead(std::uint8_t i, std::uint32_t count, std::uint32_t mark,
+                          const std::string& before, ChangeLog* log);
 
   // Data records in record buffer form (text converted back from the OEM code page when the
   // table stores OEM text).
