@@ -351,9 +351,15 @@ public:
     auto* b = box(c);
     c.shown = shownText(c.decl.use, c.decl.picture);
     if (b->isEditable()) {
-      b->setCurrentIndex(-1);
-      b->setEditText(c.shown);
-      if (QLineEdit* e = b->lineEdit()) e->setCursorPosition(0);  // its beginning shows
+      QLineEdit* e = b->lineEdit();
+      // As a text field: the text it already shows, untouched by the user, is not set again
+      // (clearing it and setting it lays the text out twice).
+      if (b->currentIndex() != -1 || !e || e->text() != c.shown || e->isModified() ||
+          e->isUndoAvailable() || e->isRedoAvailable() || e->hasSelectedText()) {
+        b->setCurrentIndex(-1);
+        b->setEditText(c.shown);
+      }
+      if (e) e->setCursorPosition(0);  // its beginning shows
     } else {
       b->setCurrentIndex(b->findText(c.shown));
     }

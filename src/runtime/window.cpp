@@ -130,14 +130,25 @@ void Window::update(int first, int last) {
   impl_->forRange(first, last, [this](ControlState& c) { impl_->commit(c); });
 }
 
+// The controls' widgets are set only when one of the flags changed: every other control's state
+// was applied when its own flag or its parent's last changed, and a command enables or disables
+// the same buttons again at every step.
 void Window::enable(int first, int last) {
-  impl_->forRange(first, last, [](ControlState& c) { c.enabled = true; });
-  if (impl_->open_) impl_->applyEnabled();
+  bool changed = false;
+  impl_->forRange(first, last, [&changed](ControlState& c) {
+    changed = changed || !c.enabled;
+    c.enabled = true;
+  });
+  if (changed && impl_->open_) impl_->applyEnabled();
 }
 
 void Window::disable(int first, int last) {
-  impl_->forRange(first, last, [](ControlState& c) { c.enabled = false; });
-  if (impl_->open_) impl_->applyEnabled();
+  bool changed = false;
+  impl_->forRange(first, last, [&changed](ControlState& c) {
+    changed = changed || c.enabled;
+    c.enabled = false;
+  });
+  if (changed && impl_->open_) impl_->applyEnabled();
 }
 
 void Window::hide(int first, int last) {

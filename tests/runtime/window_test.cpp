@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -261,6 +262,71 @@ TEST_F(Windows, DisplayGivesAFieldItsVariablesTextWhateverTheUserLeftInIt) {
   EXPECT_TRUE(drain().empty());
 }
 
+// The same for a drop-down list that takes typing: its field shows the variable's text, no item
+// chosen, whether the user typed in it, marked a part, picked an item, or did nothing.
+TEST(WindowCombos, DisplayGivesAComboItsVariablesTextWhateverTheUserLeftInIt) {
+  enum class Edit { None, Typed, Keys, Marked, Picked };
+  struct Case {
+    const char* shown;
+    Edit edit;
+    const char* typed;
+    const char* now;
+  };
+  const Case cases[] = {
+    {"Drama", Edit::None, "", "Drama"},       {"Drama", Edit::None, "", "Western"},
+    {"Drama", Edit::None, "", ""},            {"", Edit::None, "", ""},
+    {"Drama", Edit::Typed, "Noir", "Drama"},  {"Drama", Edit::Typed, "Noir", "Noir"},
+    {"Drama", Edit::Keys, "x", "Drama"},      {"Drama", Edit::Keys, "x", "Dramax"},
+    {"Drama", Edit::Marked, "", "Drama"},     {"Drama", Edit::Picked, "", "Drama"},
+    {"Western", Edit::Picked, "", "Western"}, {"Noir", Edit::Picked, "", "Western"},
+  };
+  frame::String<10> category;
+  std::vector<QString> categories{"Drama", "Western"};
+  rt::Window window(rt::Layout{
+    .caption = "Combo",
+    .at = {-1, -1, 200, 60},
+    .controls = {{.kind = Kind::Combo,
+                  .number = 1,
+                  .at = {5, 5, 80, 12},
+                  .use = rt::bind(category),
+                  .from = rt::listOf(categories, [](const QString& s) { return s; })},
+                 {.kind = Kind::Button, .number = 2, .text = "&OK", .at = {5, 25, 40, 14}}}});
+  window.open();
+  auto* box = qobject_cast<QComboBox*>(window.widget(1));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isEditable());
+  QLineEdit* edit = box->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  for (const Case& test : cases) {
+    const std::string what = std::string(test.shown) + " / " + test.typed + " / " + test.now;
+    category = test.shown;
+    window.display();
+    ASSERT_EQ(edit->text(), QString::fromLatin1(test.shown)) << what;
+    switch (test.edit) {
+    case Edit::None: break;
+    case Edit::Typed: window.type(1, QString::fromLatin1(test.typed)); break;
+    case Edit::Keys:
+      QApplication::setActiveWindow(window.widget());
+      edit->setFocus();
+      edit->setCursorPosition(edit->text().size());
+      QTest::keyClicks(edit, QString::fromLatin1(test.typed));
+      ASSERT_EQ(edit->text(), QString::fromLatin1(test.shown) + test.typed) << what;
+      break;
+    case Edit::Marked: window.selectText(1, 1, 2); break;
+    case Edit::Picked: box->setCurrentIndex(1); break;
+    }
+    category = test.now;
+    window.display();
+    EXPECT_EQ(edit->text(), QString::fromLatin1(test.now)) << what;
+    EXPECT_EQ(box->currentIndex(), -1) << what;
+    EXPECT_EQ(edit->cursorPosition(), 0) << what;
+    EXPECT_FALSE(edit->hasSelectedText()) << what;
+    EXPECT_FALSE(edit->isModified()) << what;
+    EXPECT_FALSE(edit->isUndoAvailable()) << what;
+  }
+  window.close();
+}
+
 TEST_F(Windows, DisabledOrHiddenControlsTakeNoInput) {
   window->disable(OKBUTTON, CANCELBUTTON);
   EXPECT_FALSE(window->isEnabled(OKBUTTON));
@@ -296,6 +362,40 @@ TEST_F(Windows, DisabledOrHiddenControlsTakeNoInput) {
   EXPECT_FALSE(window->isHidden(FIELD2));
   EXPECT_TRUE(window->widget(FIELD2)->isVisible());
   EXPECT_TRUE(window->isHidden(FIELD3));
+}
+
+// Enabling and disabling ranges in which some controls already are as asked, groups and
+// sheets with the controls inside them: after every step each widget is enabled exactly when
+// the window says its control is.
+TEST_F(Windows, EveryWidgetFollowsItsControlsEnablingThroughOverlappingRanges) {
+  struct Step {
+    bool enable;
+    int first, last;
+  };
+  const Step steps[] = {
+    {false, OKBUTTON, 0},         {false, OKBUTTON, CANCELBUTTON}, {false, OKBUTTON, SORTBOX},
+    {true, CANCELBUTTON, 0},      {true, OKBUTTON, SORTBOX},       {false, LETTERB, 0},
+    {false, LETTERS, 0},          {false, LETTERA, LETTERC},       {true, LETTERS, 0},
+    {true, LETTERA, LETTERC},     {false, SHEET, 0},               {false, OTHERTAB, ONOTHERTAB},
+    {true, SHEET, LIST},          {false, FIELD2, FIELD3},         {false, FIELD1, FIELD3},
+    {true, FIELD3, ONOTHERTAB},   {false, OPENITEM, CHECKITEM},    {true, OPENITEM, 0},
+    {true, FILEMENU, COUNTER},
+  };
+  const int widgets[] = {LIST,    OKBUTTON, CANCELBUTTON, SORTBOX, LETTERA,   LETTERB,
+                         LETTERC, FIELD1,   FIELD2,       FIELD3,  ONOTHERTAB};
+  int n = 0;
+  for (const Step& step : steps) {
+    if (step.enable)
+      window->enable(step.first, step.last);
+    else
+      window->disable(step.first, step.last);
+    ++n;
+    for (int c : widgets)
+      EXPECT_EQ(window->widget(c)->isEnabled(), window->isEnabled(c)) << "step " << n << ", " << c;
+  }
+  // The last step enabled every control again.
+  for (int c : widgets) EXPECT_TRUE(window->widget(c)->isEnabled()) << c;
+  EXPECT_TRUE(drain().empty());
 }
 
 TEST_F(Windows, AnOptionGroupCarriesItsRadiosWithIt) {
