@@ -130,16 +130,16 @@ void Window::update(int first, int last) {
   impl_->forRange(first, last, [this](ControlState& c) { impl_->commit(c); });
 }
 
-// The controls' widgets are set only when one of the flags changed: every other control's state
-// was applied when its own flag or its parent's last changed, and a command enables or disables
-// the same buttons again at every step.
+// The controls' widgets are set only when one of the flags changed, and only those of the range
+// and of the controls inside them: every other control's state was applied when its own flag or
+// a parent's last changed, and a command enables or disables the same buttons at every step.
 void Window::enable(int first, int last) {
   bool changed = false;
   impl_->forRange(first, last, [&changed](ControlState& c) {
     changed = changed || !c.enabled;
     c.enabled = true;
   });
-  if (changed && impl_->open_) impl_->applyEnabled();
+  if (changed && impl_->open_) impl_->applyEnabled(first, last);
 }
 
 void Window::disable(int first, int last) {
@@ -148,7 +148,7 @@ void Window::disable(int first, int last) {
     changed = changed || c.enabled;
     c.enabled = false;
   });
-  if (changed && impl_->open_) impl_->applyEnabled();
+  if (changed && impl_->open_) impl_->applyEnabled(first, last);
 }
 
 void Window::hide(int first, int last) {

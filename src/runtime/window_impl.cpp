@@ -313,6 +313,28 @@ void WindowImpl::applyEnabled() {
   for (auto& c : unnumbered_) apply(*c);
 }
 
+void WindowImpl::applyEnabled(int first, int last) {
+  if (last == 0 || last < first) last = first;
+  // A control's enabling follows its own flag and its parents': those in the range, or with a
+  // parent in it, are set again.
+  const auto touched = [&](const ControlState& c) {
+    const ControlState* at = &c;
+    for (std::size_t depth = 0; at && depth <= controls_.size(); ++depth) {
+      const int n = at->decl.number;
+      if (n != 0 && n >= first && n <= last) return true;
+      const ControlState* up = find(at->decl.parent);
+      if (up == at) break;
+      at = up;
+    }
+    return false;
+  };
+  auto apply = [this](ControlState& c) { c.kind().applyEnabled(*this, c, effectiveEnabled(c)); };
+  for (auto& [n, c] : controls_)
+    if (touched(*c)) apply(*c);
+  for (auto& c : unnumbered_)
+    if (touched(*c)) apply(*c);
+}
+
 void WindowImpl::loadImage(ControlState& c, const QString& file) {
   auto* box = static_cast<ImageBox*>(c.widget.data());
   // The same file, unchanged on the disk since it was shown (and, when it could not be read,

@@ -191,6 +191,8 @@ public:
   void commitFocused();
   void applyVisibility();
   void applyEnabled();
+  // The controls numbered first..last and those inside them (the rest keep their state).
+  void applyEnabled(int first, int last);
   bool shouldShow(const ControlState& c) const;
   bool effectiveEnabled(const ControlState& c) const;
   bool tabIsCurrent(const ControlState& tab) const;
