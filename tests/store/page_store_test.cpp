@@ -436,11 +436,7 @@ TEST_F(PageStoreTest, AReadRunKeepsItsSlotUntilItEnds) {
 TEST_F(PageStoreTest, CacheStaysBoundedDuringScansOfLargeFiles) {
   // A bound far below the file's size (about 800 KB of records).
   constexpr std::size_t kBound = 64 * 1024;
-  const std::size_t before = PageStore::setCacheBytes(kBound);
-  struct Restore {
-    std::size_t bytes;
-    ~Restore() { PageStore::setCacheBytes(bytes); }
-  } restore{before};
+  const testing::CacheBound bound(kBound);
   open();
   std::mt19937 rng(9);
   for (int i = 0; i < 3000; ++i) {
@@ -481,11 +477,7 @@ TEST_F(PageStoreTest, AKeyWalkReadingEachRecordByItsNumberUnderASmallCache) {
   // rewritten longer and shorter (pages split and merge, the tree grows a level); the pages and
   // children the searches remember must never be ones that left. Forward and back.
   constexpr std::size_t kBound = 12 * 1024;
-  const std::size_t before = PageStore::setCacheBytes(kBound);
-  struct Restore {
-    std::size_t bytes;
-    ~Restore() { PageStore::setCacheBytes(bytes); }
-  } restore{before};
+  const testing::CacheBound bound(kBound);
   open();
   std::mt19937 rng(31);
   constexpr std::uint32_t kRecords = 600;
@@ -837,11 +829,7 @@ INSTANTIATE_TEST_SUITE_P(
 // moves to other regions, deletes and commits, what is read is always what the file holds.
 TEST_F(PageStoreTest, PagesReadAgainFromKeptImagesAreNeverStale) {
   constexpr std::size_t kBound = 96 * 1024;  // a few dozen pages, images of several hundred
-  const std::size_t before = PageStore::setCacheBytes(kBound);
-  struct Restore {
-    std::size_t bytes;
-    ~Restore() { PageStore::setCacheBytes(bytes); }
-  } restore{before};
+  const testing::CacheBound bound(kBound);
   open();
   std::mt19937 rng(21);
   auto length = [&] { return 20 + rng() % 900; };

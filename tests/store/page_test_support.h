@@ -131,6 +131,19 @@ inline FileHeader headerOf(const std::vector<std::uint8_t>& bytes) {
 }
 
 // A page of a file at rest, as found by walking the tree in key order.
+// Bounds the page cache of every store for as long as it lives; the bound before comes back at
+// its end.
+class CacheBound {
+public:
+  explicit CacheBound(std::size_t bytes) : before_(PageStore::setCacheBytes(bytes)) {}
+  ~CacheBound() { PageStore::setCacheBytes(before_); }
+  CacheBound(const CacheBound&) = delete;
+  CacheBound& operator=(const CacheBound&) = delete;
+
+private:
+  std::size_t before_;
+};
+
 struct PageInfo {
   std::uint32_t number = 0;
   int level = 0;
