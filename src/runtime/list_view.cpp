@@ -6,12 +6,63 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace rt {
+
+// A scroll bar painted again only when what it shows changes. A row put in or taken out of a
+// long list changes its range without moving the handle by a pixel; a scroll bar repaints itself
+// on every change of range, value or steps, and painting its groove is a large gradient fill.
+class ListView::SteadyScrollBar : public QScrollBar {
+public:
+  SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
+      : QScrollBar(orientation, parent) {}
+
+protected:
+  void sliderChange(SliderChange change) override {
+    const Look now = look();
+    if (now == drawn_) return;
+    drawn_ = now;
+    QScrollBar::sliderChange(change);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    drawn_ = look();
+    QScrollBar::paintEvent(event);
+  }
+
+private:
+  // Where the style puts each part for the bar's present state, and whether the handle stands
+  // at either end (the arrow there is drawn disabled) or there is nothing to scroll.
+  struct Look {
+    std::array<QRect, 6> parts;
+    bool atStart = false;
+    bool atEnd = false;
+    bool empty = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    Look look;
+    const std::array<QStyle::SubControl, 6> parts = {
+      QStyle::SC_ScrollBarGroove,  QStyle::SC_ScrollBarSlider,  QStyle::SC_ScrollBarAddPage,
+      QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      look.parts[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, parts[i], this);
+    look.atStart = option.sliderValue == option.minimum;
+    look.atEnd = option.sliderValue == option.maximum;
+    look.empty = option.minimum == option.maximum;
+    return look;
+  }
+  // What the last paint showed; nothing before the first.
+  std::optional<Look> drawn_;
+};
 
 // Draws each cell as a tree view's row draws it: knowing its place in the row, and without a
 // focus frame of its own (the view frames the whole current row).
@@ -37,6 +88,8 @@ private:
 
 ListView::ListView(QWidget* parent) : QTableView(parent) {
   setItemDelegate(new RowDelegate(this));
+  setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
   // The count of rows changed by rows put in or taken out is handled by rowsMoved() once they
   // are in place; any other change of it (a reset) lays the table out as usual.
   disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int, int)), this,

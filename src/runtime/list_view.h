@@ -31,6 +31,7 @@ protected:
 
 private:
   class RowDelegate;
+  class SteadyScrollBar;
   // The rows scrolled by whole rows, the top one shown from its top even at the end (a table
   // would show the last one at the bottom instead).
   void alignTopRow();

@@ -329,3 +329,78 @@ TEST(ListView, AListControlsRowsPutInAndTakenOutLeaveItAsATreeViewMadeAgain) {
 }
 
 }  // namespace
+
+// What the window shows of a list's scroll bars, after rows are put in, taken out, and the list
+// scrolled, is what the bars draw for their state then: a change that moves the handle, reaches
+// or leaves an end, or leaves nothing to scroll is painted, however little the change of range.
+TEST(ListView, ItsScrollBarsOnScreenFollowEveryChangeOfRowsAndScrolling) {
+  struct Step {
+    const char* what;
+    char change;  // '+' rows put in, '-' taken out, 'v' scrolled down to, 'h' sideways to
+    int at;       // the row (from 1; 0: the last) or the scroll bar's value (-1: its maximum)
+    int count;
+  };
+  const Step steps[] = {
+    {"one row taken out of the middle", '-', 15, 1},
+    {"one row put in at the top", '+', 1, 1},
+    {"scrolled to the end", 'v', -1, 0},
+    {"the last row taken out at the end", '-', 0, 1},
+    {"a row put in at the end", '+', 0, 1},
+    {"rows taken out until there is less to scroll", '-', 3, 6},
+    {"back to the top", 'v', 0, 0},
+    {"one row down", 'v', 1, 0},
+    {"rows taken out until all are shown", '-', 2, 14},
+    {"rows put in until there is something to scroll again", '+', 1, 9},
+    {"many rows put in", '+', 5, 200},
+    {"one row taken out of many", '-', 100, 1},
+    {"scrolled to the middle of many", 'v', 110, 0},
+    {"one row put in above the top", '+', 2, 1},
+    {"sideways to the end", 'h', -1, 0},
+    {"sideways back a little", 'h', 40, 0},
+    {"sideways to the start", 'h', 0, 0},
+  };
+  Rows rows(1, 40);
+  rows.model.setTellsInsertsAndRemoves(true);
+  auto list = ::listOf(&rows.model, 1);
+  list->resize(140, 160);
+  list->horizontalHeader()->setStretchLastSection(false);
+  list->horizontalHeader()->resizeSection(0, 400);  // something to scroll sideways
+  list->show();
+  QApplication::processEvents();
+  // The part of the window's picture where `bar` is, against the bar drawn anew.
+  auto shownAsDrawn = [&](QScrollBar* bar) {
+    if (!bar->isVisible()) return true;
+    const QImage window =
+      list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect at(bar->mapTo(list.get(), QPoint(0, 0)), bar->size());
+    return window.copy(at) == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  int text = 0;
+  for (const Step& step : steps) {
+    const int n = static_cast<int>(rows.queue.records());
+    const auto row = static_cast<std::size_t>(step.at == 0 ? n : step.at);
+    QScrollBar* bar =
+      step.change == 'h' ? list->horizontalScrollBar() : list->verticalScrollBar();
+    switch (step.change) {
+    case '+':
+      for (int i = 0; i < step.count; ++i) {
+        rows.queue.buffer.CATEGORY = "Put in " + std::to_string(text++);
+        ASSERT_TRUE(rows.queue.add(step.at == 0 ? row + 1 + i : row)) << step.what;
+      }
+      rows.model.refresh();
+      break;
+    case '-':
+      for (int i = 0; i < step.count; ++i)
+        ASSERT_TRUE(rows.queue.removeRow(step.at == 0 ? row - i : row)) << step.what;
+      rows.model.refresh();
+      break;
+    default: bar->setValue(step.at < 0 ? bar->maximum() : step.at);
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(shownAsDrawn(list->verticalScrollBar())) << step.what;
+    EXPECT_TRUE(shownAsDrawn(list->horizontalScrollBar())) << step.what;
+  }
+  EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+}
