@@ -50,8 +50,9 @@ constexpr int kEntries = 50000;
 using Clock = std::chrono::steady_clock;
 
 // The system's files, the span of each command's writes and flushes noted.
-class TimedFiles : public store::FileSystem {
+class TimedFiles : public store::ForwardingFileSystem {
 public:
+  TimedFiles() : ForwardingFileSystem(store::posixFileSystem()) {}
   // Starts a command: no write seen yet.
   void begin() { firstWrite_ = lastWrite_ = Clock::time_point{}; }
   // The time from the command's first write to the end of its last write or flush.
@@ -59,45 +60,19 @@ public:
     return std::chrono::duration<double>(lastWrite_ - firstWrite_).count();
   }
 
-  store::Status open(const std::string& path, store::OpenMode mode, bool create,
-                     std::unique_ptr<store::File>* out) override {
-    std::unique_ptr<store::File> inner;
-    const store::Status st = store::posixFileSystem().open(path, mode, create, &inner);
-    if (st.ok()) *out = std::make_unique<Timed>(*this, std::move(inner));
-    return st;
-  }
-  store::Status remove(const std::string& path) override {
-    return store::posixFileSystem().remove(path);
-  }
-  store::Status copy(const std::string& from, const std::string& to) override {
-    return store::posixFileSystem().copy(from, to);
-  }
-  bool exists(const std::string& path) override { return store::posixFileSystem().exists(path); }
-
 private:
-  class Timed : public store::File {
+  class Timed : public store::ForwardingFile {
   public:
     Timed(TimedFiles& files, std::unique_ptr<store::File> inner)
-      : files_(files), inner_(std::move(inner)) {}
-    store::Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
-      return inner_->read(offset, buf, n, got);
-    }
+      : ForwardingFile(std::move(inner)), files_(files) {}
     store::Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
-      return timed([&] { return inner_->write(offset, buf, n); });
+      return timed([&] { return ForwardingFile::write(offset, buf, n); });
     }
     store::Status sync() override {
-      return timed([&] { return inner_->sync(); });
+      return timed([&] { return ForwardingFile::sync(); });
     }
     store::Status truncate(std::uint64_t size) override {
-      return timed([&] { return inner_->truncate(size); });
-    }
-    store::Status size(std::uint64_t* out) override { return inner_->size(out); }
-    store::Status tryLock(std::uint64_t offset, std::uint64_t length,
-                          store::LockKind kind) override {
-      return inner_->tryLock(offset, length, kind);
-    }
-    store::Status unlock(std::uint64_t offset, std::uint64_t length) override {
-      return inner_->unlock(offset, length);
+      return timed([&] { return ForwardingFile::truncate(size); });
     }
 
   private:
@@ -110,8 +85,11 @@ private:
       return st;
     }
     TimedFiles& files_;
-    std::unique_ptr<store::File> inner_;
   };
+
+  std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) override {
+    return std::make_unique<Timed>(*this, std::move(file));
+  }
 
   Clock::time_point firstWrite_;
   Clock::time_point lastWrite_;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/store_error.h"
@@ -97,6 +98,60 @@ public:
   // Copies the whole file from to to, replacing to when it exists.
   virtual Status copy(const std::string& from, const std::string& to) = 0;
   virtual bool exists(const std::string& path) = 0;
+};
+
+// A File that hands every call on to another. Wrappers that watch or change some calls (tests,
+// benchmarks) derive from it and override only those.
+class ForwardingFile : public File {
+public:
+  explicit ForwardingFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+
+  Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+    return inner_->read(offset, buf, n, got);
+  }
+  Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
+    return inner_->write(offset, buf, n);
+  }
+  Status sync() override { return inner_->sync(); }
+  Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
+  Status size(std::uint64_t* out) override { return inner_->size(out); }
+  Status tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
+    return inner_->tryLock(offset, length, kind);
+  }
+  Status unlock(std::uint64_t offset, std::uint64_t length) override {
+    return inner_->unlock(offset, length);
+  }
+  bool othersMayWrite() override { return inner_->othersMayWrite(); }
+
+private:
+  std::unique_ptr<File> inner_;
+};
+
+// A FileSystem that hands every call on to another, each file it opens wrapped by wrap(). The
+// inner file system is only used once this object is built, so it may be a member of a class
+// derived from it.
+class ForwardingFileSystem : public FileSystem {
+public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  Status open(const std::string& path, OpenMode mode, bool create,
+              std::unique_ptr<File>* out) override {
+    std::unique_ptr<File> file;
+    Status st = inner_.open(path, mode, create, &file);
+    if (st.ok()) *out = wrap(std::move(file));
+    return st;
+  }
+  Status remove(const std::string& path) override { return inner_.remove(path); }
+  Status copy(const std::string& from, const std::string& to) override {
+    return inner_.copy(from, to);
+  }
+  bool exists(const std::string& path) override { return inner_.exists(path); }
+
+protected:
+  virtual std::unique_ptr<File> wrap(std::unique_ptr<File> file) = 0;
+
+private:
+  FileSystem& inner_;
 };
 
 // The operating system's files (one object for the process).

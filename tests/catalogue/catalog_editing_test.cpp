@@ -483,8 +483,9 @@ TEST_F(Editing, ADeleteWhoseRewriteFailsLeavesTheEntryListed) {
 // has been held for its rewrite (its lock byte, 0x80000000 + 1025 + the record number;
 // docs/file_format.md) fails with an I/O error. In a save that is a read of the rewrite of the
 // shown version, of the add of the edited one, or of what comes after.
-class FailingDisk : public store::FileSystem {
+class FailingDisk : public store::ForwardingFileSystem {
 public:
+  FailingDisk() : ForwardingFileSystem(store::posixFileSystem()) {}
   void failReadAfterHolding(std::uint32_t position, int n) {
     holdOffset_ = store::kLockBase + 1025 + position;
     readsToFailure_ = n;
@@ -496,26 +497,11 @@ public:
     held_ = failed_ = false;
   }
 
-  store::Status open(const std::string& path, store::OpenMode mode, bool create,
-                     std::unique_ptr<store::File>* out) override {
-    std::unique_ptr<store::File> inner;
-    const store::Status st = store::posixFileSystem().open(path, mode, create, &inner);
-    if (st.ok()) *out = std::make_unique<Disk>(*this, std::move(inner));
-    return st;
-  }
-  store::Status remove(const std::string& path) override {
-    return store::posixFileSystem().remove(path);
-  }
-  store::Status copy(const std::string& from, const std::string& to) override {
-    return store::posixFileSystem().copy(from, to);
-  }
-  bool exists(const std::string& path) override { return store::posixFileSystem().exists(path); }
-
 private:
-  class Disk : public store::File {
+  class Disk : public store::ForwardingFile {
   public:
     Disk(FailingDisk& files, std::unique_ptr<store::File> inner)
-      : files_(files), inner_(std::move(inner)) {}
+      : ForwardingFile(std::move(inner)), files_(files) {}
     store::Status read(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
       if (files_.held_ && --files_.readsToFailure_ == 0) {
         files_.held_ = false;
@@ -523,31 +509,25 @@ private:
         *got = 0;
         return store::Status::fromErrno(EIO);
       }
-      return inner_->read(offset, buf, n, got);
+      return ForwardingFile::read(offset, buf, n, got);
     }
-    store::Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
-      return inner_->write(offset, buf, n);
-    }
-    store::Status sync() override { return inner_->sync(); }
-    store::Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    store::Status size(std::uint64_t* out) override { return inner_->size(out); }
     store::Status tryLock(std::uint64_t offset, std::uint64_t length,
                           store::LockKind kind) override {
-      const store::Status st = inner_->tryLock(offset, length, kind);
+      const store::Status st = ForwardingFile::tryLock(offset, length, kind);
       if (st.ok() && files_.holdOffset_ != 0 && offset == files_.holdOffset_) {
         files_.holdOffset_ = 0;  // once: the repair's own hold of the record changes nothing
         files_.held_ = true;
       }
       return st;
     }
-    store::Status unlock(std::uint64_t offset, std::uint64_t length) override {
-      return inner_->unlock(offset, length);
-    }
 
   private:
     FailingDisk& files_;
-    std::unique_ptr<store::File> inner_;
   };
+
+  std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) override {
+    return std::make_unique<Disk>(*this, std::move(file));
+  }
 
   std::uint64_t holdOffset_ = 0;
   int readsToFailure_ = 0;

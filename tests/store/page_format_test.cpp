@@ -125,47 +125,30 @@ struct LockCall {
   bool operator==(const LockCall&) const = default;
 };
 
-class RecordingFile : public File {
+class RecordingFile : public ForwardingFile {
 public:
   RecordingFile(std::unique_ptr<File> inner, std::vector<LockCall>* calls)
-    : inner_(std::move(inner)), calls_(calls) {}
-  Status read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
-    return inner_->read(o, b, n, got);
-  }
-  Status write(std::uint64_t o, const void* b, std::size_t n) override {
-    return inner_->write(o, b, n);
-  }
-  Status sync() override { return inner_->sync(); }
-  Status truncate(std::uint64_t n) override { return inner_->truncate(n); }
-  Status size(std::uint64_t* out) override { return inner_->size(out); }
+    : ForwardingFile(std::move(inner)), calls_(calls) {}
   Status tryLock(std::uint64_t o, std::uint64_t n, LockKind k) override {
     calls_->push_back({o, n, k});
-    return inner_->tryLock(o, n, k);
+    return ForwardingFile::tryLock(o, n, k);
   }
-  Status unlock(std::uint64_t o, std::uint64_t n) override { return inner_->unlock(o, n); }
 
 private:
-  std::unique_ptr<File> inner_;
   std::vector<LockCall>* calls_;
 };
 
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public ForwardingFileSystem {
 public:
-  Status open(const std::string& path, OpenMode mode, bool create,
-              std::unique_ptr<File>* out) override {
-    std::unique_ptr<File> f;
-    Status e = inner.open(path, mode, create, &f);
-    if (e.ok()) *out = std::make_unique<RecordingFile>(std::move(f), &calls);
-    return e;
-  }
-  Status remove(const std::string& path) override { return inner.remove(path); }
-  Status copy(const std::string& from, const std::string& to) override {
-    return inner.copy(from, to);
-  }
-  bool exists(const std::string& path) override { return inner.exists(path); }
+  RecordingFileSystem() : ForwardingFileSystem(inner) {}
 
   FaultFileSystem inner;
   std::vector<LockCall> calls;
+
+private:
+  std::unique_ptr<File> wrap(std::unique_ptr<File> file) override {
+    return std::make_unique<RecordingFile>(std::move(file), &calls);
+  }
 };
 
 TEST(PageFormatTest, LockBytesOfEachSharingKind) {

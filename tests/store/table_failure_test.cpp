@@ -21,54 +21,35 @@ namespace store {
 namespace {
 
 // In-memory files whose n-th read from the moment it is armed fails with EIO, once.
-class ReadFailingFileSystem : public FileSystem {
+class ReadFailingFileSystem : public ForwardingFileSystem {
 public:
+  ReadFailingFileSystem() : ForwardingFileSystem(inner) {}
   void failReadAfter(int n) { readsToFailure_ = n, failed_ = false; }
   bool failed() const { return failed_; }
-
-  Status open(const std::string& path, OpenMode mode, bool create,
-              std::unique_ptr<File>* out) override {
-    std::unique_ptr<File> f;
-    Status e = inner.open(path, mode, create, &f);
-    if (e.ok()) *out = std::make_unique<Forwarding>(*this, std::move(f));
-    return e;
-  }
-  Status remove(const std::string& path) override { return inner.remove(path); }
-  Status copy(const std::string& from, const std::string& to) override {
-    return inner.copy(from, to);
-  }
-  bool exists(const std::string& path) override { return inner.exists(path); }
 
   FaultFileSystem inner;
 
 private:
-  class Forwarding : public File {
+  class Forwarding : public ForwardingFile {
   public:
     Forwarding(ReadFailingFileSystem& fs, std::unique_ptr<File> inner)
-      : fs_(fs), inner_(std::move(inner)) {}
+      : ForwardingFile(std::move(inner)), fs_(fs) {}
     Status read(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
       if (fs_.readsToFailure_ > 0 && --fs_.readsToFailure_ == 0) {
         fs_.failed_ = true;
         *got = 0;
         return Status::fromErrno(EIO);
       }
-      return inner_->read(o, b, n, got);
+      return ForwardingFile::read(o, b, n, got);
     }
-    Status write(std::uint64_t o, const void* b, std::size_t n) override {
-      return inner_->write(o, b, n);
-    }
-    Status sync() override { return inner_->sync(); }
-    Status truncate(std::uint64_t n) override { return inner_->truncate(n); }
-    Status size(std::uint64_t* out) override { return inner_->size(out); }
-    Status tryLock(std::uint64_t o, std::uint64_t n, LockKind k) override {
-      return inner_->tryLock(o, n, k);
-    }
-    Status unlock(std::uint64_t o, std::uint64_t n) override { return inner_->unlock(o, n); }
 
   private:
     ReadFailingFileSystem& fs_;
-    std::unique_ptr<File> inner_;
   };
+
+  std::unique_ptr<File> wrap(std::unique_ptr<File> file) override {
+    return std::make_unique<Forwarding>(*this, std::move(file));
+  }
 
   int readsToFailure_ = 0;
   bool failed_ = false;
