@@ -26,6 +26,16 @@ void addSorted(frame::CategoryQueue& q, const char* text) {
   q.addSorted(&frame::CategoryRow::CATEGORY);
 }
 
+// A window with one list control, number 7, showing the queue's categories.
+rt::Layout categoryList(frame::CategoryQueue& queue) {
+  return rt::Layout{.caption = "Categories",
+                    .at = {-1, -1, 100, 100},
+                    .controls = {{.kind = rt::Kind::List,
+                                  .number = 7,
+                                  .at = {5, 5, 80, 80},
+                                  .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}};
+}
+
 TEST(ListModel, FollowsItsWorkingListUnderTheModelTester) {
   frame::CategoryQueue queue;
   rt::ListModel model;
@@ -139,13 +149,7 @@ TEST(ListModel, ARowJustAddedCanBeSelectedAtOnce) {
   frame::CategoryQueue queue;
   addSorted(queue, "Comedy");
   addSorted(queue, "Drama");
-  rt::Window window(
-    rt::Layout{.caption = "Categories",
-               .at = {-1, -1, 100, 100},
-               .controls = {{.kind = rt::Kind::List,
-                             .number = 7,
-                             .at = {5, 5, 80, 80},
-                             .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}});
+  rt::Window window(categoryList(queue));
   window.open();
   window.selectRow(7, 2);
   ASSERT_EQ(window.selectedRow(7), 2);
@@ -300,13 +304,7 @@ TEST(ListModel, RandomSeriesThatKeepTheLengthAreToldAsChangedRowsCoveringEveryRo
 TEST(ListModel, AListChangedInPlaceKeepsTheProgramsRow) {
   frame::CategoryQueue queue;
   for (const char* text : {"Comedy", "Drama", "Horror", "Western"}) addSorted(queue, text);
-  rt::Window window(
-    rt::Layout{.caption = "Categories",
-               .at = {-1, -1, 100, 100},
-               .controls = {{.kind = rt::Kind::List,
-                             .number = 7,
-                             .at = {5, 5, 80, 80},
-                             .from = rt::listOf(queue, &frame::CategoryRow::CATEGORY)}}});
+  rt::Window window(categoryList(queue));
   window.open();
   auto* view = window.widget()->findChild<QAbstractItemView*>();
   ASSERT_NE(view, nullptr);
