@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "store/little_endian.h"
 #include "store/page_store_private.h"
 
 // The page store: opening and sharing a file, the locks of an access, the page cache and the
@@ -466,13 +467,33 @@ Status PageStore::getPage(std::int64_t number, Page** out) {
 Status PageStore::unpackHeld(Page* p) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(p->image.data());
   int level = 0;
-  Status st = parseImage(bytes, p->image.size(), std::uint32_t(homeOffset(p->number)), &level,
-                         &p->records);
+  // A changed page's image was made here and gets its own offset when it is written: the one it
+  // holds now says nothing.
+  const std::uint32_t at =
+    p->changed && p->image.size() >= 4 ? get32(bytes) : std::uint32_t(homeOffset(p->number));
+  Status st = parseImage(bytes, p->image.size(), at, &level, &p->records);
   if (!st.ok()) return st;
   if (level != 0) return Status::corrupt(CheckChildLevel);
   p->imageOnly = false;
   p->firstKey = std::string();
   p->recompute();
+  return Status::success();
+}
+
+Status PageStore::park(Page* p) {
+  if (!p->changed || p->imageOnly || p->index() || p->records.empty() || p == root_ ||
+      p->number == header_.root)
+    return Status::success();
+  PageImageInfo info;
+  Status st = buildImage(p->level, p->records, &p->image, &info);
+  if (!st.ok()) return st;
+  p->sizeClass = info.sizeClass;
+  p->hasImage = true;
+  p->firstKey.assign(p->records.key(0));
+  p->imageOnly = true;
+  p->records = PageRecords();
+  // Cursors standing on it look for their record again (and unpack it).
+  p->generation = ++generation_;
   return Status::success();
 }
 

@@ -315,6 +315,9 @@ private:
   Status moveResident(std::uint32_t from, std::uint32_t to);
   Status holdForMove(std::uint32_t number, Page** out);
   Status unpackHeld(Page* p);
+  // A changed leaf that the changes under way have left behind is held as the image the commit
+  // would build of it, its records' memory given back (see splitForSecond).
+  Status park(Page* p);
   Status fileImageOf(std::int64_t number, int c, std::string* image);
   Status freeSlot(std::uint32_t number);
   Status makeRoomBelow(int c, std::uint32_t b, bool* possible);

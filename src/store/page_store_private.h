@@ -34,8 +34,10 @@ struct PageStore::Page {
   bool fileImage = false; // image holds the bytes read from the file, unchanged since
   std::string image;
   int sizeClass = 0;
-  // A leaf moved without being unpacked: image holds its records, firstKey the first one's key,
-  // and records stay empty until the page is used (PageStore::unpackHeld).
+  // A leaf held as its image alone: image holds its records, firstKey the first one's key, and
+  // records stay empty until the page is used (PageStore::unpackHeld). A clean page so held was
+  // moved without being unpacked; a changed one was parked (PageStore::park), its image the one
+  // its commit writes.
   bool imageOnly = false;
   std::string firstKey;
 

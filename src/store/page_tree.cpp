@@ -315,7 +315,13 @@ Status PageStore::splitForSecond(Page* p, std::size_t at, std::string_view recor
   r->recompute();
   markChanged(p);
   std::string key(r->records.key(0));
-  return insertAt(p->level + 1, key, std::uint16_t(key.size()), r->number);
+  Status st = insertAt(p->level + 1, key, std::uint16_t(key.size()), r->number);
+  if (!st.ok() || at == 0 || p->index()) return st;
+  // Records going in one after another at the end (appends: a data record a page) leave the
+  // left page as it is from now on: it waits for the commit as its image, so that its record's
+  // memory serves the next one instead of every record of a transaction staying unpacked until
+  // the commit.
+  return park(p);
 }
 
 Status PageStore::splitIfNeeded(Page* p, std::size_t cut) {

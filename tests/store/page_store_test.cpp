@@ -708,6 +708,98 @@ TEST_F(PageStoreTest, APageChangedAgainIsWrittenWithItsLastRecords) {
   }
 }
 
+// Large records put in one after another at the end (a table's appends: one data record a page)
+// leave each page behind them held as its image until the commit. Whatever the same access then
+// does with those pages, the commit writes their last records, and a later open reads them.
+TEST_F(PageStoreTest, PagesLeftBehindByRecordsPutInAtTheEndKeepTheirRecords) {
+  struct Case {
+    const char* name;
+    void (*after)(PageStore* s, Model* model, const std::vector<std::string>& keys);
+  };
+  const auto record = [](const std::string& key, std::size_t n, char c) {
+    return key + std::string(n, c) + std::string(40, char(c + 1));
+  };
+  static const auto insert = [](PageStore* s, Model* model, const std::string& r, std::size_t kl) {
+    ASSERT_STORE_OK(s->insert(r, std::uint16_t(kl)));
+    (*model)[r.substr(0, kl)] = r;
+  };
+  const Case cases[] = {
+    {"committed as they are", [](PageStore*, Model*, const std::vector<std::string>&) {}},
+    {"read back, by search and by walking",
+     [](PageStore* s, Model* model, const std::vector<std::string>& keys) {
+       for (const std::string& k : keys) {
+         bool found = false;
+         std::string got;
+         ASSERT_STORE_OK(s->findExact(k, &found, &got));
+         ASSERT_TRUE(found) << k;
+         EXPECT_EQ(got, (*model)[k]);
+       }
+       expectContents(s, *model);
+     }},
+    {"a cursor on the last page while the next record goes in",
+     [](PageStore* s, Model* model, const std::vector<std::string>& keys) {
+       StoreCursor cur(*s);
+       bool found = false;
+       ASSERT_STORE_OK(cur.findExact(keys.back(), &found));
+       ASSERT_TRUE(found);
+       const std::string k = testing::numberKey(7, 0xF3, 900);
+       insert(s, model, k + std::string(9000, 'n'), k.size());
+       ASSERT_STORE_OK(cur.previous(&found));
+       ASSERT_TRUE(found);
+       EXPECT_EQ(cur.record(), (*model)[keys[keys.size() - 2]]);
+       ASSERT_STORE_OK(cur.next(&found));
+       ASSERT_STORE_OK(cur.next(&found));
+       ASSERT_TRUE(found);
+       EXPECT_EQ(cur.record(), (*model)[k]);
+     }},
+    {"changed, shrunk, removed and put between after they were left",
+     [](PageStore* s, Model* model, const std::vector<std::string>& keys) {
+       const std::string grown = keys[2] + std::string(14000, 'g');
+       ASSERT_STORE_OK(s->update(grown, std::uint16_t(keys[2].size())));
+       (*model)[keys[2]] = grown;
+       const std::string shrunk = keys[4] + "s";
+       ASSERT_STORE_OK(s->update(shrunk, std::uint16_t(keys[4].size())));
+       (*model)[keys[4]] = shrunk;
+       ASSERT_STORE_OK(s->remove(keys[6]));
+       model->erase(keys[6]);
+       insert(s, model, keys[8] + "-between" + std::string(300, 'b'), keys[8].size() + 8);
+       ASSERT_STORE_OK(s->remove(keys[0]));
+       model->erase(keys[0]);
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.setContents(path_, {});
+    model_.clear();
+    open();
+    for (std::uint32_t i = 0; i < 5; ++i)
+      put(testing::numberKey(7, 0x02, i), std::string(30, char('a' + i)));
+    commit();
+    std::vector<std::string> keys;
+    for (std::uint32_t i = 0; i < 12; ++i) {
+      keys.push_back(testing::numberKey(7, 0xF3, 100 + i));
+      const std::string r = record(keys.back(), 9000 + 300 * i, char('c' + i));
+      ASSERT_STORE_OK(store_->insert(r, std::uint16_t(keys.back().size())));
+      model_[keys.back()] = r;
+    }
+    c.after(store_, &model_, keys);
+    commit();
+    testing::expectVerified(fs_, path_, false);
+    reopen();
+    expectContents(store_, model_);
+    // Abandoned before their commit, they leave the file as it was.
+    Model before = model_;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+      const std::string k = testing::numberKey(7, 0xF3, 500 + i);
+      ASSERT_STORE_OK(store_->insert(record(k, 12000, 'z'), std::uint16_t(k.size())));
+    }
+    store_->abandon();
+    expectContents(store_, before);
+    close();
+    testing::expectVerified(fs_, path_);
+  }
+}
+
 // A record found and then changed (a counter read, then rewritten) reaches the page it lies in
 // whatever happened to the tree between the two: its page and the index pages above it split, a
 // commit moved pages between regions, every page left the cache, or the record was taken out as
