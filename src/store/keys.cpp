@@ -491,11 +491,12 @@ struct Entries {
       lead = lead << 8 | (i < k.size() ? std::uint8_t(k[i]) : 0u);
     slots.push_back({std::uint32_t(at), std::uint16_t(keyLength), std::uint16_t(length), lead});
   }
-  // Stable, so that among equal keys the entry collected first stays first.
+  // Among equal keys the entry collected first stays first: it lies first in bytes.
   void sort() {
-    std::stable_sort(slots.begin(), slots.end(), [this](const Slot& x, const Slot& y) {
+    std::sort(slots.begin(), slots.end(), [this](const Slot& x, const Slot& y) {
       if (x.lead != y.lead) return x.lead < y.lead;
-      return key(x).substr(kShared) < key(y).substr(kShared);
+      const int order = key(x).substr(kShared).compare(key(y).substr(kShared));
+      return order != 0 ? order < 0 : x.at < y.at;
     });
   }
 };
@@ -715,7 +716,8 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
     *more = false;
     std::size_t collected = 0;
     bool found = false;
-    StoreCursor cursor(store);
+    // The records are read where their pages hold them (each is used before the next step).
+    StoreCursor cursor(store, /*copyRecords=*/false);
     Status s = cursor.findNext(dataKey(t, collectedUpTo), &found);
     if (!s.ok()) return s;
     std::string converted;

@@ -202,16 +202,21 @@ void Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer
   std::memcpy(buffer.data(), nextStored.data(), length);
   nextStored = {};
   if (collation.oem) recodeText(*desc, buffer.data(), oemToWindows);
+  keepKeyFields(buffer.data());
+  current = r;
+}
+
+void Table::Impl::keepKeyFields(const std::uint8_t* image) {
   // Only the fields the keys are made of: a whole record is 14 KB for a catalogue's films.
+  const std::size_t length = desc->recordLength;
   lastImage.resize(length);
   for (const auto& key : desc->keys) {
     for (const auto& c : key.components) {
       const auto& f = desc->fields[c.field];
       if (f.offset + f.size <= length)
-        std::memcpy(lastImage.data() + f.offset, buffer.data() + f.offset, f.size);
+        std::memcpy(lastImage.data() + f.offset, image + f.offset, f.size);
     }
   }
-  current = r;
 }
 
 std::span<const std::uint8_t> Table::Impl::nextImageAsBuffer() {
@@ -475,7 +480,7 @@ Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool a
   st = impl.writeCounter(KindData, count + 1, mark, &log);
   if (!st.ok()) return impl.failed(log, st);
   impl.current = r;
-  impl.lastImage.assign(reinterpret_cast<const char*>(buffer.data()), impl.desc->recordLength);
+  impl.keepKeyFields(buffer.data());
   return Status::success();
 }
 

@@ -111,6 +111,8 @@ struct Table::Impl {
   // The next image becomes the current record r: copied into buffer, text converted from the
   // OEM code page when the table stores it, its keys' fields kept in lastImage.
   void adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer);
+  // The keys' fields of a record in buffer form kept in lastImage (all that it is used for).
+  void keepKeyFields(const std::uint8_t* image);
   // The next image as adoptNextImage would leave it in the buffer, without taking it.
   std::span<const std::uint8_t> nextImageAsBuffer();
   std::string storedImage(std::span<const std::uint8_t> buffer) const;

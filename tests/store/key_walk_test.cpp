@@ -250,6 +250,36 @@ TEST_F(KeyWalk, PositionTextsResetAndReread) {
   EXPECT_EQ(table_->reread(recordText, b).code, RecordNotFound);
 }
 
+// The position of a record just added, appended or changed is the one its reading gives.
+TEST_F(KeyWalk, APositionTextNamesTheRecordJustAddedAppendedOrChanged) {
+  struct Case {
+    const char* name;
+    Status (*change)(Table& t, const std::vector<std::uint8_t>& b);
+    std::vector<std::uint8_t> record;
+  };
+  const Case cases[] = {
+    {"added", [](Table& t, const std::vector<std::uint8_t>& b) { return t.add(b); },
+     row("Foxtrot", 60, -75)},
+    {"appended", [](Table& t, const std::vector<std::uint8_t>& b) { return t.append(b); },
+     row("golf", 70, 125)},
+    {"changed", [](Table& t, const std::vector<std::uint8_t>& b) { return t.put(b); },
+     row("Hotel", 80, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> b(15);
+    ASSERT_EQ(table_->get(3, b).code, 0);  // the record a change rewrites
+    ASSERT_EQ(c.change(*table_, c.record).code, 0);
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < d_.keys.size(); ++k) texts.push_back(table_->position(int(k)));
+    commit();
+    ASSERT_EQ(table_->get(table_->pointer(), b).code, 0);
+    ASSERT_EQ(b, c.record);
+    for (std::size_t k = 0; k < d_.keys.size(); ++k)
+      EXPECT_EQ(texts[k], table_->position(int(k))) << "key " << k;
+  }
+}
+
 TEST_F(KeyWalk, GetByKeyLeavesTheSequenceAlone) {
   table_->setKeyOrder(1);
   EXPECT_EQ(step(true), 3u);
