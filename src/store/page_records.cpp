@@ -28,7 +28,16 @@ void PageRecords::grow(std::size_t n) {
 }
 
 void PageRecords::reserve(std::size_t bytes) {
-  if (slots_.empty()) used_ = waste_ = 0;
+  if (slots_.empty()) {
+    used_ = waste_ = 0;
+    // A buffer reused from another page (a dropped data page's 14 KB, say) that is far larger
+    // than these records is given back: a cache bounded by what its pages' records need would
+    // otherwise hold that room beside every small page read into such a buffer.
+    if (cap_ > kReusedRoomSlack && cap_ / 2 > bytes) {
+      data_.reset();
+      cap_ = 0;
+    }
+  }
   room(bytes);
 }
 

@@ -162,6 +162,8 @@ private:
   std::unique_ptr<char[]> data_;
   std::vector<Slot> slots_;
   std::vector<Link> links_;  // one per slot
+  // Room a decoding keeps from before even when its records need less than half of it.
+  static constexpr std::size_t kReusedRoomSlack = 4096;
   std::size_t cap_ = 0;      // bytes of data_
   std::size_t used_ = 0;     // bytes written from the start of data_
   std::size_t waste_ = 0;    // of those, the bytes no slot names
