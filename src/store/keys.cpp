@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -448,11 +449,20 @@ std::size_t keyBuildBudget = std::size_t(8) << 20;
 
 bool keyBuildScratch = true;
 
+// Blocks of collected entries given back by one batch, for the next to fill: a build asks the
+// allocator for its blocks once, however many batches it collects.
+struct SpareBlocks {
+  std::vector<std::unique_ptr<char[]>> blocks;
+};
+
 // Entries of one key collected for a build: their records (key then data) one after another in
-// one buffer, found through their slots, so that collecting and sorting them moves no strings.
+// blocks of a fixed size, found through their slots, so that collecting and sorting them moves
+// no strings. What they hold stays close to what the build counts (their bytes and slots): the
+// last few bytes of each block and one part-filled block per key, where one buffer grown by
+// doubling held up to twice its bytes and left freed room of every size behind it.
 struct Entries {
   struct Slot {
-    std::uint32_t at;
+    std::uint32_t at;  // block number, then the offset in the block: grows as entries come
     std::uint16_t keyLength;
     std::uint16_t length;
     // The key's eight bytes after its table and key number, big-endian (zeros past its end):
@@ -461,35 +471,67 @@ struct Entries {
   };
   // The entries are those of one key: they share their first bytes (table and key number).
   static constexpr std::size_t kShared = 5;
-  std::string bytes;
-  std::vector<Slot> slots;
+  // An entry's length is 16 bits: one always fits a block.
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::size_t kBlock = std::size_t(1) << kBlockBits;
 
-  std::string_view record(const Slot& s) const { return {bytes.data() + s.at, s.length}; }
-  std::string_view key(const Slot& s) const { return {bytes.data() + s.at, s.keyLength}; }
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t blockUsed = kBlock;  // bytes taken in the last block
+  std::size_t recordBytes = 0;     // bytes of the entries' records
+  std::vector<Slot> slots;
+  SpareBlocks* spare = nullptr;  // where blocks come from and go back to; none: the allocator
+
+  const char* at(const Slot& s) const {
+    return blocks[s.at >> kBlockBits].get() + (s.at & (kBlock - 1));
+  }
+  std::string_view record(const Slot& s) const { return {at(s), s.length}; }
+  std::string_view key(const Slot& s) const { return {at(s), s.keyLength}; }
   // What the entries cost while collected.
-  std::size_t memory() const { return bytes.size() + slots.size() * sizeof(Slot); }
+  std::size_t memory() const { return recordBytes + slots.size() * sizeof(Slot); }
   bool empty() const { return slots.empty(); }
+  // No entries; the slots keep their room for the next batch, the blocks go back.
   void clear() {
-    bytes.clear();
+    for (auto& b : blocks) {
+      if (spare) spare->blocks.push_back(std::move(b));
+    }
+    blocks.clear();
+    blockUsed = kBlock;
+    recordBytes = 0;
     slots.clear();
   }
-  // Clears and gives the memory back.
+  // Clears and gives the slots' room back too.
   void release() {
-    std::string().swap(bytes);
+    clear();
     std::vector<Slot>().swap(slots);
   }
-  void add(std::string_view record, std::uint16_t keyLength) {
-    const std::size_t at = bytes.size();
-    bytes.append(record);
-    push(at, keyLength, record.size());
+  // Room for the next entry's record of `length` bytes (REQUIRES: length < 65 536), written by
+  // the caller, then taken by push().
+  char* room(std::size_t length) {
+    if (kBlock - blockUsed < length) {
+      if (spare && !spare->blocks.empty()) {
+        blocks.push_back(std::move(spare->blocks.back()));
+        spare->blocks.pop_back();
+      } else {
+        blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+      }
+      blockUsed = 0;
+    }
+    return blocks.back().get() + blockUsed;
   }
-  // Takes the record at `at` of bytes as the next entry.
-  void push(std::size_t at, std::size_t keyLength, std::size_t length) {
-    const std::string_view k(bytes.data() + at, keyLength);
+  // Takes the `length` bytes written where room() pointed as the next entry.
+  void push(std::size_t keyLength, std::size_t length) {
+    const char* k = blocks.back().get() + blockUsed;
     std::uint64_t lead = 0;
     for (std::size_t i = kShared; i < kShared + 8; ++i)
-      lead = lead << 8 | (i < k.size() ? std::uint8_t(k[i]) : 0u);
-    slots.push_back({std::uint32_t(at), std::uint16_t(keyLength), std::uint16_t(length), lead});
+      lead = lead << 8 | (i < keyLength ? std::uint8_t(k[i]) : 0u);
+    const auto place = std::uint32_t((blocks.size() - 1) << kBlockBits | blockUsed);
+    slots.push_back({place, std::uint16_t(keyLength), std::uint16_t(length), lead});
+    blockUsed += length;
+    recordBytes += length;
+  }
+  void add(std::string_view record, std::uint16_t keyLength) {
+    std::memcpy(room(record.size()), record.data(), record.size());
+    push(keyLength, record.size());
   }
   // Among equal keys the entry collected first stays first: it lies first in bytes.
   void sort() {
@@ -669,10 +711,12 @@ struct KeyBuild {
 }  // namespace
 
 Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool* duplicate) {
+  SpareBlocks spare;  // outlives the builds, whose entries give their blocks back to it
   std::vector<std::unique_ptr<KeyBuild>> builds;
   for (int k : keys) {
     auto b = std::make_unique<KeyBuild>();
     b->k = static_cast<std::uint8_t>(k);
+    b->entries.spare = b->pending.spare = &spare;
     bool found = false;
     std::uint32_t mark = 0;
     Status st = readCounter(b->k, &found, &b->count, &mark);
@@ -744,14 +788,14 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
         value.clear();
         if (!appendKeyValue(*desc, key, bytes, collation, value, &maps)) continue;
         const std::size_t before = b->entries.memory();
-        std::string& out = b->entries.bytes;
-        const std::size_t at = out.size();
-        out.append(prefix);
-        out.push_back(static_cast<char>(b->k));
-        out.append(reinterpret_cast<const char*>(value.data()), value.size());
-        const std::size_t keyLength = out.size() - at + ((key.flags & KeyDuplicates) ? 4 : 0);
-        putNumber(out, r);
-        b->entries.push(at, keyLength, out.size() - at);
+        const std::size_t length = prefix.size() + 1 + value.size() + 4;
+        char* out = b->entries.room(length);
+        std::memcpy(out, prefix.data(), prefix.size());
+        out[prefix.size()] = static_cast<char>(b->k);
+        std::memcpy(out + prefix.size() + 1, value.data(), value.size());
+        const std::size_t keyLength = length - ((key.flags & KeyDuplicates) ? 0 : 4);
+        for (int i = 0; i < 4; ++i) out[length - 4 + i] = static_cast<char>(r >> (24 - 8 * i));
+        b->entries.push(keyLength, length);
         collected += b->entries.memory() - before;
       }
       s = cursor.next(&found);
@@ -814,7 +858,7 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
     b.lastKey.assign(key);
     b.lastRecord = r;
     b.pending.add(record, keyLength);
-    return b.pending.bytes.size() >= kFillBatchBytes ? fillPending(b) : Status::success();
+    return b.pending.recordBytes >= kFillBatchBytes ? fillPending(b) : Status::success();
   };
 
   // Whether the key holds no entries yet (then its entries may be filled in).
@@ -878,10 +922,15 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
           if (!st.ok()) return st;
           b->pending.release();
         }
-        b->entries.release();
+        // The next batch fills the same slots' room and blocks again.
+        if (more && !scratchFailed) b->entries.clear();
+        else b->entries.release();
         if (scratchFailed) break;
       }
     }
+    // The batches' blocks are not needed again: the memory goes back (to the pages the merges
+    // read and write) but for the few blocks the entries waiting to be filled take.
+    spare.blocks.clear();
     for (const auto& b : builds) {
       if (!scratchFailed && b->runs.count() > 0) {
         st = insertRuns(*b, &scratchFailed);
