@@ -874,17 +874,25 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
   // Merges a key's sorted runs into it: false in *failed when the scratch file failed.
   const auto insertRuns = [&](KeyBuild& b, bool* failed) -> Status {
     std::vector<SortedRuns::Reader> readers = b.runs.readers(keyBuildBudget / builds.size());
-    std::vector<bool> live(readers.size());
-    for (std::size_t i = 0; i < readers.size(); ++i) live[i] = readers[i].next();
-    for (;;) {
-      std::size_t best = readers.size();
-      for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (live[i] && (best == readers.size() || readers[i].key() < readers[best].key())) best = i;
-      }
-      if (best == readers.size()) break;
+    // The runs still holding entries, as a heap whose top is the run of the lowest next entry
+    // (of equal ones, the earliest run's): each entry taken costs a few comparisons however many
+    // runs a large table gave.
+    const auto after = [&](std::size_t x, std::size_t y) {
+      const int order = readers[x].key().compare(readers[y].key());
+      return order != 0 ? order > 0 : x > y;
+    };
+    std::vector<std::size_t> live;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      if (readers[i].next()) live.push_back(i);
+    }
+    std::make_heap(live.begin(), live.end(), after);
+    while (!live.empty()) {
+      std::pop_heap(live.begin(), live.end(), after);
+      const std::size_t best = live.back();
       Status s = take(b, readers[best].record(), readers[best].keyLength());
       if (!s.ok()) return s;
-      live[best] = readers[best].next();
+      if (readers[best].next()) std::push_heap(live.begin(), live.end(), after);
+      else live.pop_back();
     }
     for (const auto& r : readers) *failed = *failed || r.failed();
     Status s = fillPending(b);
