@@ -110,6 +110,62 @@ void fillingChanges(PageStore* s, Model* m) {
   }
 }
 
+// A file laid out as a catalogue: entries whose data records take a page each (long, mostly
+// blanks), twenty keys of small entries, one per entry each (a table number of its own stands
+// for each key here, the entries spread over its leaves), and a counter; closed cleanly.
+constexpr std::uint32_t kEntries = 120;
+constexpr std::uint32_t kKeys = 20;
+
+std::string counterRecord(std::uint32_t count) {
+  return testing::numberKey(1, 1, 0) + std::to_string(count);
+}
+
+std::string keyEntryKey(std::uint32_t key, std::uint32_t entry) {
+  return testing::numberKey(2 + key, 1, ((entry * 7919 + key * 31) % 997) * 1024 + entry);
+}
+
+void addEntry(PageStore* s, Model* m, std::uint32_t entry, std::mt19937& rng) {
+  const std::string data = testing::numberKey(1, 2, entry);
+  const std::string record = testing::catalogueRecord(data, 14000, rng);
+  ASSERT_STORE_OK(s->insert(record, std::uint16_t(data.size())));
+  (*m)[data] = record;
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    const std::string key = keyEntryKey(k, entry);
+    const std::string e = key + std::string(10 + rng() % 20, char('a' + k));
+    ASSERT_STORE_OK(s->insert(e, std::uint16_t(key.size())));
+    (*m)[key] = e;
+  }
+}
+
+std::vector<std::uint8_t> catalogueFile(Model* model) {
+  FaultFileSystem fs;
+  PageStore* s = nullptr;
+  EXPECT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), true, &s, &fs));
+  std::mt19937 rng(44);
+  for (std::uint32_t i = 0; i < kEntries; ++i) addEntry(s, model, i, rng);
+  const std::string counter = counterRecord(kEntries);
+  EXPECT_STORE_OK(s->insert(counter, 9));
+  (*model)[counter.substr(0, 9)] = counter;
+  EXPECT_STORE_OK(s->close());
+  return fs.contents(kPath);
+}
+
+// An entry saved as a new version, as the catalogue does it in one transaction: the shown
+// version's data record rewritten in place (marked dead), the new version's data record (a new
+// page) with its twenty key entries, each into a leaf of its own key, and the counter.
+void savingChanges(PageStore* s, Model* m) {
+  std::mt19937 rng(8);
+  const std::string shown = testing::numberKey(1, 2, kEntries / 2);
+  std::string dead = m->at(shown);
+  dead[9] = dead[9] == '*' ? '-' : '*';
+  ASSERT_STORE_OK(s->update(dead, 9));
+  (*m)[shown] = dead;
+  ASSERT_NO_FATAL_FAILURE(addEntry(s, m, kEntries, rng));
+  const std::string counter = counterRecord(kEntries + 1);
+  ASSERT_STORE_OK(s->update(counter, 9));
+  (*m)[counter.substr(0, 9)] = counter;
+}
+
 struct Scenario {
   const char* name;
   std::vector<std::uint8_t> (*base)(Model*);  // the file to start from, else a zero-length one
@@ -120,6 +176,7 @@ const Scenario kScenarios[] = {
   {"journaling", baseFile, journalingChanges},
   {"appending", nullptr, appendingChanges},
   {"filling_below_large_pages", largePagesFile, fillingChanges},
+  {"saving_a_new_version", catalogueFile, savingChanges},
 };
 
 class CrashTest : public ::testing::TestWithParam<Scenario> {
@@ -276,6 +333,34 @@ TEST_P(CrashTest, FailedSyncNeverLosesTheOldState) {
 
 INSTANTIATE_TEST_SUITE_P(Commits, CrashTest, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The saving scenario is shaped as a save is: pages before the old end change, so that they go
+// through the journal (written twice), and the new version's page makes regions above its own
+// rise, their moved pages and the parents pointing at them changed in the same commit.
+TEST(CrashScenarioTest, SavingANewVersionJournalsPagesAndRaisesRegions) {
+  Model model;
+  const std::vector<std::uint8_t> base = catalogueFile(&model);
+  FaultFileSystem fs;
+  fs.setContents(kPath, base);
+  PageStore* s = nullptr;
+  ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+  ASSERT_NO_FATAL_FAILURE(savingChanges(s, &model));
+  const std::size_t changed = s->stats().changedPages;
+  const std::uint64_t imagesBefore = s->stats().pageWrites;
+  ASSERT_STORE_OK(s->endAccess());
+  EXPECT_GT(s->stats().pageWrites - imagesBefore, changed) << "pages went through the journal";
+  ASSERT_STORE_OK(s->close());
+  const FileHeader before = testing::headerOf(base);
+  const FileHeader after = testing::headerOf(fs.contents(kPath));
+  int risen = 0;
+  for (int c = 1; c <= kClasses; ++c)
+    if (before.start[c] != before.end[c] && after.start[c] > before.start[c]) ++risen;
+  EXPECT_GE(risen, 1) << "no region rose";
+  testing::expectVerified(fs, kPath);
+  ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+  testing::expectContents(s, model);
+  ASSERT_STORE_OK(s->close());
+}
 
 // A crash just after the commit point: the header points at a complete journal; a reader reads
 // through it, and the next writer applies it and ends with both journal fields at the data end.
