@@ -215,15 +215,21 @@ void CatalogWindow::READSHOWN() {
 void CatalogWindow::SHOWPICTURE() {
   IWIDTH = 60;
   IHEIGHT = 80;
-  rt::Rect at = window.position(IMAGE);
-  window.setPosition(IMAGE, {at.x, at.y, IWIDTH, IHEIGHT});
+  const rt::Rect at = window.position(IMAGE);
   window.setImage(IMAGE, MOV.GRAPHICFILE.blank()
                            ? layouts::programPicture("noimage.gif")
                            : QString::fromStdString(systemPath(MOV.GRAPHICFILE.view())));
   const QSize natural = window.naturalSize(IMAGE);
+  // The control is sized once, when the picture's size is known; the 60 by 80 it starts from
+  // stays where the picture gives no width or height. (Sized to 60 by 80 first and then to the
+  // picture, it would be resized twice and painted again, with the window behind it, for every
+  // entry shown, even when its size ends as it was.)
+  const LONG width = IWIDTH;
+  const LONG height = IHEIGHT;
   IWIDTH = std::min<LONG>(natural.width(), 80);
   IHEIGHT = std::min<LONG>(natural.height(), 100);
-  window.setPosition(IMAGE, {at.x, at.y, IWIDTH, IHEIGHT});
+  window.setPosition(IMAGE,
+                     {at.x, at.y, IWIDTH != 0 ? IWIDTH : width, IHEIGHT != 0 ? IHEIGHT : height});
 }
 
 void CatalogWindow::SELECTCURRENTENTRY() {

@@ -686,19 +686,27 @@ TEST_F(CatalogBrowse, ThePictureIsSizedToItselfWithinEightyByAHundredUnits) {
   ASSERT_TRUE(big.save(QDir(data).filePath("big.bmp")));
   writeCatalogue(path("Films.FLM"), {{"A", "", "", "", "", 0, "small.bmp"},
                                      {"B", "", "", "", "", 0, "big.bmp"},
-                                     {"C", "", "", "", "", 0, ""}});
+                                     {"C", "", "", "", "", 0, ""},
+                                     {"D", "", "", "", "", 0, "gone.bmp"}});
   startWith(path("Films.FLM"));
   afterStartup([](CatalogWindow& w) {
-    for (int row : {1, 2, 3}) {
+    // The last entry's picture cannot be read, and there is no picture to show instead: the
+    // control reports no size, and the box keeps the 60 by 80 it starts from.
+    for (int row : {1, 2, 3, 2, 4, 1}) {
       SCOPED_TRACE(row);
+      if (row == 4) rt::setMissingPicture(QString());
       w.window.selectRow(W::FILMLIST, row);
       w.DISPLAYSELECTION();
       const QSize natural = w.window.naturalSize(W::IMAGE);
       EXPECT_EQ(frame::IWIDTH, std::min(natural.width(), 80));
       EXPECT_EQ(frame::IHEIGHT, std::min(natural.height(), 100));
       const rt::Rect at = w.window.position(W::IMAGE);
-      EXPECT_EQ(at.width, frame::IWIDTH);
-      EXPECT_EQ(at.height, frame::IHEIGHT);
+      EXPECT_EQ(at.width, row == 4 ? 60 : frame::IWIDTH);
+      EXPECT_EQ(at.height, row == 4 ? 80 : frame::IHEIGHT);
+      if (row == 4) {
+        EXPECT_TRUE(natural.isEmpty());
+        rt::setMissingPicture(layouts::programPicture("noimage.gif"));
+      }
       if (row == 1) { EXPECT_LT(frame::IWIDTH, 60); }
       if (row == 2) {
         EXPECT_EQ(frame::IWIDTH, 80);
