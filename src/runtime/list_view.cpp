@@ -1,8 +1,10 @@
 #include "runtime/list_view.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QHeaderView>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -80,6 +82,7 @@ public:
                             : at == columns - 1 ? QStyleOptionViewItem::End
                                                 : QStyleOptionViewItem::Middle;
     QStyledItemDelegate::paint(painter, cell, index);
+    view_->notePainted(painter, index);
   }
 
 private:
@@ -131,10 +134,70 @@ void ListView::setModel(QAbstractItemModel* model) {
           [this](const QModelIndex&, int first) { rowsMoved(first); });
   connect(model, &QAbstractItemModel::rowsRemoved, this,
           [this](const QModelIndex&, int first) { rowsMoved(first); });
+  // What was painted is known only for rows that stand where they were painted.
+  const auto forget = [this] { painted_.clear(); };
+  connect(model, &QAbstractItemModel::modelReset, this, forget);
+  connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+  connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+  connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+  connect(model, &QAbstractItemModel::columnsInserted, this, forget);
+  connect(model, &QAbstractItemModel::columnsRemoved, this, forget);
+  connect(model, &QAbstractItemModel::columnsMoved, this, forget);
   connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& top) {
     if (top.row() == 0) fitRowHeight();
   });
   fitRowHeight();
+}
+
+void ListView::notePainted(const QPainter* painter, const QModelIndex& index) {
+  QBackingStore* window = viewport()->backingStore();
+  const QPaintEngine* engine = painter->paintEngine();
+  if (!window || !engine || engine->paintDevice() != window->paintDevice()) return;
+  painted_.insert(cellKey(index.row(), index.column()), index.data(Qt::DisplayRole).toString());
+}
+
+bool ListView::showsAsPainted(int row, int firstColumn, int lastColumn) const {
+  const QRect shown = viewport()->rect();
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    const QModelIndex index = model()->index(row, column, rootIndex());
+    if (isColumnHidden(column) || !visualRect(index).intersects(shown)) continue;  // out of sight
+    const auto at = painted_.constFind(cellKey(row, column));
+    if (at == painted_.constEnd() || *at != index.data(Qt::DisplayRole).toString()) return false;
+  }
+  return true;
+}
+
+void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles) {
+  QAbstractItemModel* m = model();
+  if (!m || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != rootIndex() ||
+      bottomRight.parent() != rootIndex() || !isVisible()) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // Each run of rows whose text differs from what is shown is told on; the rest are not.
+  const int left = topLeft.column();
+  const int right = bottomRight.column();
+  int run = -1;
+  for (int row = topLeft.row(); row <= bottomRight.row() + 1; ++row) {
+    const bool differs = row <= bottomRight.row() && !showsAsPainted(row, left, right);
+    if (differs && run < 0) run = row;
+    if (!differs && run >= 0) {
+      QTableView::dataChanged(m->index(run, left, rootIndex()),
+                              m->index(row - 1, right, rootIndex()), roles);
+      run = -1;
+    }
+  }
+}
+
+void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // A cell wholly in sight needs no scrolling to be seen; a table would paint it again all the
+  // same, every time the program puts its row back.
+  if (hint == EnsureVisible && index.isValid() && index.model() == model() &&
+      viewport()->rect().contains(visualRect(index)))
+    return;
+  QTableView::scrollTo(index, hint);
 }
 
 void ListView::rowsMoved(int first) {
@@ -246,6 +309,20 @@ void ListView::keyboardSearch(const QString& search) {
 
 void ListView::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
+  // Rows scrolled out of sight are forgotten now and then (those shown are painted when they
+  // come back into sight).
+  const int shownRows = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+  if (painted_.size() > 8 * (shownRows + 2) * std::max(1, horizontalHeader()->count())) {
+    const int top = rowAt(0);
+    const int bottom = rowAt(viewport()->height() - 1);
+    for (auto at = painted_.begin(); at != painted_.end();) {
+      const int row = static_cast<int>(at.key() >> 32);
+      if (top < 0 || row < top || (bottom >= 0 && row > bottom))
+        at = painted_.erase(at);
+      else
+        ++at;
+    }
+  }
   // The current row framed across every column while the view has the focus.
   const QModelIndex current = currentIndex();
   if (!current.isValid() || !hasFocus()) return;

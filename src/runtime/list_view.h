@@ -6,6 +6,7 @@
 // this view only counts them, the height of a row being that of the first.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTableView>
 
 namespace rt {
@@ -19,6 +20,7 @@ public:
   // As a tree view: the first row below the current one whose text starts with the letters
   // typed (within the keyboard's interval of each other), from the top after the last.
   void keyboardSearch(const QString& search) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
   // Up and Down by a row, Page Up and Page Down by the rows the view shows, Home and End to the
@@ -28,6 +30,11 @@ protected:
   void changeEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
+  // Rows told changed are painted again only where their text differs from what the window
+  // shows of them: a row taken out and put back in its place, or rewritten with the same text
+  // (an entry saved with its title and stars as they were), is left as it stands.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
 
 private:
   class RowDelegate;
@@ -37,6 +44,14 @@ private:
   void alignTopRow();
   void fitRowHeight();
   void rowsMoved(int first);
+  // The text of each cell (by row and column) as last painted into the window, for the rows that
+  // have not moved since; a picture of the view made for another purpose (grab) does not count.
+  void notePainted(const QPainter* painter, const QModelIndex& index);
+  bool showsAsPainted(int row, int firstColumn, int lastColumn) const;
+  static quint64 cellKey(int row, int column) {
+    return (static_cast<quint64>(static_cast<quint32>(row)) << 32) | static_cast<quint32>(column);
+  }
+  QHash<quint64, QString> painted_;
   bool rowsMoving_ = false;
   QString typed_;
   QElapsedTimer typedAt_;

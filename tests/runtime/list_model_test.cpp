@@ -5,6 +5,7 @@
 #include "frame/lists.h"
 #include "runtime/bind.h"
 #include "runtime/window.h"
+#include "support/painted_region.h"
 
 #include <gtest/gtest.h>
 
@@ -318,19 +319,6 @@ TEST(ListModel, AListChangedInPlaceKeepsTheProgramsRow) {
   EXPECT_EQ(view->currentIndex().row(), 1);
   EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
 }
-
-// Collects what a widget paints, from its paint events.
-class PaintedRegion : public QObject {
-public:
-  explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
-  QRegion region;
-
-protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
-    return false;
-  }
-};
 
 // The catalogue's list shown in a window: after each change of its rows, or of the column it
 // shows, every visible row whose text differs from what the view painted before is painted

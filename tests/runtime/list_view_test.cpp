@@ -7,6 +7,7 @@
 #include "runtime/bind.h"
 #include "runtime/list_model.h"
 #include "runtime/window.h"
+#include "support/painted_region.h"
 
 #include <gtest/gtest.h>
 
@@ -403,4 +404,109 @@ TEST(ListView, ItsScrollBarsOnScreenFollowEveryChangeOfRowsAndScrolling) {
   }
   EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+}
+
+// What the window shows of a list's rows, after rows are rewritten (with their own text or
+// another), taken out and put back in their place, moved, put in, taken out and scrolled, is what
+// the rows hold: a row told changed whose text is what the window shows is not painted again,
+// every other one is. A picture of the view made while a change is on its way (grab) does not
+// stand for what the window shows.
+TEST(ListView, WhatTheWindowShowsOfItsRowsIsWhatTheyHoldAfterEveryChange) {
+  struct Step {
+    const char* what;
+    char change;  // '=' rewritten, '~' taken out and put back in its place, 'g' rewritten and
+                  // the view grabbed before it is told, '+' put in, '-' taken out, 'm' moved to
+                  // the row in `to`, 'v' scrolled down to, 'h' sideways to
+    int at;       // the row (from 1), or the scroll bar's value
+    const char* text;  // the row's new text; none: its own again
+    int to = 0;
+  };
+  const Step steps[] = {
+    {"a row rewritten with its own text", '=', 3, nullptr},
+    {"a row rewritten", '=', 3, "Rewritten 3"},
+    {"the current row rewritten with its own text", '=', 2, nullptr},
+    {"the current row rewritten", '=', 2, "Rewritten 2"},
+    {"a row taken out and put back as it was", '~', 5, nullptr},
+    {"a row taken out and put back with another text", '~', 5, "Back in 5"},
+    {"a row rewritten while a picture of the view is made", 'g', 4, "Grabbed 4"},
+    {"a row rewritten with its own text after the picture", '=', 4, nullptr},
+    {"a row moved down", 'm', 1, nullptr, 7},
+    {"a row rewritten with its own text after the move", '=', 6, nullptr},
+    {"a row put in above", '+', 2, "Put in 2"},
+    {"a row rewritten with its own text after the put in", '=', 8, nullptr},
+    {"a row taken out", '-', 3, nullptr},
+    {"scrolled down", 'v', 9, nullptr},
+    {"a row shown after scrolling rewritten with its own text", '=', 12, nullptr},
+    {"a row shown after scrolling rewritten", '=', 12, "Rewritten 12"},
+    {"back to the top", 'v', 0, nullptr},
+    {"a row rewritten while out of sight came back", '=', 1, nullptr},
+    {"sideways", 'h', 30, nullptr},
+    {"a row rewritten with its own text while sideways", '=', 2, nullptr},
+    {"a row rewritten while sideways", '=', 2, "Rewritten again 2"},
+    {"sideways back", 'h', 0, nullptr},
+  };
+  for (int columns : {1, 2}) {
+    SCOPED_TRACE(columns);
+    Rows rows(columns, 40);
+    rows.model.setTellsInsertsAndRemoves(true);
+    auto list = ::listOf(&rows.model, columns);
+    list->resize(150, 160);
+    list->horizontalHeader()->setStretchLastSection(false);
+    list->horizontalHeader()->resizeSection(0, 300);  // something to scroll sideways
+    list->show();
+    list->setCurrentIndex(rows.model.index(1, 0));
+    QApplication::processEvents();
+    QWidget* rowsArea = list->viewport();
+    const auto shownAsHeld = [&] {
+      const QImage window =
+        list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect at(rowsArea->mapTo(list.get(), QPoint(0, 0)), rowsArea->size());
+      return window.copy(at) == rowsArea->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(shownAsHeld());
+    for (const Step& step : steps) {
+      const auto row = static_cast<std::size_t>(step.at);
+      PaintedRegion painted(rowsArea);
+      const auto rewrite = [&] {
+        ASSERT_TRUE(rows.queue.get(row));
+        if (step.text) rows.queue.buffer.CATEGORY = step.text;
+        ASSERT_TRUE(rows.queue.put());
+      };
+      switch (step.change) {
+      case '=': rewrite(); break;
+      case 'g':
+        rewrite();
+        rowsArea->grab();
+        break;
+      case '~': {
+        ASSERT_TRUE(rows.queue.get(row));
+        ASSERT_TRUE(rows.queue.removeRow(row));
+        if (step.text) rows.queue.buffer.CATEGORY = step.text;
+        ASSERT_TRUE(rows.queue.add(row));
+        break;
+      }
+      case 'm':
+        ASSERT_TRUE(rows.queue.get(row));
+        ASSERT_TRUE(rows.queue.removeRow(row));
+        ASSERT_TRUE(rows.queue.add(static_cast<std::size_t>(step.to)));
+        break;
+      case '+':
+        rows.queue.buffer.CATEGORY = step.text;
+        ASSERT_TRUE(rows.queue.add(row));
+        break;
+      case '-': ASSERT_TRUE(rows.queue.removeRow(row)); break;
+      case 'v': list->verticalScrollBar()->setValue(step.at); break;
+      default: list->horizontalScrollBar()->setValue(step.at);
+      }
+      rows.model.refresh();
+      QApplication::processEvents();
+      QApplication::processEvents();
+      if ((step.change == '=' || step.change == '~') && !step.text) {
+        const QRect cell = list->visualRect(rows.model.index(step.at - 1, 0)) & rowsArea->rect();
+        ASSERT_FALSE(cell.isEmpty()) << step.what;
+        EXPECT_FALSE(painted.region.intersects(cell)) << step.what << ": painted again";
+      }
+      EXPECT_TRUE(shownAsHeld()) << step.what;  // (a picture made anew: painted last)
+    }
+  }
 }
