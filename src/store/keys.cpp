@@ -672,6 +672,17 @@ private:
   std::vector<std::uint64_t> ends_;  // where each run ends in the file
 };
 
+// A walk's visitor (PageStore::walkHeads) made of a function.
+template <class F>
+struct HeadsOf final : PageStore::HeadVisitor {
+  explicit HeadsOf(F& f) : f_(f) {}
+  Status visit(std::string_view head, std::uint16_t keyLength, std::size_t length,
+               bool* stop) override {
+    return f_(head, keyLength, length, stop);
+  }
+  F& f_;
+};
+
 // The bytes of sorted entries handed to the page store at once when a key is filled.
 constexpr std::size_t kFillBatchBytes = 256 * 1024;
 
@@ -756,51 +767,88 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
   std::uint32_t collectedUpTo = 0;  // the next batch starts after this record number
   std::vector<std::uint8_t> value;
   const TextMaps maps = textMaps(collation);
+  // A record's entries for every key being built, collected (into *collected, their bytes).
+  const auto collectRecord = [&](std::uint32_t r, std::span<const std::uint8_t> bytes,
+                                 std::size_t* collected) {
+    collectedUpTo = r;
+    for (const auto& b : builds) {
+      if (r < b->start) continue;
+      // The entry as makeEntry builds it: t, k, the value, then r in the key (duplicates
+      // allowed) or as the data.
+      const KeyDescription& key = desc->keys[b->k];
+      value.clear();
+      if (!appendKeyValue(*desc, key, bytes, collation, value, &maps)) continue;
+      const std::size_t before = b->entries.memory();
+      const std::size_t length = prefix.size() + 1 + value.size() + 4;
+      char* out = b->entries.room(length);
+      std::memcpy(out, prefix.data(), prefix.size());
+      out[prefix.size()] = static_cast<char>(b->k);
+      std::memcpy(out + prefix.size() + 1, value.data(), value.size());
+      const std::size_t keyLength = length - ((key.flags & KeyDuplicates) ? 0 : 4);
+      for (int i = 0; i < 4; ++i) out[length - 4 + i] = static_cast<char>(r >> (24 - 8 * i));
+      b->entries.push(keyLength, length);
+      *collected += b->entries.memory() - before;
+    }
+  };
+  // The bytes of a data record that the keys being built are made of lie in its first `head`
+  // bytes: a walk needs no more of each (a catalogue's texts of 13 000 bytes come after them).
+  std::size_t head = 0;
+  for (const auto& b : builds) {
+    for (const auto& c : desc->keys[b->k].components) {
+      const auto& f = desc->fields[c.field];
+      head = std::max<std::size_t>(head, std::size_t(f.offset) + f.size);
+    }
+  }
+  const std::size_t dataKeyLength = dataPrefix.size() + 4;
   const auto collectBatch = [&](bool* more) -> Status {
     *more = false;
     std::size_t collected = 0;
-    bool found = false;
-    // The records are read where their pages hold them (each is used before the next step).
-    StoreCursor cursor(store, /*copyRecords=*/false);
-    Status s = cursor.findNext(dataKey(t, collectedUpTo), &found);
-    if (!s.ok()) return s;
-    std::string converted;
-    while (found && cursor.keyLength() == dataPrefix.size() + 4 &&
-           startsWith(cursor.key(), dataPrefix)) {
-      if (collected >= keyBuildBudget && collected > 0) {
-        *more = true;  // this record starts the next batch
-        break;
+    Status s;
+    if (!collation.oem && head <= desc->recordLength) {
+      // Only the records' first bytes, each straight from its page's image where it can be.
+      auto visit = [&](std::string_view bytes, std::uint16_t keyLength, std::size_t length,
+                       bool* stop) -> Status {
+        if (keyLength != dataKeyLength) {
+          *stop = true;
+          return Status::success();
+        }
+        if (collected >= keyBuildBudget && collected > 0) {
+          *more = *stop = true;  // this record starts the next batch
+          return Status::success();
+        }
+        if (length - keyLength != desc->recordLength || bytes.size() < keyLength + head)
+          return Status::corrupt(CheckTableRecord);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data()) + keyLength;
+        collectRecord(getNumber(bytes, dataPrefix.size()), std::span(data, head), &collected);
+        return Status::success();
+      };
+      HeadsOf<decltype(visit)> heads(visit);
+      s = store.walkHeads(dataKey(t, collectedUpTo), dataPrefix, dataKeyLength + head, heads);
+    } else {
+      bool found = false;
+      // The records are read where their pages hold them (each is used before the next step).
+      StoreCursor cursor(store, /*copyRecords=*/false);
+      s = cursor.findNext(dataKey(t, collectedUpTo), &found);
+      std::string converted;
+      while (s.ok() && found && cursor.keyLength() == dataKeyLength &&
+             startsWith(cursor.key(), dataPrefix)) {
+        if (collected >= keyBuildBudget && collected > 0) {
+          *more = true;  // this record starts the next batch
+          break;
+        }
+        std::string_view image = cursor.data();
+        if (collation.oem) {
+          converted = bufferImage(image);
+          image = converted;
+        }
+        if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+        collectRecord(getNumber(cursor.key(), dataPrefix.size()),
+                      std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()),
+                      &collected);
+        s = cursor.next(&found);
       }
-      const std::uint32_t r = getNumber(cursor.key(), dataPrefix.size());
-      collectedUpTo = r;
-      std::string_view image = cursor.data();
-      if (collation.oem) {
-        converted = bufferImage(image);
-        image = converted;
-      }
-      if (image.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
-      auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-      for (const auto& b : builds) {
-        if (r < b->start) continue;
-        // The entry as makeEntry builds it: t, k, the value, then r in the key (duplicates
-        // allowed) or as the data.
-        const KeyDescription& key = desc->keys[b->k];
-        value.clear();
-        if (!appendKeyValue(*desc, key, bytes, collation, value, &maps)) continue;
-        const std::size_t before = b->entries.memory();
-        const std::size_t length = prefix.size() + 1 + value.size() + 4;
-        char* out = b->entries.room(length);
-        std::memcpy(out, prefix.data(), prefix.size());
-        out[prefix.size()] = static_cast<char>(b->k);
-        std::memcpy(out + prefix.size() + 1, value.data(), value.size());
-        const std::size_t keyLength = length - ((key.flags & KeyDuplicates) ? 0 : 4);
-        for (int i = 0; i < 4; ++i) out[length - 4 + i] = static_cast<char>(r >> (24 - 8 * i));
-        b->entries.push(keyLength, length);
-        collected += b->entries.memory() - before;
-      }
-      s = cursor.next(&found);
-      if (!s.ok()) return s;
     }
+    if (!s.ok()) return s;
     for (const auto& b : builds) b->entries.sort();
     return Status::success();
   };

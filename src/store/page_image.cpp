@@ -606,7 +606,54 @@ bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::strin
   return in.left() == 0 && total == unabridged;
 }
 
+// The one record of a leaf walked as leafKeyOf walks it, its first `head` bytes copied.
+template <class Source>
+bool loneHeadOf(Source& in, std::size_t unabridged, std::size_t head, std::string* out,
+                std::size_t* length, std::uint16_t* keyLength) {
+  std::uint8_t flags, two[4];
+  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
+  for (std::uint8_t& b : two)
+    if (!in.byte(&b)) return false;
+  const std::size_t len = get16(two), keyLen = get16(two + 2);
+  if (keyLen > len || in.left() != len || kPageHeaderSize + len + 5 != unabridged) return false;
+  const std::size_t n = std::min(head, len);
+  out->resize(n);
+  if (!in.copy(out->data(), n) || !in.skip(len - n)) return false;
+  *length = len;
+  *keyLength = std::uint16_t(keyLen);
+  return true;
+}
+
+// The header checks of leafFirstKey and loneRecordHead: a leaf of `count` records, filled.
+bool filledLeaf(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset) {
+  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::size_t count = get16(image + 10);
+  if (roundUp(stored) != size || image[12] != 0 || count == 0) return false;
+  if (stored < kPageHeaderSize || uncompressed < stored) return false;
+  for (std::size_t i = stored; i < size; ++i)
+    if (image[i] != kFillByte) return false;
+  return true;
+}
+
 }  // namespace
+
+bool loneRecordHead(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                    std::size_t head, std::string* out, std::size_t* length,
+                    std::uint16_t* keyLength) {
+  if (!filledLeaf(image, size, homeOffset) || get16(image + 10) != 1) return false;
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::size_t unabridged = get16(image + 8);
+  const std::uint8_t* records = image + kPageHeaderSize;
+  if (stored < uncompressed) {
+    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+    return loneHeadOf(in, unabridged, head, out, length, keyLength);
+  }
+  PlainBytes in(records, uncompressed - kPageHeaderSize);
+  return loneHeadOf(in, unabridged, head, out, length, keyLength);
+}
 
 bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                   std::string* key) {

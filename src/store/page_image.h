@@ -115,6 +115,13 @@ void setImageChildren(std::string* image, const PageRecords& records);
 // what it holds.
 bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                   std::string* key);
+// The head of a leaf image (at homeOffset) that holds one record: as leafFirstKey checks it, and
+// then its record's first `head` bytes (all of them when it is shorter) go to *out, with its
+// length and key length; the rest of its bytes are walked by their counts, not written. false
+// says nothing of the page (another number of records, or not packed as buildImage packs).
+bool loneRecordHead(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                    std::size_t head, std::string* out, std::size_t* length,
+                    std::uint16_t* keyLength);
 
 // Reads an image of size bytes (the class's size) that should stand at homeOffset.
 // Errors: CheckPageHeader, CheckStoredSize, the decoding and unpacking checks, CheckEmptyPage,

@@ -164,6 +164,24 @@ public:
   // or crossing a record of the tree is 90 (CheckTreeOrder, CheckDuplicateInsert). Begins a
   // write access.
   Status insertSorted(std::span<const SortedRecord> records);
+  // A walk that reads every record of a range once and needs only the first bytes of each (a
+  // key build over a table's data records): from the first record whose key is greater than
+  // `after`, in key order, while the keys start with `prefix`, visit gets each record's first
+  // `head` bytes (all of them when it is shorter; the view is valid during the call), its key
+  // length and its whole length, and sets *stop to end the walk there. A leaf that holds one
+  // record and is not held unpacked gives its record's first bytes straight from its image
+  // (the rest is walked by its counts, as decoding walks it) and is not unpacked or held; any
+  // other leaf is read as usual, and one read only for the walk is dropped after it. A damaged
+  // page fails as its reading fails. Begins a read access. visit must not use the store.
+  struct HeadVisitor {
+    virtual Status visit(std::string_view head, std::uint16_t keyLength, std::size_t length,
+                         bool* stop) = 0;
+
+  protected:
+    ~HeadVisitor() = default;
+  };
+  Status walkHeads(std::string_view after, std::string_view prefix, std::size_t head,
+                   HeadVisitor& visitor);
   // Replaces the record whose key equals the first keyLength bytes of record (its data may
   // change length). 90 (CheckDeleteMissing) when there is none.
   Status update(std::string_view record, std::uint16_t keyLength);
@@ -309,6 +327,11 @@ private:
   // then names alone; returns that page.
   Page* raiseRoot(Page* root);
   Status appendRun(std::span<const SortedRecord> records);
+  // walkHeads: the records of the leaf numbered `number` (a child of an index page) after
+  // `after` (none when `inclusive`: from its first), through visitor; *done at the walk's end.
+  Status headsOfLeaf(std::int64_t number, std::string_view after, bool inclusive,
+                     std::string_view prefix, std::size_t head, HeadVisitor& visitor,
+                     std::string* last, bool* done);
 
   Status findParent(Page* p, Page** parent, int* slot);
   Status movePage(Page* p, std::int64_t to);
@@ -390,6 +413,7 @@ private:
   // kept image only while no page of that number is held, and the image is the page as the file
   // holds it: a page that is changed or moved to the number forgets it.
   KeptImages images_;
+  std::string headBuffer_;  // a record's first bytes, for walkHeads
   std::unique_ptr<Page> spare_;  // a dropped page whose records' room the next read reuses
   std::uint64_t useCounter_ = 0;
   std::uint64_t generation_ = 0;     // stamps page contents for cursors

@@ -800,6 +800,194 @@ TEST_F(PageStoreTest, PagesLeftBehindByRecordsPutInAtTheEndKeepTheirRecords) {
   }
 }
 
+// A walk of record heads (a key build's over a table's data records) sees the records a reading
+// of them sees, in order, cut to the head asked for: over large records alone on their pages and
+// small ones sharing leaves, under index pages of two levels, from anywhere in the range, with
+// pages not held, held as read, held as their images, and changed and not yet committed.
+TEST_F(PageStoreTest, AWalkOfRecordHeadsSeesWhatReadingSees) {
+  std::mt19937 rng(5);
+  const auto key = [](std::uint32_t i) { return testing::numberKey(7, 0xF3, i); };
+  open();
+  for (std::uint32_t i = 0; i < 40; ++i) put(testing::numberKey(7, 0x02, i), "entry");
+  for (std::uint32_t i = 0; i < 40; ++i) put(testing::numberKey(7, 0xF6, i), "counter");
+  // Runs of large records (a page each) and of small ones (many a leaf).
+  for (std::uint32_t i = 0; i < 900; ++i) {
+    const bool large = (i / 60) % 2 == 0;
+    const std::string r = testing::catalogueRecord(key(i), large ? 4000 + rng() % 9000 : 30 + rng() % 90, rng);
+    put(key(i), r.substr(key(i).size()));
+  }
+  close();
+  struct Walk : PageStore::HeadVisitor {
+    std::vector<std::string> seen;
+    std::size_t limit = ~std::size_t(0);
+    Status visit(std::string_view head, std::uint16_t keyLength, std::size_t length,
+                 bool* stop) override {
+      if (seen.size() == limit) {
+        *stop = true;
+        return Status::success();
+      }
+      seen.push_back(std::string(head) + "/" + std::to_string(keyLength) + "/" +
+                     std::to_string(length));
+      return Status::success();
+    }
+  };
+  const std::string prefix = key(0).substr(0, 5);
+  const auto expected = [&](const std::string& after, std::size_t head, std::size_t limit) {
+    std::vector<std::string> out;
+    for (const auto& [k, r] : model_) {
+      if (out.size() == limit) break;
+      if (compareKeys(k, after) <= 0) continue;
+      if (k.substr(0, 5) != prefix) break;  // the walk ends at the first record outside
+      out.push_back(r.substr(0, head) + "/" + std::to_string(k.size()) + "/" +
+                    std::to_string(r.size()));
+    }
+    return out;
+  };
+  struct State {
+    const char* name;
+    void (*make)(PageStore* s, Model* model);
+  };
+  const State states[] = {
+    {"nothing held", [](PageStore*, Model*) {}},
+    {"read once under a small cache",
+     [](PageStore* s, Model*) {
+       Model got;
+       ASSERT_STORE_OK(testing::scanAll(s, &got));
+     }},
+    {"changed and appended, not committed",
+     [](PageStore* s, Model* model) {
+       for (std::uint32_t i = 3; i < 900; i += 97) {
+         const std::string k = testing::numberKey(7, 0xF3, i);
+         const std::string r = k + std::string(i % 2 ? 7000 : 20, char('a' + i % 26));
+         ASSERT_STORE_OK(s->update(r, std::uint16_t(k.size())));
+         (*model)[k] = r;
+       }
+       for (std::uint32_t i = 900; i < 910; ++i) {
+         const std::string k = testing::numberKey(7, 0xF3, i);
+         const std::string r = k + std::string(9000, char('A' + i % 26)) + "end";
+         ASSERT_STORE_OK(s->insert(r, std::uint16_t(k.size())));
+         (*model)[k] = r;
+       }
+     }},
+  };
+  struct From {
+    std::string after;
+    std::size_t head, limit;
+  };
+  const From froms[] = {
+    {prefix, 9, ~std::size_t(0)},                  // the whole range, keys alone
+    {prefix, 60, ~std::size_t(0)},                 // and the bytes after them
+    {key(30), 20000, ~std::size_t(0)},             // inside a run of large records, whole
+    {key(95) + "x", 40, ~std::size_t(0)},          // between two keys, among small records
+    {key(500), 50, 130},                           // stopped part of the way
+    {key(899), 50, ~std::size_t(0)},               // after the last
+    {testing::numberKey(7, 0x02, 3), 12, 5},       // from before the range: none
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    testing::CacheBound bound(256 << 10);
+    open();
+    state.make(store_, &model_);
+    for (const From& f : froms) {
+      SCOPED_TRACE("walk " + std::to_string(&f - froms));
+      Walk w;
+      w.limit = f.limit;
+      ASSERT_STORE_OK(store_->walkHeads(f.after, prefix, f.head, w));
+      EXPECT_EQ(w.seen, expected(f.after, f.head, f.limit));
+    }
+    ASSERT_STORE_OK(store_->endAccess());
+    expectContents(store_, model_);
+    store_->discard();
+    store_ = nullptr;
+    // What the state changed is not kept: the next one starts from the file.
+    model_.clear();
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open(path_, OpenMode(0x22), false, &s, &fs_));
+    ASSERT_STORE_OK(testing::scanAll(s, &model_));
+    s->discard();
+  }
+}
+
+// A walk of record heads reads a damaged page as a reading of its record does: a page that cannot
+// be read fails the walk with the same check; one whose image this writer would not have made
+// (its unabridged size or its fill) is read the long way and gives its record all the same.
+TEST_F(PageStoreTest, AWalkOfRecordHeadsFailsOnADamagedPageAsReadingItFails) {
+  std::mt19937 rng(9);
+  open();
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    const std::string k = testing::numberKey(7, 0xF3, i);
+    put(k, testing::catalogueRecord(k, 6000 + rng() % 6000, rng).substr(k.size()));
+  }
+  close();
+  const std::vector<std::uint8_t> good = bytes();
+  // A compressed leaf of one record in the middle of the range.
+  const auto leaves = testing::leavesOf(good);
+  const testing::PageInfo* page = nullptr;
+  for (const auto& l : leaves)
+    if (l.records.size() == 1 && l.compressed && l.records[0].key() > testing::numberKey(7, 0xF3, 15)) {
+      page = &l;
+      break;
+    }
+  ASSERT_NE(page, nullptr);
+  const std::string key(page->records[0].key());
+  const std::size_t at = std::size_t(page->number) * 256 + 0x200;
+  struct Damage {
+    const char* name;
+    bool fails;
+    void (*spoil)(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size);
+  };
+  const Damage damages[] = {
+    {"stored size", true, [](std::vector<std::uint8_t>& b, std::size_t at, std::size_t) {
+       b[at + 4] = 0xFF;
+       b[at + 5] = 0xFF;
+     }},
+    {"a literal count past the end", true, [](std::vector<std::uint8_t>& b, std::size_t at, std::size_t) {
+       b[at + 13] = 0xFF;
+       b[at + 14] = 0xFF;
+       b[at + 15] = 0x7F;
+     }},
+    {"own offset", true, [](std::vector<std::uint8_t>& b, std::size_t at, std::size_t) { b[at] ^= 1; }},
+    {"unabridged size (read all the same)", false,
+     [](std::vector<std::uint8_t>& b, std::size_t at, std::size_t) { b[at + 8] ^= 4; }},
+    {"fill (read all the same)", false, [](std::vector<std::uint8_t>& b, std::size_t at, std::size_t size) {
+       b[at + size - 1] = 0;
+     }},
+  };
+  struct Walk : PageStore::HeadVisitor {
+    Model seen;
+    Status visit(std::string_view head, std::uint16_t keyLength, std::size_t,
+                 bool*) override {
+      seen[std::string(head.substr(0, keyLength))] = std::string(head);
+      return Status::success();
+    }
+  };
+  const std::string prefix = key.substr(0, 5);
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::vector<std::uint8_t> spoilt = good;
+    d.spoil(spoilt, at, std::size_t(page->sizeClass) * 256);
+    fs_.setContents(path_, spoilt);
+    open();
+    bool found = false;
+    std::string record;
+    const Status reading = store_->findExact(key, &found, &record);
+    EXPECT_EQ(reading.ok(), !d.fails) << testing::statusText(reading);
+    store_->discard();
+    open();
+    Walk w;
+    const Status walking = store_->walkHeads(prefix, prefix, 20000, w);
+    if (reading.ok()) {
+      ASSERT_STORE_OK(walking);
+      EXPECT_EQ(w.seen, model_);
+    } else {
+      EXPECT_EQ(walking.code, reading.code);
+      EXPECT_EQ(walking.check, reading.check);
+    }
+    store_->discard();
+    store_ = nullptr;
+  }
+}
+
 // A record found and then changed (a counter read, then rewritten) reaches the page it lies in
 // whatever happened to the tree between the two: its page and the index pages above it split, a
 // commit moved pages between regions, every page left the cache, or the record was taken out as
