@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace store {
@@ -132,14 +133,62 @@ TextMaps textMaps(const Collation& collation) {
       m.map[noCase][std::size_t(b)] = c;
       m.identity[noCase] = m.identity[noCase] && c == b;
     }
+    m.asciiLower[noCase] = !m.identity[noCase];
+    for (int b = 0; b < 256; ++b) {
+      const int lower = b >= 'A' && b <= 'Z' ? b + 32 : b;
+      m.asciiLower[noCase] = m.asciiLower[noCase] && m.map[noCase][std::size_t(b)] == lower;
+    }
   }
   return m;
 }
+
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// 'A' to 'Z' made 'a' to 'z', every other byte left, eight bytes a step: a byte below 0x80 is
+// a capital when adding 0x80 - 'A' sets its top bit and adding 0x80 - 'Z' - 1 does not (no
+// carry leaves a byte with its top bit cleared first); a capital gets bit 5.
+void lowerAscii(std::uint8_t* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t low = w & (0x7F * kEveryByte);
+    const std::uint64_t capital = (low + (0x80 - 'A') * kEveryByte) &
+                                  ~(low + (0x80 - 'Z' - 1) * kEveryByte) & ~w &
+                                  (0x80 * kEveryByte);
+    w ^= capital >> 2;
+    std::memcpy(p + i, &w, 8);
+  }
+  for (; i < n; ++i)
+    if (p[i] >= 'A' && p[i] <= 'Z') p[i] = std::uint8_t(p[i] + 32);
+}
+
+// Whether every byte is `b`, eight bytes a step.
+bool allBytes(std::span<const std::uint8_t> bytes, std::uint8_t b) {
+  const std::uint64_t pattern = b * kEveryByte;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    if (w != pattern) return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] != b) return false;
+  return true;
+}
+
+}  // namespace
 
 void collateText(std::span<std::uint8_t> text, bool noCase, const Collation& collation,
                  const TextMaps* maps) {
   if (maps && maps->byteForByte) {
     if (maps->identity[noCase]) return;
+    if (maps->asciiLower[noCase]) {
+      lowerAscii(text.data(), text.size());
+      return;
+    }
     const std::uint8_t* map = maps->map[noCase].data();
     for (auto& b : text) b = map[b];
     return;
@@ -213,11 +262,10 @@ void encodeComponent(const FieldDescription& field, std::span<const std::uint8_t
 bool isBlankComponent(const FieldDescription& field, std::span<const std::uint8_t> bytes) {
   switch (field.type) {
   case FieldType::String:
-  case FieldType::Group:
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == ' '; });
+  case FieldType::Group: return allBytes(bytes, ' ');
   case FieldType::CString:
   case FieldType::PString: return bytes.empty() || bytes[0] == 0;
-  default: return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+  default: return allBytes(bytes, 0);
   }
 }
 

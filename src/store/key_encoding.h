@@ -84,6 +84,9 @@ struct TextMaps {
   bool byteForByte = false;  // false: the steps must be taken one by one
   std::array<std::uint8_t, 256> map[2];  // [noCase]
   bool identity[2] = {false, false};
+  // The map only puts the ASCII capitals in lower case (the default tables, a key that
+  // ignores case): taken eight bytes at a time.
+  bool asciiLower[2] = {false, false};
 };
 TextMaps textMaps(const Collation& collation);
 
