@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCache>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QStyleOptionFocusRect>
@@ -81,12 +83,68 @@ public:
                             : at == 0           ? QStyleOptionViewItem::Beginning
                             : at == columns - 1 ? QStyleOptionViewItem::End
                                                 : QStyleOptionViewItem::Middle;
-    QStyledItemDelegate::paint(painter, cell, index);
+    if (!drawnFromPicture(painter, option, cell, index))
+      QStyledItemDelegate::paint(painter, cell, index);
     view_->notePainted(painter, index);
   }
 
 private:
+  // A cell is drawn once into a picture of its own, over the row's background as the view
+  // paints it, and drawn again from that picture while its text, size, state and look are the
+  // same: the rows that a row put in or taken out above them moves by one are painted again
+  // without their texts being laid out again. False (the cell is drawn directly) where the
+  // picture could not stand in for it: a painter turned, scaled or half transparent, or a
+  // background that is not one plain colour.
+  bool drawnFromPicture(QPainter* painter, const QStyleOptionViewItem& row,
+                        const QStyleOptionViewItem& cell, const QModelIndex& index) const {
+    const QTransform& turn = painter->worldTransform();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    if (turn.type() > QTransform::TxTranslate || painter->opacity() != 1.0 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver || ratio != 1.0 ||
+        cell.rect.isEmpty() || view_->alternatingRowColors())
+      return false;
+    const QWidget* area = view_->viewport();
+    const QBrush background = area->palette().brush(area->backgroundRole());
+    if (background.style() != Qt::SolidPattern || !background.isOpaque() ||
+        !area->autoFillBackground())
+      return false;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QChar cut(u'|');
+    const QString key = QString::number(cell.rect.width()) + cut +
+                        QString::number(cell.rect.height()) + cut +
+                        QString::number(static_cast<qulonglong>(row.state)) + cut +
+                        QString::number(static_cast<int>(cell.viewItemPosition)) + cut +
+                        QString::number(row.palette.cacheKey()) + cut +
+                        QString::number(background.color().rgba()) + cut +
+                        QString::number(static_cast<int>(row.direction)) + cut +
+                        QString::number(reinterpret_cast<quintptr>(view_->style())) + cut +
+                        QString::number(static_cast<int>(row.textElideMode)) + cut +
+                        QString::number(static_cast<int>(row.displayAlignment)) + cut +
+                        QString::number(static_cast<int>(row.features)) + cut +
+                        QString::number(row.decorationSize.width()) + cut +
+                        QString::number(row.decorationSize.height()) + cut +
+                        row.font.key() + cut + text;
+    const QPixmap* kept = pictures_.object(key);
+    if (!kept) {
+      auto* drawn = new QPixmap(cell.rect.size());
+      drawn->fill(background.color());
+      QPainter onto(drawn);
+      onto.setFont(painter->font());
+      onto.setRenderHints(painter->renderHints());
+      onto.translate(-cell.rect.topLeft());
+      QStyleOptionViewItem under = row;
+      view_->style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &under, &onto, view_);
+      QStyledItemDelegate::paint(&onto, cell, index);
+      onto.end();
+      pictures_.insert(key, drawn);
+      kept = drawn;
+    }
+    painter->drawPixmap(cell.rect.topLeft(), *kept);
+    return true;
+  }
+
   ListView* view_;
+  mutable QCache<QString, QPixmap> pictures_{256};
 };
 
 ListView::ListView(QWidget* parent) : QTableView(parent) {
