@@ -105,12 +105,13 @@ struct Run {
 
   // The import's appends are committed in groups: every operation of the engine is otherwise a
   // durable commit of its own (batch mode does nothing in this engine), and one transaction for
-  // the whole file would hold every changed page in memory. A group of 500 holds about 7 MB of
-  // changed pages (a catalogue record is 14 KB until its page is packed) and costs one commit's
-  // four flushes. Groups of 1000 made the appends' commits the import's peak, 10 MB above that
-  // of the key build after them, and saved next to no time. A run stopped by an error still
-  // commits what it appended.
-  static constexpr int kAppendsPerCommit = 500;
+  // the whole file would hold every changed page in memory. A group of 1000 holds about 14 MB
+  // of changed pages (a catalogue record is 14 KB until its page is packed) and costs one
+  // commit's four flushes; with the small cache of the appends (below) that stays under the key
+  // build's peak after them, and it takes 2 % fewer instructions than groups of 500 (each commit
+  // moves pages to make room for the group's). A run stopped by an error still commits what it
+  // appended.
+  static constexpr int kAppendsPerCommit = 1000;
   bool grouping = false;
   int pendingAppends = 0;
   void beginGroup() {
@@ -132,15 +133,22 @@ struct Run {
   // The import writes its catalogue once from end to end and reads it once to build the keys:
   // holding the pages it is done with would only make its memory grow with the file. Its store
   // keeps this much of them (besides the group's changed pages), and gets its own bound back at
-  // the end, should another handle of this process share it.
-  static constexpr std::size_t kImportCacheBytes = std::size_t(8) << 20;
+  // the end, should another handle of this process share it. The appends' share is small, so
+  // that it is full after a few thousand entries instead of only on large files (the import's
+  // peak then hardly grows with the file): the file is read as often as with 8 MiB, and the
+  // pages the commits move are unpacked again a little more often (about 3 % more
+  // instructions). The build, whose commits move pages it has just walked, keeps 8 MiB.
+  static constexpr std::size_t kAppendCacheBytes = std::size_t(2) << 20;
+  static constexpr std::size_t kBuildCacheBytes = std::size_t(8) << 20;
   store::PageStore* limitedStore = nullptr;
   std::size_t storeBound = 0;
-  void limitCache() {
-    limitedStore = REELCABINET1.pageStore();
-    if (!limitedStore) return;
-    storeBound = limitedStore->storeCacheBytes();
-    limitedStore->setStoreCacheBytes(std::min(storeBound, kImportCacheBytes));
+  void limitCache(std::size_t bytes) {
+    if (!limitedStore) {
+      limitedStore = REELCABINET1.pageStore();
+      if (!limitedStore) return;
+      storeBound = limitedStore->storeCacheBytes();
+    }
+    limitedStore->setStoreCacheBytes(std::min(storeBound, bytes));
   }
 
   // Closes the catalogue, then the comma-separated file. A failing close of the file that was
@@ -234,7 +242,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
     if (!run.step(run.REELCABINET1.create())) return;
     run.outcome.created = true;
     if (!run.step(run.REELCABINET1.open(0x22))) return;
-    run.limitCache();
+    run.limitCache(Run::kAppendCacheBytes);
     run.REELCABINET1.stream();
     run.FILMCSV.stream();
     run.beginGroup();
@@ -247,7 +255,11 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       run.outcome.notHeld = std::int64_t(run.FILMCSV.notHeld());
     };
     for (;;) {
-      const store::Status rc = run.FILMCSV.next(run.CSV.bytes());
+      // The first line is read into the CSV: record, since a blank header may have to go into
+      // the catalogue before it. Every later line is read where the IN: record is, which is the
+      // record ASSIGNRECORD would make of it (the same bytes; no 14 KB copy a line).
+      MovRecord& line = first ? run.CSV : run.IN;
+      const store::Status rc = run.FILMCSV.next(line.bytes());
       account();
       if (rc.code == kRecordNotAvailable) {
         progress.allCounted(run.outcome.count);
@@ -256,6 +268,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
         run.FILMCSV.flush();
         // The keys are built once, from the stored records. A failed build is shown: the
         // catalogue's keys would be incomplete.
+        run.limitCache(Run::kBuildCacheBytes);
         run.step(run.REELCABINET1.build());
         return;
       }
@@ -277,14 +290,14 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
           account();
           continue;
         }
-      } else if (isEmptyLine(run.CSV)) {
+        ASSIGNRECORD(run.IN, run.CSV);
+      } else if (isEmptyLine(run.IN)) {
         // A line that gives no value at all (an empty line, a row of commas a spreadsheet
         // leaves) is no record: it would only become an entry without a title.
         ++headings;
         account();
         continue;
       }
-      ASSIGNRECORD(run.IN, run.CSV);
       if (!run.step(run.REELCABINET1.append())) return;
       progress.counted(++run.outcome.count);
       if (!run.appended()) return;
