@@ -445,7 +445,7 @@ constexpr std::size_t kPagesBeforeCommit = 400;
 // The bytes of collected entries a build sorts at once; beyond it the build sorts and inserts
 // what it has and goes on collecting from the next record, so that its memory does not grow
 // with the table.
-std::size_t keyBuildBudget = std::size_t(8) << 20;
+std::size_t keyBuildBudget = std::size_t(6) << 20;
 
 bool keyBuildScratch = true;
 
