@@ -533,13 +533,52 @@ struct Entries {
     std::memcpy(room(record.size()), record.data(), record.size());
     push(keyLength, record.size());
   }
-  // Among equal keys the entry collected first stays first: it lies first in bytes.
-  void sort() {
-    std::sort(slots.begin(), slots.end(), [this](const Slot& x, const Slot& y) {
-      if (x.lead != y.lead) return x.lead < y.lead;
-      const int order = key(x).substr(kShared).compare(key(y).substr(kShared));
-      return order != 0 ? order < 0 : x.at < y.at;
+  // In key order; among equal keys the entry collected first stays first (it lies first in
+  // the blocks). Eight bytes of the keys at a time, as numbers: the entries are sorted by their
+  // leads, then each run of equal leads by the next eight bytes, and so on, so that keys sharing
+  // long parts (a category and its blanks before a title) are never compared byte by byte.
+  void sort() { sortFrom(slots.data(), slots.data() + slots.size(), kShared); }
+
+private:
+  static std::uint64_t word(std::string_view k, std::size_t from) {
+    std::uint64_t w = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+      w = w << 8 | (i < k.size() ? std::uint8_t(k[i]) : 0u);
+    return w;
+  }
+  // [b, e): entries whose keys agree before byte `from`; their leads hold the eight from there.
+  void sortFrom(Slot* b, Slot* e, std::size_t from) {
+    while (e - b > 1) {
+      bool same = true;
+      for (const Slot* s = b + 1; s < e && same; ++s) same = s->lead == b->lead;
+      if (!same) {
+        std::sort(b, e, [](const Slot& x, const Slot& y) { return x.lead < y.lead; });
+        for (Slot* run = b; run < e;) {
+          Slot* end = run + 1;
+          while (end < e && end->lead == run->lead) ++end;
+          if (end - run > 1) tie(run, end, from);
+          run = end;
+        }
+        return;
+      }
+      // One run: on with the next eight bytes, unless a key ends here.
+      Slot* rest = tie(b, e, from, /*descend=*/false);
+      b = rest;
+      from += 8;
+    }
+  }
+  // [b, e): entries whose keys agree up to byte from + 8 (zeros past a key's end). A key that
+  // ends there lies before the longer ones (it is their prefix), the shorter first, equal ones in
+  // the order they came; the others are sorted on from the next eight bytes (descend), or left
+  // for the caller with their leads set to them (returns where they begin).
+  Slot* tie(Slot* b, Slot* e, std::size_t from, bool descend = true) {
+    Slot* rest = std::partition(b, e, [&](const Slot& s) { return s.keyLength <= from + 8; });
+    std::sort(b, rest, [](const Slot& x, const Slot& y) {
+      return x.keyLength != y.keyLength ? x.keyLength < y.keyLength : x.at < y.at;
     });
+    for (Slot* s = rest; s < e; ++s) s->lead = word(key(*s), from + 8);
+    if (descend) sortFrom(rest, e, from + 8);
+    return rest;
   }
 };
 
