@@ -10,6 +10,13 @@ namespace store {
 
 using namespace page_store_detail;
 
+namespace {
+
+// The bytes of records a page of more than 20 records holds at most.
+constexpr std::size_t kFillRoom = 4096;
+
+}  // namespace
+
 Status PageStore::insertSorted(std::span<const SortedRecord> records) {
   for (const SortedRecord& r : records) {
     if (r.keyLength > r.bytes.size()) return Status::corrupt(CheckKeyLength);
@@ -85,7 +92,14 @@ Status PageStore::appendRun(std::span<const SortedRecord> records) {
     const std::size_t cost = recordCost(r.bytes.size(), false);
     const bool full =
       !page->records.empty() && overLimits(page->unabridged + cost, page->records.size() + 1);
-    if (full) page = newPage(0);
+    if (full) {
+      // The page is done: it waits for the commit as its image, and its records' room serves
+      // the next one, which gets room for as much as a page of many records holds at once.
+      st = park(page);
+      if (!st.ok()) return st;
+      page = newPage(0);
+      page->records.reserve(kFillRoom);
+    }
     page->records.push_back(r.bytes, r.keyLength);
     page->unabridged += cost;
     if (full) {

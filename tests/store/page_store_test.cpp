@@ -634,6 +634,55 @@ TEST_F(PageStoreTest, SortedRunsGoInAsWholePagesWhereverTheyFall) {
   }
 }
 
+// The leaves a sorted run has filled wait for the commit as their images; changes of the same
+// access that reach them (records put between the run's, changed, removed, a second run after
+// the first) find their records, and the commit writes what they hold last.
+TEST_F(PageStoreTest, LeavesFilledByASortedRunTakeChangesBeforeTheirCommit) {
+  open();
+  put("a", "first");
+  put("z", "last");
+  commit();
+  std::vector<std::string> run;
+  char buf[16];
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(buf, sizeof buf, "m%05d", i * 2);
+    run.push_back(buf + std::string(40, char('a' + i % 26)));
+    model_[buf] = run.back();
+  }
+  std::vector<PageStore::SortedRecord> records;
+  for (const std::string& r : run) records.push_back({r, 6});
+  ASSERT_STORE_OK(store_->insertSorted(records));
+  for (int i = 1; i < 6000; i += 210) {
+    std::snprintf(buf, sizeof buf, "m%05d", i);
+    put(buf, "between");
+  }
+  for (int i = 10; i < 6000; i += 398) {
+    std::snprintf(buf, sizeof buf, "m%05d", i);
+    const std::string changed = buf + std::string(90, 'c');
+    ASSERT_STORE_OK(store_->update(changed, 6));
+    model_[buf] = changed;
+  }
+  for (int i = 500; i < 6000; i += 1000) {
+    std::snprintf(buf, sizeof buf, "m%05d", i);
+    erase(buf);
+  }
+  std::vector<std::string> after;
+  for (int i = 0; i < 200; ++i) {
+    std::snprintf(buf, sizeof buf, "p%05d", i);
+    after.push_back(buf + std::string(30, 'p'));
+    model_[buf] = after.back();
+  }
+  records.clear();
+  for (const std::string& r : after) records.push_back({r, 6});
+  ASSERT_STORE_OK(store_->insertSorted(records));
+  expectContents(store_, model_);
+  commit();
+  close();
+  testing::expectVerified(fs_, path_);
+  open();
+  expectContents(store_, model_);
+}
+
 TEST_F(PageStoreTest, ASortedRunOutOfOrderOrAcrossARecordChangesNothing) {
   open();
   put("b", "1");
