@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 
 namespace store {
@@ -146,11 +149,24 @@ namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
 
-// 'A' to 'Z' made 'a' to 'z', every other byte left, eight bytes a step: a byte below 0x80 is
-// a capital when adding 0x80 - 'A' sets its top bit and adding 0x80 - 'Z' - 1 does not (no
-// carry leaves a byte with its top bit cleared first); a capital gets bit 5.
+// 'A' to 'Z' made 'a' to 'z', every other byte left, sixteen bytes a step where the processor
+// has them, then eight: a byte below 0x80 is a capital when adding 0x80 - 'A' sets its top bit
+// and adding 0x80 - 'Z' - 1 does not (no carry leaves a byte with its top bit cleared first); a
+// capital gets bit 5.
 void lowerAscii(std::uint8_t* p, std::size_t n) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: shifted by 128 - 'A', the capitals are the 26 smallest signed bytes.
+  const __m128i shift = _mm_set1_epi8(char(0x80 - 'A'));
+  const __m128i bound = _mm_set1_epi8(char(0x80 + 26));
+  const __m128i bit5 = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i capital = _mm_cmplt_epi8(_mm_add_epi8(v, shift), bound);
+    v = _mm_or_si128(v, _mm_and_si128(capital, bit5));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, 8);
