@@ -328,11 +328,9 @@ void WindowImpl::applyEnabled(int first, int last) {
     }
     return false;
   };
-  auto apply = [this](ControlState& c) { c.kind().applyEnabled(*this, c, effectiveEnabled(c)); };
-  for (auto& [n, c] : controls_)
-    if (touched(*c)) apply(*c);
-  for (auto& c : unnumbered_)
-    if (touched(*c)) apply(*c);
+  // (Every control, numbered or not, is in order_: walked as a vector rather than as the map.)
+  for (ControlState* c : order_)
+    if (touched(*c)) c->kind().applyEnabled(*this, *c, effectiveEnabled(*c));
 }
 
 void WindowImpl::loadImage(ControlState& c, const QString& file) {
