@@ -78,6 +78,15 @@ std::size_t countOf(const PageRecords& r) { return r.size(); }
 std::string_view bytesOf(const PageRecords& r, std::size_t i) { return r.bytes(i); }
 std::uint16_t keyLengthOf(const PageRecords& r, std::size_t i) { return r.keyLength(i); }
 std::int64_t childOf(const PageRecords& r, std::size_t i) { return r.child(i); }
+// A leaf's one record, where its caller holds it.
+struct OneRecord {
+  std::string_view bytes;
+  std::uint16_t keyLength;
+};
+std::size_t countOf(const OneRecord&) { return 1; }
+std::string_view bytesOf(const OneRecord& r, std::size_t) { return r.bytes; }
+std::uint16_t keyLengthOf(const OneRecord& r, std::size_t) { return r.keyLength; }
+std::int64_t childOf(const OneRecord&, std::size_t) { return 0; }
 
 template <class Records>
 void packAll(const Records& records, std::string* out) {
@@ -691,6 +700,11 @@ Status buildImage(int level, const std::vector<PageEntry>& records, std::string*
 Status buildImage(int level, const PageRecords& records, std::string* image,
                   PageImageInfo* info) {
   return buildAll(level, records, image, info);
+}
+
+Status buildLeafImage(std::string_view record, std::uint16_t keyLength, std::string* image,
+                      PageImageInfo* info) {
+  return buildAll(0, OneRecord{record, keyLength}, image, info);
 }
 
 void setImageOffset(std::string* image, std::uint32_t offset) {

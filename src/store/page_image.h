@@ -105,6 +105,10 @@ Status buildImage(int level, const std::vector<PageEntry>& records, std::string*
                   PageImageInfo* info = nullptr);
 Status buildImage(int level, const PageRecords& records, std::string* image,
                   PageImageInfo* info = nullptr);
+// The image of a leaf holding the one record given (the same bytes as buildImage's of a page
+// holding it), made from where the caller holds it.
+Status buildLeafImage(std::string_view record, std::uint16_t keyLength, std::string* image,
+                      PageImageInfo* info = nullptr);
 void setImageOffset(std::string* image, std::uint32_t offset);
 void setImageChildren(std::string* image, const std::vector<PageEntry>& records);
 void setImageChildren(std::string* image, const PageRecords& records);

@@ -454,12 +454,12 @@ PageStore::Page* PageStore::newPage(int level) {
   return p;
 }
 
-Status PageStore::getPage(std::int64_t number, Page** out) {
+Status PageStore::getPage(std::int64_t number, Page** out, bool unpack) {
   auto it = pages_.find(number);
   if (it != pages_.end()) {
     touch(it->second.get());
     *out = it->second.get();
-    return (*out)->imageOnly ? unpackHeld(*out) : Status::success();
+    return (*out)->imageOnly && unpack ? unpackHeld(*out) : Status::success();
   }
   return readPage(number, out);
 }
@@ -484,11 +484,13 @@ Status PageStore::park(Page* p) {
   if (!p->changed || p->imageOnly || p->index() || p->records.empty() || p == root_ ||
       p->number == header_.root)
     return Status::success();
-  PageImageInfo info;
-  Status st = buildImage(p->level, p->records, &p->image, &info);
-  if (!st.ok()) return st;
-  p->sizeClass = info.sizeClass;
-  p->hasImage = true;
+  if (!p->hasImage) {  // (kept when its records stayed as they were)
+    PageImageInfo info;
+    // A page too large for an image stays as it is: its commit reports it.
+    if (!buildImage(p->level, p->records, &p->image, &info).ok()) return Status::success();
+    p->sizeClass = info.sizeClass;
+    p->hasImage = true;
+  }
   p->firstKey.assign(p->records.key(0));
   p->imageOnly = true;
   p->records = PageRecords();
@@ -545,7 +547,7 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
   return Status::success();
 }
 
-Status PageStore::childOf(Page* parent, int slot, Page** out) {
+Status PageStore::childOf(Page* parent, int slot, Page** out, bool unpack) {
   PageRecords::Link& e = parent->records.link(std::size_t(slot));
   // No page of the child's level has left the cache since the child was looked up last: the
   // object is the one held (a page's level never changes, but for the root's, which no entry
@@ -554,12 +556,12 @@ Status PageStore::childOf(Page* parent, int slot, Page** out) {
   if (e.childPage && e.childStamp == drops && static_cast<Page*>(e.childPage)->number == e.child) {
     *out = static_cast<Page*>(e.childPage);
     touch(*out);
-    if ((*out)->imageOnly) {
+    if ((*out)->imageOnly && unpack) {
       Status st = unpackHeld(*out);
       if (!st.ok()) return st;
     }
   } else {
-    Status st = getPage(e.child, out);
+    Status st = getPage(e.child, out, unpack);
     if (!st.ok()) return st;
     // Kept only for a child of the right level (a damaged file's may be any page).
     if ((*out)->level != parent->level - 1) return Status::corrupt(CheckChildLevel);

@@ -268,9 +268,10 @@ private:
   Status ensureRoot(bool write);
   Status beginOperation(bool write);
   Status afterChange(std::uint64_t before, Status st);
-  Status getPage(std::int64_t number, Page** out);
+  // unpack false: a leaf held as its image alone (Page::imageOnly) is handed over as it is.
+  Status getPage(std::int64_t number, Page** out, bool unpack = true);
   Status readPage(std::int64_t number, Page** out);
-  Status childOf(Page* parent, int slot, Page** out);
+  Status childOf(Page* parent, int slot, Page** out, bool unpack = true);
   Status rootPage(Page** out);
   void evictBeforeLoad();
   void touch(Page* p);
@@ -291,8 +292,10 @@ private:
   Page* newPage(int level);
   std::int64_t newTemporary() { return --temporary_; }
 
+  // held: a leaf at the end that is held as its image alone stays so (the caller unpacks it
+  // when it needs its records).
   Status descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
-                 std::vector<int>* slots, bool* none);
+                 std::vector<int>* slots, bool* none, bool held = false);
   // Whether the last descent's path still leads `key` to the same page at `level`.
   bool lastDescentHolds(std::string_view key, int level, bool strict) const;
   // Descends to the leaf `key` leads to: the index pages above it stay in searchPath_, the
@@ -318,6 +321,8 @@ private:
   Status updateWith(std::string_view record, std::uint16_t keyLength);
   Status splitForSecond(Page* p, std::size_t at, std::string_view record, std::uint16_t keyLength,
                         std::int64_t child);
+  // The number of records of a leaf held as its image alone.
+  static std::size_t heldRecords(const Page* p);
   Status removeAt(int level, std::string_view key);
   // cut (0: the middle): where the right page starts, the record that took the page over its
   // limits while pages are being filled in order.

@@ -36,8 +36,8 @@ struct PageStore::Page {
   int sizeClass = 0;
   // A leaf held as its image alone: image holds its records, firstKey the first one's key, and
   // records stay empty until the page is used (PageStore::unpackHeld). A clean page so held was
-  // moved without being unpacked; a changed one was parked (PageStore::park), its image the one
-  // its commit writes.
+  // moved without being unpacked; a changed one was parked (PageStore::park) or is a new page of
+  // one large record (PageStore::splitForSecond), its image the one its commit writes.
   bool imageOnly = false;
   std::string firstKey;
 

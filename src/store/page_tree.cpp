@@ -1,3 +1,4 @@
+#include "store/little_endian.h"
 #include "store/page_store_private.h"
 
 // The tree of the page store: descending, the three searches, insert, update, delete and the
@@ -20,7 +21,7 @@ bool PageStore::lastDescentHolds(std::string_view key, int level, bool strict) c
 }
 
 Status PageStore::descend(std::string_view key, int level, bool strict, std::vector<Page*>* path,
-                          std::vector<int>* slots, bool* none) {
+                          std::vector<int>* slots, bool* none, bool held) {
   *none = false;
   if (lastDescentHolds(key, level, strict)) {
     // The same descent as the last one (a record read, then changed): the same pages, used as a
@@ -28,6 +29,7 @@ Status PageStore::descend(std::string_view key, int level, bool strict, std::vec
     for (Page* q : lastDescent_.path) touch(q);
     *path = lastDescent_.path;
     *slots = lastDescent_.followed;
+    if (!held && path->back()->imageOnly) return unpackHeld(path->back());
     return Status::success();
   }
   lastDescent_.valid = false;
@@ -61,7 +63,7 @@ Status PageStore::descend(std::string_view key, int level, bool strict, std::vec
       return Status::corrupt(CheckTreeOrder);
     }
     slots->push_back(i);
-    st = childOf(p, i, &p);
+    st = childOf(p, i, &p, !held || p->level - 1 != level);
     if (!st.ok()) return st;
   }
 }
@@ -277,9 +279,19 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
   std::string_view key = record.substr(0, keyLength);
   // The path is needed only to find the page (the split below may insert again, into it).
   bool none;
-  Status st = descend(key, level, false, &insertPath_, &insertSlots_, &none);
+  Status st = descend(key, level, false, &insertPath_, &insertSlots_, &none, /*held=*/true);
   if (!st.ok()) return st;
   Page* p = insertPath_.back();
+  const std::size_t cost = recordCost(record.size(), p->index());
+  if (p->imageOnly) {
+    // A leaf of one record held as its image (a large record: see splitForSecond) that the new
+    // record follows and would take over its limits: split off without unpacking it.
+    if (heldRecords(p) == 1 && p->number != header_.root &&
+        compareKeys(p->firstKey, key) < 0 && overLimits(p->unabridged + cost, 2))
+      return splitForSecond(p, 1, record, keyLength, child);
+    st = unpackHeld(p);
+    if (!st.ok()) return st;
+  }
   int i = lastNotGreater(p->records, key, false);
   if (i >= 0 && compareKeys(p->records.key(std::size_t(i)), key) == 0) {
     if (!existed) return Status::corrupt(CheckDuplicateInsert);
@@ -287,7 +299,6 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
     existing->assign(p->records.bytes(std::size_t(i)));
     return Status::success();
   }
-  const std::size_t cost = recordCost(record.size(), p->index());
   if (p->records.size() == 1 && p->number != header_.root && overLimits(p->unabridged + cost, 2))
     return splitForSecond(p, std::size_t(i + 1), record, keyLength, child);
   p->records.insert(std::size_t(i + 1), record, keyLength, child);
@@ -301,20 +312,38 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
 // record stays, the later one goes to the new right page. Made here before the record goes in,
 // so that neither record's bytes pass through a page they leave; the pages, their order of
 // change and the entry above are those of the insert and the split one after the other.
+//
+// A leaf record so large that no other of its size can join it (a catalogue's data record,
+// added after the last one) goes straight into the image of its new page, which holds it as
+// that image alone (imageOnly) until the page is used: a transaction of many adds holds their
+// records packed and compressed, as the commit writes them, not 14 KB each, and the commit has
+// no image left to make. The page the record follows keeps its records, and its image if it
+// has one (they are unchanged).
 Status PageStore::splitForSecond(Page* p, std::size_t at, std::string_view record,
                                  std::uint16_t keyLength, std::int64_t child) {
-  markChanged(p);
+  markChanged(p, at > 0);
   Page* r = newPage(p->level);
+  PageImageInfo info;
   if (at == 0) {
     p->records.moveTail(0, &r->records);
     p->records.push_back(record, keyLength, child);
+    p->recompute();
+    r->recompute();
+  } else if (p->level == 0 &&
+             overLimits(kPageHeaderSize + 2 * recordCost(record.size(), false), 2) &&
+             buildLeafImage(record, keyLength, &r->image, &info).ok()) {
+    r->imageOnly = true;
+    r->hasImage = true;
+    r->sizeClass = info.sizeClass;
+    r->firstKey.assign(record.substr(0, keyLength));
+    r->unabridged = info.unabridgedSize;
   } else {
+    // (A record whose image would be too large is held as it is: the commit reports it.)
     r->records.push_back(record, keyLength, child);
+    r->recompute();
   }
-  p->recompute();
-  r->recompute();
-  markChanged(p);
-  std::string key(r->records.key(0));
+  markChanged(p, at > 0);
+  std::string key(r->firstRecordKey());
   Status st = insertAt(p->level + 1, key, std::uint16_t(key.size()), r->number);
   if (!st.ok() || at == 0 || p->index()) return st;
   // Records going in one after another at the end (appends: a data record a page) leave the
@@ -322,6 +351,10 @@ Status PageStore::splitForSecond(Page* p, std::size_t at, std::string_view recor
   // memory serves the next one instead of every record of a transaction staying unpacked until
   // the commit.
   return park(p);
+}
+
+std::size_t PageStore::heldRecords(const Page* p) {
+  return get16(reinterpret_cast<const std::uint8_t*>(p->image.data()) + 10);
 }
 
 Status PageStore::splitIfNeeded(Page* p, std::size_t cut) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -1207,6 +1208,135 @@ TEST_F(PageStoreTest, PagesReadAgainFromKeptImagesAreNeverStale) {
   close();
   testing::expectVerified(fs_, path_);
 }
+
+// Large records added one after another (a catalogue's data records) are held as the images of
+// their pages until those pages are used. Whatever comes next, before or after a commit, the
+// store reads and changes them as records and the file holds exactly what this writer builds
+// for each page.
+struct HeldCase {
+  const char* name;
+  // After the large records of a round (keys first .. first + 7), before its commit.
+  void (*then)(class PageStoreTest* t, std::uint32_t first);
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class PageStoreHeldTest : public PageStoreTest, public ::testing::WithParamInterface<HeldCase> {
+public:
+  static std::string key(std::uint32_t i) { return testing::numberKey(1, 3, i); }
+  void add(std::uint32_t i) {
+    std::mt19937 rng(i);
+    const std::string r = testing::catalogueRecord(key(i), 14000 + i % 7, rng);
+    PageStoreTest::put(key(i), r.substr(key(i).size()));
+  }
+  void put(const std::string& k, const std::string& d) { PageStoreTest::put(k, d); }
+  void erase(const std::string& k) { PageStoreTest::erase(k); }
+  void find(const std::string& k) {
+    bool found = false;
+    std::string record;
+    ASSERT_STORE_OK(store_->findExact(k, &found, &record));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(record, model_[k]);
+  }
+  void rewrite(const std::string& k, const std::string& d) {
+    ASSERT_STORE_OK(store_->update(k + d, std::uint16_t(k.size())));
+    model_[k] = k + d;
+  }
+  PageStore* store() { return store_; }
+  const Model& model() const { return model_; }
+  // Every page of the file is the image buildImage makes of its records.
+  void expectBuiltImages() {
+    const std::vector<std::uint8_t> b = bytes();
+    for (const auto& page : testing::pagesOf(b)) {
+      std::string image;
+      ASSERT_STORE_OK(buildImage(page.level, page.records, &image));
+      const std::uint64_t home = std::uint64_t(page.number) * 256 + 0x200;
+      setImageOffset(&image, std::uint32_t(home));
+      ASSERT_EQ(image.size(), std::size_t(page.sizeClass) * 256) << "page " << page.number;
+      EXPECT_EQ(std::memcmp(image.data(), b.data() + home, image.size()), 0)
+        << "page " << page.number;
+    }
+  }
+};
+
+TEST_P(PageStoreHeldTest, LargeRecordsHeldAsImagesAreReadAndChangedAsRecords) {
+  open();
+  put("a", "small");
+  put(testing::numberKey(1, 4, 0), "after them");
+  commit();
+  // Two rounds: the second starts from the first one's last page, written and clean.
+  for (std::uint32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (std::uint32_t i = round * 8; i < round * 8 + 8; ++i) add(i);
+    GetParam().then(this, round * 8);
+    commit();
+    expectContents(store_, model_);
+    reopen();
+    expectContents(store_, model_);
+  }
+  close();
+  testing::expectVerified(fs_, path_);
+  expectBuiltImages();
+}
+
+auto held(PageStoreTest* t) { return static_cast<PageStoreHeldTest*>(t); }
+
+const HeldCase kHeldCases[] = {
+  {"nothing", [](PageStoreTest*, std::uint32_t) {}},
+  {"each found by its key",
+   [](PageStoreTest* t, std::uint32_t) {
+     for (const auto& [k, r] : held(t)->model())
+       if (!k.empty()) held(t)->find(k);
+   }},
+  {"walked forward and back",
+   [](PageStoreTest* t, std::uint32_t) {
+     testing::Model got;
+     ASSERT_STORE_OK(testing::scanAll(held(t)->store(), &got));
+     EXPECT_EQ(got, held(t)->model());
+     std::vector<std::string> keys;
+     ASSERT_STORE_OK(testing::scanBackwards(held(t)->store(), &keys));
+     EXPECT_EQ(keys.size(), got.size());
+   }},
+  {"a small record after the last",
+   [](PageStoreTest* t, std::uint32_t first) {
+     // Its key lies between the last large record's and the next record's: it joins that page.
+     held(t)->put(PageStoreHeldTest::key(first + 7) + "x", "joins");
+   }},
+  {"a small record between two",
+   [](PageStoreTest* t, std::uint32_t first) {
+     held(t)->put(PageStoreHeldTest::key(first + 3) + "x", "between");
+   }},
+  {"records rewritten",
+   [](PageStoreTest* t, std::uint32_t first) {
+     held(t)->rewrite(PageStoreHeldTest::key(first + 4), std::string(9000, 'r'));
+     held(t)->rewrite(PageStoreHeldTest::key(first + 7), "short now");
+   }},
+  {"records removed",
+   [](PageStoreTest* t, std::uint32_t first) {
+     held(t)->erase(PageStoreHeldTest::key(first + 2));
+     held(t)->erase(PageStoreHeldTest::key(first + 7));
+   }},
+  {"a large record put after one, before the next",
+   [](PageStoreTest* t, std::uint32_t first) {
+     std::mt19937 rng(99);
+     const std::string k = PageStoreHeldTest::key(first + 5) + "x";
+     held(t)->put(k, testing::catalogueRecord(k, 14100, rng).substr(k.size()));
+   }},
+  {"found, then more added after",
+   [](PageStoreTest* t, std::uint32_t first) {
+     held(t)->find(PageStoreHeldTest::key(first + 7));
+     held(t)->add(100 + first);
+     held(t)->add(101 + first);
+   }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageStoreHeldTest, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& info) {
+                           std::string n;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace store
