@@ -44,12 +44,16 @@ void PageRecords::reserve(std::size_t bytes) {
 void PageRecords::admit(std::size_t i) {
   if (slots_.size() == 1) {
     shared_ = slots_[0].keyLength;
+    setLead();
     slots_[0].head = headOf(key(0));
     return;
   }
   const std::string_view k = key(i);
-  const std::string_view other = key(i == 0 ? 1 : 0);  // shares shared_ bytes with every key
-  const std::size_t p = sharedBytes(k.data(), other.data(), 0, std::min(shared_, k.size()));
+  // What every other key shares: the lead, then (past it) another key's bytes.
+  const std::size_t common = std::min(shared_, k.size());
+  const std::size_t lead = std::min(common, kLead);
+  std::size_t p = sharedBytes(k.data(), lead_, 0, lead);
+  if (p == lead && common > lead) p = sharedBytes(k.data(), key(i == 0 ? 1 : 0).data(), lead, common);
   if (p < shared_) {
     shared_ = p;
     for (std::size_t j = 0; j < slots_.size(); ++j) slots_[j].head = headOf(key(j));
@@ -67,6 +71,7 @@ void PageRecords::settle() {
     const std::string_view k = key(j);
     shared_ = sharedBytes(first.data(), k.data(), 0, std::min(shared_, k.size()));
   }
+  setLead();
   for (std::size_t j = 0; j < slots_.size(); ++j) slots_[j].head = headOf(key(j));
 }
 

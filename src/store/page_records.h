@@ -146,6 +146,7 @@ private:
     shared_ = o.shared_;
     o.slots_.clear();
     o.links_.clear();
+    std::memcpy(lead_, o.lead_, kLead);
     o.cap_ = o.used_ = o.waste_ = o.shared_ = 0;
   }
   // Makes room for n more bytes at the end of the buffer.
@@ -168,6 +169,13 @@ private:
   std::size_t used_ = 0;     // bytes written from the start of data_
   std::size_t waste_ = 0;    // of those, the bytes no slot names
   std::size_t shared_ = 0;   // leading bytes every key shares (0 with no records)
+  // The first of them (up to kLead), so that a search compares a key with the shared part
+  // without reading a record's bytes (another cache miss on every page a descent passes).
+  static constexpr std::size_t kLead = 16;
+  char lead_[kLead] = {};
+  void setLead() {
+    if (shared_) std::memcpy(lead_, data_.get() + slots_[0].offset, std::min(shared_, kLead));
+  }
 };
 
 inline std::uint64_t PageRecords::headOf(std::string_view key) const {
@@ -184,10 +192,13 @@ inline int PageRecords::lastNotGreater(std::string_view key, bool strict) const 
   if (n == 0) return -1;
   if (shared_ > 0) {
     // A key that leaves the part every record shares lies below them all or above them all.
-    const std::string_view first = this->key(0);
-    const std::size_t p = sharedBytes(first.data(), key.data(), 0, std::min(shared_, key.size()));
+    const std::size_t common = std::min(shared_, key.size());
+    const std::size_t lead = std::min(common, kLead);
+    std::size_t p = sharedBytes(lead_, key.data(), 0, lead);
+    if (p == lead && common > lead) p = sharedBytes(this->key(0).data(), key.data(), lead, common);
     if (p < shared_) {
-      const bool below = p == key.size() || std::uint8_t(key[p]) < std::uint8_t(first[p]);
+      const char at = p < kLead ? lead_[p] : this->key(0)[p];
+      const bool below = p == key.size() || std::uint8_t(key[p]) < std::uint8_t(at);
       return below ? -1 : int(n) - 1;
     }
   }
