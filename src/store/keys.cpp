@@ -199,16 +199,18 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
       // One descent: the entry goes in unless its store key is there already.
       bool found = false;
       std::string existing;
-      Status st = store.insertNew(newEntry->record(),
-                                  static_cast<std::uint16_t>(newEntry->key.size()), &found,
-                                  &existing, /*fill=*/false);
+      // A key with duplicates has its record number in the key and no data: the key is the
+      // whole entry.
+      Status st = store.insertNew(
+        newEntry->data.empty() ? std::string_view(newEntry->key) : newEntry->record(),
+        static_cast<std::uint16_t>(newEntry->key.size()), &found, &existing, /*fill=*/false);
       if (!st.ok()) return st;
       if (found) {
         // The same store key: for a unique key another record holds the value; an entry that
         // already points to this record (left by a build) stays as it is.
         if (entryRecordNumber(existing) != r) return Status::error(DuplicateKey);
       } else {
-        if (log) log->push_back({Change::Kind::Inserted, newEntry->key, {}, 0});
+        if (log) log->push_back({Change::Kind::Inserted, std::move(newEntry->key), {}, 0});
         inserted = true;
       }
     }
