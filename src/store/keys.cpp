@@ -6,6 +6,7 @@
 #include "store/table_impl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -523,9 +524,7 @@ struct Entries {
   // Takes the `length` bytes written where room() pointed as the next entry.
   void push(std::size_t keyLength, std::size_t length) {
     const char* k = blocks.back().get() + blockUsed;
-    std::uint64_t lead = 0;
-    for (std::size_t i = kShared; i < kShared + 8; ++i)
-      lead = lead << 8 | (i < keyLength ? std::uint8_t(k[i]) : 0u);
+    const std::uint64_t lead = word(std::string_view(k, keyLength), kShared);
     const auto place = std::uint32_t((blocks.size() - 1) << kBlockBits | blockUsed);
     slots.push_back({place, std::uint16_t(keyLength), std::uint16_t(length), lead});
     blockUsed += length;
@@ -544,6 +543,12 @@ struct Entries {
 private:
   static std::uint64_t word(std::string_view k, std::size_t from) {
     std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (from + 8 <= k.size()) {
+        std::memcpy(&w, k.data() + from, 8);
+        return __builtin_bswap64(w);
+      }
+    }
     for (std::size_t i = from; i < from + 8; ++i)
       w = w << 8 | (i < k.size() ? std::uint8_t(k[i]) : 0u);
     return w;
