@@ -445,13 +445,16 @@ Status Table::get(std::uint32_t r, Buffer buffer) {
 
 namespace {
 
-// The data record of r for the buffer, key and stored image in one string (made once: the store
-// takes it over).
-std::string dataRecord(const Table::Impl& impl, std::uint32_t r,
-                       std::span<const std::uint8_t> buffer) {
-  std::string record = dataKey(impl.t, r);
-  if (impl.collation.oem) return record + impl.storedImage(buffer);
+// The data record of r for the buffer, key and stored image in one string (the table's
+// scratch, valid until the next add or change).
+const std::string& dataRecord(Table::Impl& impl, std::uint32_t r,
+                              std::span<const std::uint8_t> buffer) {
+  std::string& record = impl.dataScratch;
+  record = dataKey(impl.t, r);
+  const std::size_t at = record.size();
   record.append(reinterpret_cast<const char*>(buffer.data()), impl.desc->recordLength);
+  if (impl.collation.oem)
+    recodeText(*impl.desc, reinterpret_cast<std::uint8_t*>(record.data() + at), windowsToOem);
   return record;
 }
 
@@ -471,7 +474,7 @@ Status addRecord(Table::Impl& impl, std::span<const std::uint8_t> buffer, bool a
   Table::Impl::ChangeLog log;
   st = impl.keysInStep(r, nullptr, buffer.data(), append, &log);
   if (!st.ok()) return impl.failed(log, st);
-  std::string record = dataRecord(impl, r, buffer);
+  const std::string& record = dataRecord(impl, r, buffer);
   std::string key = dataKey(impl.t, r);
   const auto keyLength = static_cast<std::uint16_t>(key.size());
   st = impl.store.insert(record, keyLength);
@@ -512,7 +515,7 @@ Status Table::put(ConstBuffer buffer) {
   st = impl_->keysInStep(r, reinterpret_cast<const std::uint8_t*>(stored.data()), buffer.data(),
                          false, &log);
   if (!st.ok()) return impl_->failed(log, st);
-  std::string record = dataRecord(*impl_, r, buffer);
+  const std::string& record = dataRecord(*impl_, r, buffer);
   st = impl_->store.update(record, keyLength);
   if (!st.ok()) return impl_->failed(log, st);
   impl_->lastImage = wanted;

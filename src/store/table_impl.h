@@ -63,6 +63,10 @@ struct Table::Impl {
   std::string_view nextStored;
   // The next image in record buffer form for a walk's test, when the table stores OEM text.
   std::string testImage;
+  // The data record an add or a change hands to the store, kept so that its room (a record's
+  // size) is used again from one to the next: made afresh each time it was memory the cache
+  // did not hold (most of an add's writes that missed it).
+  std::string dataScratch;
 
   Mode mode = Mode::None;
   int seqKey = -1;
