@@ -313,9 +313,41 @@ Status PageStore::relocateAll(bool* moved) {
   Status st = placeNew(count, slots);
   if (!st.ok()) return st;
   std::size_t taken[kClasses + 1] = {};
+  std::unordered_map<std::int64_t, std::uint32_t> slotOf;
+  slotOf.reserve(fresh.size());
+  for (Page* p : fresh) slotOf[p->number] = slots[p->sizeClass][taken[p->sizeClass]++];
+  // A new page is named by its temporary number in its parent, a changed page (the entry was
+  // put there): one pass over the changed index pages renames them all, instead of a search
+  // from the root for each new page's parent. Each new page but a new root is named once.
+  std::size_t named = 0;
+  for (Page* q : changedPages_) {
+    if (!q->index()) continue;
+    bool renamed = false;
+    for (std::size_t i = 0; i < q->records.size(); ++i) {
+      const std::int64_t child = q->records.child(i);
+      if (child >= 0) continue;
+      auto it = slotOf.find(child);
+      if (it == slotOf.end()) continue;
+      q->records.setChild(i, it->second);
+      renamed = true;
+      ++named;
+    }
+    if (renamed) markChanged(q, true);
+  }
+  if (auto it = slotOf.find(header_.root); it != slotOf.end()) {
+    header_.root = it->second;
+    ++named;
+  }
+  if (named != fresh.size()) return Status::corrupt(CheckParentNotFound);
   for (Page* p : fresh) {
-    st = movePage(p, slots[p->sizeClass][taken[p->sizeClass]++]);
-    if (!st.ok()) return st;
+    const std::uint32_t to = slotOf[p->number];
+    if (pages_.count(to)) return Status::corrupt(CheckRegionSlot);
+    if (p->imageOnly) setImageOffset(&p->image, std::uint32_t(homeOffset(to)));
+    auto node = pages_.extract(p->number);
+    node.key() = to;
+    pages_.insert(std::move(node));
+    p->number = to;
+    markChanged(p, true);
   }
   *moved = true;
   return Status::success();
