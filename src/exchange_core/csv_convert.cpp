@@ -137,9 +137,11 @@ struct Run {
   // that it is full after a few thousand entries instead of only on large files (the import's
   // peak then hardly grows with the file): the file is read as often as with 8 MiB, and the
   // pages the commits move are unpacked again a little more often (about 3 % more
-  // instructions). The build, whose commits move pages it has just walked, keeps 8 MiB.
+  // instructions). The build keeps 4 MiB: its peak is while it collects a batch of entries
+  // beside the pages it walks, and 8 MiB of those, full only on large files, made it grow with
+  // the file by some 2 MiB; the half costs under 1 % more instructions.
   static constexpr std::size_t kAppendCacheBytes = std::size_t(2) << 20;
-  static constexpr std::size_t kBuildCacheBytes = std::size_t(8) << 20;
+  static constexpr std::size_t kBuildCacheBytes = std::size_t(4) << 20;
   store::PageStore* limitedStore = nullptr;
   std::size_t storeBound = 0;
   void limitCache(std::size_t bytes) {
