@@ -82,8 +82,10 @@ public:
   void setChild(std::size_t i, std::int64_t child) { links_[i].child = child; }
 
   // The index of the last record whose key is <= key (strict: < key), or -1. REQUIRES: the
-  // records in key order (a page's always are).
-  int lastNotGreater(std::string_view key, bool strict) const;
+  // records in key order (a page's always are). equal (may be null): whether that record's key
+  // is key, known from the search itself (most probes compare slots alone, and a record's bytes
+  // are read again only to be told so).
+  int lastNotGreater(std::string_view key, bool strict, bool* equal = nullptr) const;
 
   // A record put before record i (at the end when i == size()). bytes may be a view of these
   // records' own buffer.
@@ -187,7 +189,8 @@ inline std::uint64_t PageRecords::headOf(std::string_view key) const {
   return v;
 }
 
-inline int PageRecords::lastNotGreater(std::string_view key, bool strict) const {
+inline int PageRecords::lastNotGreater(std::string_view key, bool strict, bool* equal) const {
+  if (equal) *equal = false;
   const std::size_t n = slots_.size();
   if (n == 0) return -1;
   if (shared_ > 0) {
@@ -204,6 +207,7 @@ inline int PageRecords::lastNotGreater(std::string_view key, bool strict) const 
   }
   const std::uint64_t h = headOf(key);
   std::size_t lo = 0, count = n;
+  int last = 1;  // how the record before lo compared (it is the last probe that moved lo)
   while (count > 0) {
     const std::size_t half = count / 2;
     const Slot& s = slots_[lo + half];
@@ -225,10 +229,12 @@ inline int PageRecords::lastNotGreater(std::string_view key, bool strict) const 
     if (strict ? c < 0 : c <= 0) {
       lo += half + 1;
       count -= half + 1;
+      last = c;
     } else {
       count = half;
     }
   }
+  if (equal) *equal = lo > 0 && last == 0;
   return int(lo) - 1;
 }
 

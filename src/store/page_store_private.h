@@ -67,8 +67,9 @@ inline bool overLimits(std::size_t unabridged, std::size_t count) {
 }
 
 // Index of the last record whose key is <= key (strict: < key), or -1.
-inline int lastNotGreater(const PageRecords& r, std::string_view key, bool strict) {
-  return r.lastNotGreater(key, strict);
+inline int lastNotGreater(const PageRecords& r, std::string_view key, bool strict,
+                          bool* equal = nullptr) {
+  return r.lastNotGreater(key, strict, equal);
 }
 
 }  // namespace page_store_detail

@@ -86,8 +86,9 @@ Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
   Page* leaf;
   Status st = searchLeaf(key, false, &leaf);
   if (!st.ok()) return st;
-  int i = lastNotGreater(leaf->records, key, false);
-  if (i >= 0 && compareKeys(leaf->records.key(std::size_t(i)), key) == 0) {
+  bool equal;
+  int i = lastNotGreater(leaf->records, key, false, &equal);
+  if (equal) {
     *page = leaf;
     *index = i;
   }
@@ -292,8 +293,9 @@ Status PageStore::insertAt(int level, std::string_view record, std::uint16_t key
     st = unpackHeld(p);
     if (!st.ok()) return st;
   }
-  int i = lastNotGreater(p->records, key, false);
-  if (i >= 0 && compareKeys(p->records.key(std::size_t(i)), key) == 0) {
+  bool equal;
+  int i = lastNotGreater(p->records, key, false, &equal);
+  if (equal) {
     if (!existed) return Status::corrupt(CheckDuplicateInsert);
     *existed = true;
     existing->assign(p->records.bytes(std::size_t(i)));

@@ -253,8 +253,13 @@ TEST(PageRecordsTest, SearchesFindWhatAPlainSearchFinds) {
         ASSERT_EQ(model[i].key().substr(0, page.sharedPrefix()),
                   model[0].key().substr(0, page.sharedPrefix()));
       for (const std::string& k : probes()) {
-        ASSERT_EQ(page.lastNotGreater(k, false), placeIn(model, k, false)) << k.size();
-        ASSERT_EQ(page.lastNotGreater(k, true), placeIn(model, k, true)) << k.size();
+        bool equal = true;
+        const int at = placeIn(model, k, false);
+        ASSERT_EQ(page.lastNotGreater(k, false, &equal), at) << k.size();
+        // Told whether the record found has the key itself.
+        EXPECT_EQ(equal, at >= 0 && model[std::size_t(at)].key() == k) << k.size();
+        ASSERT_EQ(page.lastNotGreater(k, true, &equal), placeIn(model, k, true)) << k.size();
+        EXPECT_FALSE(equal) << k.size();
       }
     }
   }
