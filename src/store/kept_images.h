@@ -2,7 +2,7 @@
 // The images a page cache keeps of the clean pages it dropped: page number -> image bytes, oldest
 // first. An open-addressing table (numbers and entry places side by side, so that a look-up
 // touches one run of memory) over entries linked from the oldest to the newest. Seen only by the
-// page store.
+// page store (and its tests).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,39 @@ public:
     return s == kNone ? nullptr : &entries_[slots_[s].entry].bytes;
   }
 
+  // An image as look finds it: its bytes (valid until the next change of the table) and the
+  // serial number of its keeping. Every keep has a new serial, so that an image seen once can
+  // be known to be still the one kept (holds).
+  struct Seen {
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    std::uint64_t serial = 0;
+  };
+  // As find, reading the table's slots alone (a walk looks up an image a step).
+  bool look(std::int64_t number, Seen* seen) const {
+    const std::uint32_t s = slotOf(number);
+    if (s == kNone) return false;
+    const Slot& slot = slots_[s];
+    *seen = Seen{slot.bytes, slot.size, slot.serial};
+    return true;
+  }
+  // Whether the image kept for number is the one kept with this serial.
+  bool holds(std::int64_t number, std::uint64_t serial) const {
+    const std::uint32_t s = slotOf(number);
+    return s != kNone && slots_[s].serial == serial;
+  }
+  // Asks the processor for the slot where number's look-up starts, and for the first bytes of
+  // the image of number when its slot is at hand, ahead of their use.
+  void prefetchSlot(std::int64_t number) const {
+    if (count_) __builtin_prefetch(&slots_[home(number)]);
+  }
+  void prefetchImage(std::int64_t number) const {
+    const std::uint32_t s = slotOf(number);
+    if (s == kNone) return;
+    __builtin_prefetch(slots_[s].bytes);
+    __builtin_prefetch(slots_[s].bytes + 64);
+  }
+
   // Keeps bytes as the image of number, the newest (replacing one kept for it).
   void keep(std::int64_t number, std::string bytes) {
     take(number);
@@ -29,7 +62,13 @@ public:
       free_.pop_back();
     } else {
       e = std::uint32_t(entries_.size());
+      const Entry* before = entries_.data();
       entries_.emplace_back();
+      // Bytes held inside a moved entry (a short string) moved with it.
+      if (entries_.data() != before) {
+        for (Slot& slot : slots_)
+          if (slot.entry != kNone) slot.bytes = entries_[slot.entry].bytes.data();
+      }
     }
     Entry& entry = entries_[e];
     entry.number = number;
@@ -42,7 +81,7 @@ public:
     bytes_ += entry.bytes.size();
     std::uint32_t s = home(number);
     while (slots_[s].entry != kNone) s = (s + 1) & mask();
-    slots_[s] = Slot{number, e};
+    slots_[s] = Slot{number, e, std::uint32_t(entry.bytes.size()), entry.bytes.data(), ++serials_};
     ++count_;
   }
 
@@ -90,9 +129,13 @@ public:
 
 private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // A slot names its entry and carries what a look needs of it (an image is far below 4 GB).
   struct Slot {
     std::int64_t number = 0;
     std::uint32_t entry = kNone;
+    std::uint32_t size = 0;
+    const char* bytes = nullptr;
+    std::uint64_t serial = 0;
   };
   struct Entry {
     std::int64_t number = 0;
@@ -128,6 +171,7 @@ private:
   std::vector<std::uint32_t> free_;  // entries not in use
   std::uint32_t oldest_ = kNone, newest_ = kNone;
   std::size_t bytes_ = 0, count_ = 0;
+  std::uint64_t serials_ = 0;  // never reset: a serial is never given twice
 };
 
 }  // namespace store

@@ -245,7 +245,7 @@ Status Table::Impl::keysInStep(std::uint32_t r, const std::uint8_t* oldImage,
 // ---- Walking -------------------------------------------------------------------------------
 
 Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
-                             std::string_view* record, std::uint16_t* keyLength) {
+                             HeldRecord* record, std::uint16_t* keyLength) {
   // A walk steps on from the record it read last: the cursor still stands on it.
   Status st;
   if (walk.valid() && walk.key() == from)
@@ -254,49 +254,53 @@ Status Table::Impl::walkFrom(bool forward, const std::string& from, bool* found,
     st = forward ? walk.findNext(from, found) : walk.findPrevious(from, found);
   if (st.ok() && *found) {
     *keyLength = walk.keyLength();
-    *record = walk.record();
+    *record = walk.held();
   }
   return st;
 }
 
 Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool* found,
                               std::string* record, std::uint16_t* keyLength) {
-  std::string_view onPage;
-  Status st = findInKey(k, forward, from, found, &onPage, keyLength);
-  if (st.ok() && *found) record->assign(onPage);
+  HeldRecord held;
+  Status st = findInKey(k, forward, from, found, &held, keyLength);
+  if (st.ok() && *found) {
+    std::string_view bytes;
+    if (!held.bytes(record, &bytes)) return Status::corrupt(CheckRecordsEnd);
+    if (bytes.data() != record->data()) record->assign(bytes);
+  }
   return st;
 }
 
 Status Table::Impl::findInKey(int k, bool forward, const std::string& from, bool* found,
-                              std::string_view* record, std::uint16_t* keyLength) {
+                              HeldRecord* record, std::uint16_t* keyLength) {
   *found = false;
   if (!validKey(k)) return Status::success();
   const std::string p = keyPrefix(t, static_cast<std::uint8_t>(k));
   bool f = false;
   Status st = walkFrom(forward, from, &f, record, keyLength);
   if (!st.ok()) return st;
-  *found = f && *keyLength > p.size() && startsWith(*record, p);
+  *found = f && *keyLength > p.size() && startsWith(record->key(), p);
   return Status::success();
 }
 
 Status Table::Impl::findData(bool forward, const std::string& from, bool* found,
-                             std::string_view* record, std::uint16_t* keyLength) {
+                             HeldRecord* record, std::uint16_t* keyLength) {
   std::string p = prefix;
   p.push_back(static_cast<char>(KindData));
   bool f = false;
   Status st = walkFrom(forward, from, &f, record, keyLength);
   if (!st.ok()) return st;
-  *found = f && *keyLength == p.size() + 4 && startsWith(*record, p);
+  *found = f && *keyLength == p.size() + 4 && startsWith(record->key(), p);
   return Status::success();
 }
 
-Status Table::Impl::lastData(bool* found, std::string_view* record, std::uint16_t* keyLength) {
+Status Table::Impl::lastData(bool* found, HeldRecord* record, std::uint16_t* keyLength) {
   std::string after = prefix;
   after.push_back(static_cast<char>(KindData + 1));
   return findData(false, after, found, record, keyLength);
 }
 
-Status Table::Impl::candidate(bool forward, bool* found, std::string_view* record,
+Status Table::Impl::candidate(bool forward, bool* found, HeldRecord* record,
                               std::uint16_t* keyLength) {
   *found = false;
   switch (mode) {
@@ -315,7 +319,7 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string_view* recor
     const std::string k = dataKey(t, pendingNumber);
     bool f = false;
     Status st = store.findExact(k, &f, &walkRecord, keyLength);
-    *record = walkRecord;
+    *record = HeldRecord(walkRecord, *keyLength);
     if (!st.ok() || f) {
       *found = f;
       return st;
@@ -331,7 +335,7 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string_view* recor
     if (!duplicates(seqKey)) {
       bool f = false;
       Status st = store.findExact(k, &f, &walkRecord, keyLength);
-      *record = walkRecord;
+      *record = HeldRecord(walkRecord, *keyLength);
       if (!st.ok() || f) {
         *found = f;
         return st;
@@ -347,7 +351,7 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string_view* recor
                                  pendingValue, pendingNumber);
     bool f = false;
     Status st = store.findExact(e.key, &f, &walkRecord, keyLength);
-    *record = walkRecord;
+    *record = HeldRecord(walkRecord, *keyLength);
     if (!st.ok() || f) {
       *found = f;
       return st;
@@ -377,7 +381,7 @@ Status Table::Impl::candidate(bool forward, bool* found, std::string_view* recor
       makeEntry(t, k, duplicates(seqKey), searchValue(*desc, k, bytes, collation), pendingNumber);
     bool f = false;
     st = store.findExact(e.key, &f, &walkRecord, keyLength);
-    *record = walkRecord;
+    *record = HeldRecord(walkRecord, *keyLength);
     if (!st.ok() || f) {
       *found = f;
       return st;
@@ -392,7 +396,7 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
                          bool* exists, const NumberedRecordTest* wanted) {
   for (;;) {
     bool found = false;
-    std::string_view record;  // on its page, or in walkRecord: until the next call on the store
+    HeldRecord record;  // on its page (or its image), or in walkRecord: until the next call on the store
     std::uint16_t kl = 0;
     Status st = candidate(forward, &found, &record, &kl);
     if (!st.ok()) return st;
@@ -404,8 +408,10 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
       mode != Mode::Record && mode != Mode::FirstLastRecord && mode != Mode::FromNumber;
     std::uint32_t r = 0;
     if (viaKey) {
-      r = entryRecordNumber(record);
-      entryKey.assign(record.substr(0, kl));  // the entry's page may go with the next read
+      std::string_view entry;
+      if (!record.bytes(&entryBytes, &entry)) return Status::corrupt(CheckRecordsEnd);
+      r = entryRecordNumber(entry);
+      entryKey.assign(record.key());  // the entry's page may go with the next read
       bool present = false;
       st = readNextImage(r, &present, /*passing=*/true);
       if (!st.ok()) return st;
@@ -424,18 +430,23 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
         positionRecord.swap(entryKey);
       }
     } else {
-      r = getNumber(record, prefix.size() + 1);
-      st = makeNextImage(record.substr(kl));
+      r = getNumber(record.key(), prefix.size() + 1);
+      st = makeNextImage(record);
       if (!st.ok()) return st;
       mode = Mode::Record;
-      positionRecord.assign(record.substr(0, kl));
+      positionRecord.assign(record.key());
     }
-    if (wanted && !(*wanted)(r, nextImageAsBuffer())) {
-      nextStored = {};  // passed over: the walk goes on from it
-      continue;
+    if (wanted) {
+      std::span<const std::uint8_t> image;
+      st = nextImageAsBuffer(&image);
+      if (!st.ok()) return st;
+      if (!(*wanted)(r, image)) {
+        nextStored = {};  // passed over: the walk goes on from it
+        nextInTest = false;
+        continue;
+      }
     }
-    adoptNextImage(r, buffer);
-    return Status::success();
+    return adoptNextImage(r, buffer);
   }
 }
 

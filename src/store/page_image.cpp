@@ -586,8 +586,10 @@ namespace {
 
 // Walks the packed records' lengths as unpackAt does, without copying any but the first key;
 // false unless they give count records ending where the page ends and the unabridged size.
+// firstLength (may be null): the first record's length.
 template <class Source>
-bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::string* key) {
+bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::string* key,
+               std::size_t* firstLength = nullptr) {
   std::size_t total = kPageHeaderSize, len = 0, keyLen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t flags, two[2];
@@ -607,6 +609,7 @@ bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::strin
     if (i == 0) {
       key->resize(keyLen);
       if (!in.copy(key->data(), keyLen) || !in.skip(len - keyLen)) return false;
+      if (firstLength) *firstLength = len;
     } else if (!in.skip(len - p)) {
       return false;
     }
@@ -631,6 +634,18 @@ bool loneHeadOf(Source& in, std::size_t unabridged, std::size_t head, std::strin
   *length = len;
   *keyLength = std::uint16_t(keyLen);
   return true;
+}
+
+// The first record's bytes [from, from + n), as unpackAt would take them.
+template <class Source>
+bool firstRecordBytes(Source& in, std::size_t from, std::size_t n, char* out) {
+  std::uint8_t flags, two[4];
+  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
+  for (std::uint8_t& b : two)
+    if (!in.byte(&b)) return false;
+  const std::size_t len = get16(two);
+  if (from > len || n > len - from || in.left() < len) return false;
+  return in.skip(from) && in.copy(out, n);
 }
 
 // The header checks of leafFirstKey and loneRecordHead: a leaf of `count` records, filled.
@@ -682,6 +697,37 @@ bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t hom
   }
   PlainBytes in(records, uncompressed - kPageHeaderSize);
   return leafKeyOf(in, count, unabridged, key);
+}
+
+bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                     std::string* key, std::size_t* length) {
+  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::size_t unabridged = get16(image + 8);
+  const std::size_t count = get16(image + 10);
+  if (roundUp(stored) != size || image[12] != 0 || count == 0) return false;
+  if (stored < kPageHeaderSize || uncompressed < stored) return false;
+  const std::uint8_t* records = image + kPageHeaderSize;
+  if (stored < uncompressed) {
+    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+    return leafKeyOf(in, count, unabridged, key, length);
+  }
+  PlainBytes in(records, uncompressed - kPageHeaderSize);
+  return leafKeyOf(in, count, unabridged, key, length);
+}
+
+bool copyFirstRecord(const std::uint8_t* image, std::size_t from, std::size_t n, char* out) {
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  if (image[12] != 0 || stored < kPageHeaderSize || uncompressed < stored) return false;
+  const std::uint8_t* records = image + kPageHeaderSize;
+  if (stored < uncompressed) {
+    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+    return firstRecordBytes(in, from, n, out);
+  }
+  PlainBytes in(records, uncompressed - kPageHeaderSize);
+  return firstRecordBytes(in, from, n, out);
 }
 
 std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {

@@ -126,6 +126,16 @@ bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t hom
 bool loneRecordHead(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                     std::size_t head, std::string* out, std::size_t* length,
                     std::uint16_t* keyLength);
+// As leafFirstKey, whatever the fill after the stored size (which no reader reads); *length
+// gets the first record's length. An image of one record that it accepts decodes (parseImage)
+// without a fault: it checks all that parseImage checks but the order of several records.
+bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                     std::string* key, std::size_t* length);
+
+// Copies bytes [from, from + n) of the first record of a leaf image that leafFirstRecord
+// accepted to out, decoding on the way only the bytes before them (a record read once, straight
+// to where it goes). false when the image does not hold them.
+bool copyFirstRecord(const std::uint8_t* image, std::size_t from, std::size_t n, char* out);
 
 // Reads an image of size bytes (the class's size) that should stand at homeOffset.
 // Errors: CheckPageHeader, CheckStoredSize, the decoding and unpacking checks, CheckEmptyPage,

@@ -397,6 +397,7 @@ void PageStore::dropFirst(Page* p) {
 }
 
 void PageStore::dropLastLeafFirst() {
+  if (lastLeaf_.generation == 0) return;  // an ImageLeaf: not held
   auto it = pages_.find(lastLeaf_.number);
   if (it != pages_.end() && it->second->generation == lastLeaf_.generation)
     dropFirst(it->second.get());
@@ -454,14 +455,14 @@ PageStore::Page* PageStore::newPage(int level) {
   return p;
 }
 
-Status PageStore::getPage(std::int64_t number, Page** out, bool unpack) {
+Status PageStore::getPage(std::int64_t number, Page** out, bool unpack, std::string* read) {
   auto it = pages_.find(number);
   if (it != pages_.end()) {
     touch(it->second.get());
     *out = it->second.get();
     return (*out)->imageOnly && unpack ? unpackHeld(*out) : Status::success();
   }
-  return readPage(number, out);
+  return readPage(number, out, read);
 }
 
 Status PageStore::unpackHeld(Page* p) {
@@ -499,6 +500,78 @@ Status PageStore::park(Page* p) {
   return Status::success();
 }
 
+bool HeldRecord::copy(std::size_t from, std::size_t n, char* out) const {
+  if (!image_) {
+    if (n) std::memcpy(out, bytes_.data() + from, n);
+    return true;
+  }
+  return copyFirstRecord(image_, from, n, out);
+}
+
+bool HeldRecord::bytes(std::string* scratch, std::string_view* out) const {
+  if (!image_) {
+    *out = bytes_;
+    return true;
+  }
+  scratch->resize(size_);
+  if (!copyFirstRecord(image_, 0, size_, scratch->data())) return false;
+  *out = *scratch;
+  return true;
+}
+
+Status PageStore::leafOf(Page* parent, int slot, Page** page, ImageLeaf* image, int ahead) {
+  *page = nullptr;
+  image->image = nullptr;
+  const std::int64_t number = parent->records.child(std::size_t(slot));
+  if (imageLeaves_ && parent->level == 1 && number >= 0 && homeOffset(number) <= 0xFFFFFFFFull) {
+    if (ahead) {
+      // A walk's next two leaves: the image of the next, the look-up of the one after.
+      const std::size_t n = parent->records.size();
+      const std::size_t next = std::size_t(slot + ahead), after = std::size_t(slot + 2 * ahead);
+      if (next < n) images_.prefetchImage(parent->records.child(next));
+      if (after < n) images_.prefetchSlot(parent->records.child(after));
+    }
+    const int c = header_.classOf(std::uint32_t(number));
+    const std::size_t size = std::size_t(c) * kUnit;
+    const auto home = std::uint32_t(homeOffset(number));
+    // A kept image holds no more than the file's bytes; it is checked as parseImage would check
+    // it, every time it is used so (a leaf that does not pass is read the long way, and fails
+    // as it always has).
+    std::size_t length = 0;
+    auto oneRecord = [&](const char* bytes, std::size_t n) {
+      const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
+      return n == size && b[12] == 0 && get16(b + 10) == 1 &&
+             leafFirstRecord(b, size, home, &imageLeafKey_, &length);
+    };
+    KeptImages::Seen kept;
+    if (c && images_.look(number, &kept)) {
+      if (oneRecord(kept.bytes, kept.size)) {
+        ++stats_.keptImageHits;
+        ++stats_.imageLeaves;
+        *image = ImageLeaf{number, kept.serial, reinterpret_cast<const std::uint8_t*>(kept.bytes),
+                           length, imageLeafKey_};
+        return Status::success();
+      }
+    } else if (c && !pages_.count(number)) {
+      // Read from the file: kept, when it is a leaf of one record, to be read from there; else
+      // handed to the page read.
+      std::string read;
+      Status st = fileImageOf(number, c, &read);
+      if (!st.ok()) return st;
+      if (oneRecord(read.data(), read.size())) {
+        ++stats_.imageLeaves;
+        images_.keep(number, std::move(read));
+        images_.look(number, &kept);
+        *image = ImageLeaf{number, kept.serial, reinterpret_cast<const std::uint8_t*>(kept.bytes),
+                           length, imageLeafKey_};
+        return Status::success();
+      }
+      return childOf(parent, slot, page, true, &read);
+    }
+  }
+  return childOf(parent, slot, page);
+}
+
 // The bytes the file holds for page number (of class c): a kept image, or read.
 Status PageStore::fileImageOf(std::int64_t number, int c, std::string* image) {
   const std::uint64_t home = homeOffset(number);
@@ -521,7 +594,7 @@ Status PageStore::fileImageOf(std::int64_t number, int c, std::string* image) {
   return Status::success();
 }
 
-Status PageStore::readPage(std::int64_t number, Page** out) {
+Status PageStore::readPage(std::int64_t number, Page** out, std::string* read) {
   if (number < 0 || number > 0xFFFFFFFFll) return Status::corrupt(CheckPageNotInRegion);
   int c = header_.classOf(std::uint32_t(number));
   if (c == 0) return Status::corrupt(CheckPageNotInRegion);
@@ -530,7 +603,9 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
   const std::size_t size = std::size_t(c) * kUnit;
   std::unique_ptr<Page> page = spare_ ? std::move(spare_) : std::make_unique<Page>();
   std::string& image = page->image;
-  Status st = fileImageOf(number, c, &image);
+  Status st;
+  if (read && read->size() == size) image = std::move(*read);
+  else st = fileImageOf(number, c, &image);
   if (!st.ok()) return st;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
   st = parseImage(bytes, size, std::uint32_t(home), &page->level, &page->records);
@@ -547,7 +622,7 @@ Status PageStore::readPage(std::int64_t number, Page** out) {
   return Status::success();
 }
 
-Status PageStore::childOf(Page* parent, int slot, Page** out, bool unpack) {
+Status PageStore::childOf(Page* parent, int slot, Page** out, bool unpack, std::string* read) {
   PageRecords::Link& e = parent->records.link(std::size_t(slot));
   // No page of the child's level has left the cache since the child was looked up last: the
   // object is the one held (a page's level never changes, but for the root's, which no entry
@@ -561,7 +636,7 @@ Status PageStore::childOf(Page* parent, int slot, Page** out, bool unpack) {
       if (!st.ok()) return st;
     }
   } else {
-    Status st = getPage(e.child, out, unpack);
+    Status st = getPage(e.child, out, unpack, read);
     if (!st.ok()) return st;
     // Kept only for a child of the right level (a damaged file's may be any page).
     if ((*out)->level != parent->level - 1) return Status::corrupt(CheckChildLevel);

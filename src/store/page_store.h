@@ -45,6 +45,39 @@ namespace store {
 inline constexpr std::size_t kMaxRecordLength = 15093;
 class StoreCursor;
 
+// A record where the store holds it, for a read that copies it once to where it goes: its bytes
+// on a page (or in a string), or, for a leaf that holds this record alone and is held as the
+// image the file has for it, in that image, decoded as the bytes are copied out (a 14 KB data
+// record is then written once, into the caller's buffer, not first into a page). Valid until
+// the next call on the store.
+class HeldRecord {
+public:
+  HeldRecord() = default;
+  HeldRecord(std::string_view bytes, std::uint16_t keyLength)
+    : bytes_(bytes), key_(bytes.substr(0, keyLength)), size_(bytes.size()) {}
+
+  std::size_t size() const { return size_; }
+  std::uint16_t keyLength() const { return std::uint16_t(key_.size()); }
+  std::string_view key() const { return key_; }
+  bool inImage() const { return image_ != nullptr; }
+  // Copies bytes [from, from + n) of the record to out. REQUIRES: from + n <= size(). An image
+  // was checked when its page was held (its counts walked as this decoding walks them), so false
+  // here says the engine broke that.
+  bool copy(std::size_t from, std::size_t n, char* out) const;
+  // The whole record: on its page, or decoded into *scratch. false as for copy.
+  bool bytes(std::string* scratch, std::string_view* out) const;
+
+private:
+  friend class PageStore;
+  friend class StoreCursor;
+  HeldRecord(const std::uint8_t* image, std::string_view key, std::size_t size)
+    : key_(key), image_(image), size_(size) {}
+
+  std::string_view bytes_, key_;
+  const std::uint8_t* image_ = nullptr;  // the page's image, when the record is read from it
+  std::size_t size_ = 0;
+};
+
 class PageStore {
 public:
   // How a store shares its file with other processes, from the sharing bits of the open mode.
@@ -63,6 +96,7 @@ public:
     std::size_t cleanBytes = 0;  // what the clean pages held now cost (see setCacheBytes)
     std::size_t keptImageBytes = 0;  // images kept of clean pages dropped from the cache
     std::uint64_t keptImageHits = 0;  // pages taken from a kept image instead of the file
+    std::uint64_t imageLeaves = 0;    // leaves of one record read from their image (ImageLeaf)
   };
 
   // Opens (or, with create, creates when missing) the file at path, or shares the store already
@@ -126,6 +160,10 @@ public:
   // store (for a read that copies the record once, to where it goes).
   Status findExactInPlace(std::string_view key, bool* found, std::string_view* record,
                           std::uint16_t* keyLength);
+  // As findExactInPlace, for a read that copies the record out once: a leaf that holds the record
+  // alone is not unpacked, the record is read from its image (HeldRecord). The leaf's image is
+  // checked as it is held; one that does not pass is read the long way, and fails as before.
+  Status findExactHeld(std::string_view key, bool* found, HeldRecord* record);
   Status findNext(std::string_view key, bool* found, std::string* record = nullptr,
                   std::uint16_t* keyLength = nullptr);
   Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
@@ -259,6 +297,9 @@ public:
 private:
   friend class StoreCursor;
   enum class Access { None, Read, Write };
+  // While one lives, the searches of the running read may leave a leaf of one record as its
+  // image (imageOnly), to be read with HeldRecord; every other use unpacks it.
+  class ImageLeaves;
 
   PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file);
 
@@ -269,9 +310,28 @@ private:
   Status beginOperation(bool write);
   Status afterChange(std::uint64_t before, Status st);
   // unpack false: a leaf held as its image alone (Page::imageOnly) is handed over as it is.
-  Status getPage(std::int64_t number, Page** out, bool unpack = true);
-  Status readPage(std::int64_t number, Page** out);
-  Status childOf(Page* parent, int slot, Page** out, bool unpack = true);
+  // read (may be null): the file's image of the page, just read, for a page not held.
+  Status getPage(std::int64_t number, Page** out, bool unpack = true, std::string* read = nullptr);
+  Status readPage(std::int64_t number, Page** out, std::string* read = nullptr);
+  // A leaf of one record that a read found in the image kept for it (ImageLeaves), without
+  // holding it as a page: its record is read from the image. It is the leaf as it was while
+  // images_ holds that image with that serial.
+  struct ImageLeaf {
+    std::int64_t number = 0;
+    std::uint64_t serial = 0;
+    const std::uint8_t* image = nullptr;  // null: none
+    std::size_t length = 0;               // of its record
+    std::string_view key;                 // in imageLeafKey_, until the next one
+    HeldRecord record() const { return HeldRecord(image, key, length); }
+  };
+  // The leaf that entry `slot` of index page `parent` names. While an ImageLeaves lives and the
+  // parent is at level 1, a leaf that is not held and whose image (kept, or read from the file
+  // and kept) holds one record whose bytes walk as they should is *image, *page null; every
+  // other leaf is *page (childOf), which reads and checks it as ever.
+  // ahead (+1, -1 or 0): the way a walk goes on, to ask for what its next steps read early.
+  Status leafOf(Page* parent, int slot, Page** page, ImageLeaf* image, int ahead = 0);
+  Status childOf(Page* parent, int slot, Page** out, bool unpack = true,
+                 std::string* read = nullptr);
   Status rootPage(Page** out);
   void evictBeforeLoad();
   void touch(Page* p);
@@ -307,7 +367,8 @@ private:
   // From the leaf at the end of searchPath_ to the first leaf after it (forward) or the last one
   // before it, keeping searchPath_ and searchSlots_ the path to it; *leaf is null when there is
   // none.
-  Status stepAside(bool forward, Page** leaf);
+  // image (may be null): as leafOf gives it, when the leaf found is an ImageLeaf (*leaf null).
+  Status stepAside(bool forward, Page** leaf, ImageLeaf* image = nullptr);
   // One of the three searches above; locate starts a read and runs it (*page is null when
   // nothing was found or the read failed), findWith also hands out the record found.
   using Search = Status (PageStore::*)(std::string_view key, Page** page, int* index);
@@ -448,6 +509,8 @@ private:
   std::uint64_t leafDrops_ = 0, indexDrops_ = 0;
   std::uint64_t& dropsAt(int level) { return level == 0 ? leafDrops_ : indexDrops_; }
   Page* root_ = nullptr;  // the root's page as rootPage last found it, while it is held
+  bool imageLeaves_ = false;  // an ImageLeaves lives
+  std::string imageLeafKey_;  // the key of the last ImageLeaf found
 
   // The path of the last search: the index pages from the root down, the entry followed on each.
   std::vector<Page*> searchPath_;
@@ -489,10 +552,16 @@ public:
   bool valid() const { return valid_; }
   void clear() { valid_ = false; }
   // REQUIRES: valid().
-  std::string_view record() const { return copyRecords_ ? std::string_view(record_) : onPage_; }
+  // Without copyRecords, a step to a leaf that holds one record alone leaves the leaf its image
+  // (see PageStore::findExactHeld): held() then reads the record from the image, and record()
+  // and data() decode it into the cursor first.
+  std::string_view record() const;
   std::string_view key() const { return std::string_view(record_).substr(0, keyLength_); }
   std::string_view data() const { return record().substr(keyLength_); }
   std::uint16_t keyLength() const { return keyLength_; }
+  // The record where it is held: with copyRecords the cursor's copy, else on its page or in its
+  // page's image, valid until the next call on the store or on any of its cursors.
+  HeldRecord held() const { return copyRecords_ ? HeldRecord(record_, keyLength_) : held_; }
 
 private:
   // A page the cursor stands on or passed through, as it was then.
@@ -500,10 +569,14 @@ private:
     std::int64_t page = 0;
     std::uint64_t generation = 0;
     int slot = 0;  // the record (leaf) or entry followed (index page)
+    std::uint64_t imageSerial = 0;  // a leaf that was an ImageLeaf: its image's serial
   };
 
   // Stands on record `index` of page p, reached through the store's last search path.
   void standOn(PageStore::Page* p, int index);
+  // Stands on the record of an ImageLeaf, reached through the store's last search path.
+  void standOn(const PageStore::ImageLeaf& leaf);
+  void takePath();
   // Takes record i of records as the current one.
   void take(const PageRecords& records, std::size_t i);
   Status findWith(PageStore::Search search, std::string_view key, bool* found);
@@ -515,7 +588,8 @@ private:
   bool copyRecords_;
   bool valid_ = false;
   std::string record_;        // the record, or only its key without copyRecords_
-  std::string_view onPage_;   // without copyRecords_: the record on its page
+  HeldRecord held_;           // without copyRecords_: the record on its page or in its image
+  mutable std::string decoded_;  // record() of a record in an image
   std::uint16_t keyLength_ = 0;
   Step leaf_;
   std::vector<Step> path_;  // the index pages above the leaf, from the root down

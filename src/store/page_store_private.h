@@ -50,6 +50,18 @@ struct PageStore::Page {
   void recompute() { unabridged = unabridgedSize(records, index()); }
 };
 
+class PageStore::ImageLeaves {
+public:
+  explicit ImageLeaves(PageStore& s) : s_(s), was_(s.imageLeaves_) { s.imageLeaves_ = true; }
+  ~ImageLeaves() { s_.imageLeaves_ = was_; }
+  ImageLeaves(const ImageLeaves&) = delete;
+  ImageLeaves& operator=(const ImageLeaves&) = delete;
+
+private:
+  PageStore& s_;
+  bool was_;
+};
+
 namespace page_store_detail {
 
 inline constexpr std::uint64_t kWriterByte = kLockBase + 1023;

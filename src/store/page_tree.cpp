@@ -116,8 +116,9 @@ Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
   return Status::success();
 }
 
-Status PageStore::stepAside(bool forward, Page** leaf) {
+Status PageStore::stepAside(bool forward, Page** leaf, ImageLeaf* image) {
   *leaf = nullptr;
+  if (image) image->image = nullptr;
   std::vector<Page*>& path = searchPath_;
   std::vector<int>& slots = searchSlots_;
   for (std::size_t k = path.size(); k-- > 0;) {
@@ -126,15 +127,21 @@ Status PageStore::stepAside(bool forward, Page** leaf) {
     path.resize(k + 1);
     slots.resize(k + 1);
     slots[k] = s;
-    Page* p;
-    Status st = childOf(path[k], s, &p);
-    while (st.ok() && p->level > 0) {
+    Page* parent = path[k];
+    int at = s;
+    Page* p = nullptr;
+    for (;;) {
+      Status st = image && parent->level == 1 ? leafOf(parent, at, &p, image, forward ? 1 : -1)
+                                              : childOf(parent, at, &p);
+      if (!st.ok()) return st;
+      if (!p) return Status::success();  // an ImageLeaf
+      if (p->level == 0) break;
       if (p->records.empty()) return Status::corrupt(CheckEmptyPage);
       path.push_back(p);
-      slots.push_back(forward ? 0 : int(p->records.size()) - 1);
-      st = childOf(p, slots.back(), &p);
+      at = forward ? 0 : int(p->records.size()) - 1;
+      slots.push_back(at);
+      parent = p;
     }
-    if (!st.ok()) return st;
     if (p->records.empty()) return Status::corrupt(CheckEmptyPage);
     *leaf = p;
     return Status::success();
@@ -195,6 +202,50 @@ Status PageStore::findExactInPlace(std::string_view key, bool* found, std::strin
     *keyLength = p->records.keyLength(std::size_t(i));
   }
   return st;
+}
+
+Status PageStore::findExactHeld(std::string_view key, bool* found, HeldRecord* record) {
+  *found = false;
+  Status st = beginOperation(false);
+  if (!st.ok()) return st;
+  Page* root;
+  st = rootPage(&root);
+  if (!st.ok()) return st;
+  Page* leaf = nullptr;
+  int i = 0;
+  if (root->level == 0) {
+    st = searchExact(key, &leaf, &i);
+    if (!st.ok() || !leaf) return st;
+  } else {
+    // Down to the index page above the leaves, then its leaf: one of one record whose image is
+    // kept is read from the image.
+    bool none;
+    st = descend(key, 1, false, &searchPath_, &searchSlots_, &none);
+    if (!st.ok()) return st;
+    Page* parent = searchPath_.back();
+    const int slot = lastNotGreater(parent->records, key, false);
+    if (slot < 0) return Status::corrupt(CheckTreeOrder);
+    searchSlots_.push_back(slot);
+    ImageLeaf image;
+    {
+      ImageLeaves images(*this);
+      st = leafOf(parent, slot, &leaf, &image);
+    }
+    if (!st.ok()) return st;
+    if (image.image) {
+      if (compareKeys(image.key, key) != 0) return Status::success();
+      lastLeaf_ = {image.number, 0};  // not held: nothing to drop first
+      *found = true;
+      *record = image.record();
+      return Status::success();
+    }
+    i = lastNotGreater(leaf->records, key, false);
+    if (i < 0 || compareKeys(leaf->records.key(std::size_t(i)), key) != 0) return Status::success();
+  }
+  lastLeaf_ = {leaf->number, leaf->generation};
+  *found = true;
+  *record = HeldRecord(leaf->records.bytes(std::size_t(i)), leaf->records.keyLength(std::size_t(i)));
+  return Status::success();
 }
 
 Status PageStore::findNext(std::string_view key, bool* found, std::string* record,

@@ -12,19 +12,43 @@ void StoreCursor::take(const PageRecords& records, std::size_t i) {
     record_.assign(bytes);
   } else {
     record_.assign(bytes.substr(0, keyLength_));
-    onPage_ = bytes;
+    held_ = HeldRecord(bytes, keyLength_);
   }
 }
 
-void StoreCursor::standOn(PageStore::Page* p, int index) {
-  take(p->records, std::size_t(index));
-  leaf_ = Step{p->number, p->generation, index};
+std::string_view StoreCursor::record() const {
+  if (copyRecords_) return record_;
+  std::string_view bytes;
+  return held_.bytes(&decoded_, &bytes) ? bytes : std::string_view();
+}
+
+void StoreCursor::takePath() {
   path_.resize(store_->searchPath_.size());
   for (std::size_t k = 0; k < path_.size(); ++k) {
     const PageStore::Page* q = store_->searchPath_[k];
     path_[k] = Step{q->number, q->generation, store_->searchSlots_[k]};
   }
   valid_ = true;
+}
+
+void StoreCursor::standOn(PageStore::Page* p, int index) {
+  take(p->records, std::size_t(index));
+  leaf_ = Step{p->number, p->generation, index};
+  takePath();
+}
+
+void StoreCursor::standOn(const PageStore::ImageLeaf& leaf) {
+  record_.assign(leaf.key);
+  keyLength_ = std::uint16_t(leaf.key.size());
+  // The key is the cursor's own; the rest is read from the image while it is held.
+  held_ = HeldRecord(leaf.image, std::string_view(record_), leaf.length);
+  if (copyRecords_) {
+    std::string whole;
+    std::string_view bytes;
+    if (held_.bytes(&whole, &bytes)) record_.assign(bytes);
+  }
+  leaf_ = Step{leaf.number, 0, 0, leaf.serial};
+  takePath();
 }
 
 PageStore::Page* StoreCursor::held(const Step& s) const {
@@ -70,9 +94,14 @@ Status StoreCursor::step(bool forward, bool* found) {
     valid_ = false;
     return st;
   }
-  if (PageStore::Page* leaf = held(leaf_)) {
+  // A leaf that was an ImageLeaf is as it was while its image is kept with the same serial (a
+  // change of the page, or a read of it into the cache, takes the image). It held one record.
+  PageStore::Page* leaf = nullptr;
+  const bool asImage =
+    leaf_.imageSerial != 0 && store_->images_.holds(leaf_.page, leaf_.imageSerial);
+  if (asImage || (leaf_.imageSerial == 0 && (leaf = held(leaf_)))) {
     const int to = leaf_.slot + (forward ? 1 : -1);
-    if (to >= 0 && std::size_t(to) < leaf->records.size()) {
+    if (leaf && to >= 0 && std::size_t(to) < leaf->records.size()) {
       // Within the leaf.
       if (leaf->records.length(std::size_t(to)) == 0) {
         valid_ = false;  // the empty-key record counts as none
@@ -99,9 +128,31 @@ Status StoreCursor::step(bool forward, bool* found) {
       for (PageStore::Page* q : path) store_->touch(q);
       // A walk does not come back to the leaf it leaves: that leaf goes first when the cache
       // drops pages.
-      store_->dropFirst(leaf);
+      if (leaf) store_->dropFirst(leaf);
       PageStore::Page* p = nullptr;
-      st = store_->stepAside(forward, &p);
+      PageStore::ImageLeaf image;
+      if (copyRecords_) {
+        st = store_->stepAside(forward, &p);
+      } else {
+        // A cursor that hands out records where they are held reads a leaf of one record from
+        // its kept image.
+        PageStore::ImageLeaves images(*store_);
+        st = store_->stepAside(forward, &p, &image);
+      }
+      if (st.ok() && image.image) {
+        const int order = compareKeys(image.key, key());
+        if (forward ? order <= 0 : order >= 0) {
+          valid_ = false;
+          return Status::corrupt(CheckTreeOrder);
+        }
+        if (image.length == 0) {
+          valid_ = false;
+          return Status::success();
+        }
+        standOn(image);
+        *found = true;
+        return Status::success();
+      }
       if (!st.ok() || !p) {
         valid_ = false;
         return st;

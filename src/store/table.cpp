@@ -182,50 +182,84 @@ Status Table::Impl::readData(std::uint32_t r, bool* found, std::string* image,
   return Status::success();
 }
 
-Status Table::Impl::makeNextImage(std::string_view stored) {
-  if (stored.size() != desc->recordLength) return Status::corrupt(CheckTableRecord);
+Status Table::Impl::makeNextImage(const HeldRecord& stored) {
+  if (stored.size() - stored.keyLength() != desc->recordLength)
+    return Status::corrupt(CheckTableRecord);
   nextStored = stored;
+  nextInTest = false;
   return Status::success();
 }
 
 Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing) {
-  std::uint16_t kl = 0;
-  std::string_view stored;  // on its page: the leaf stays until the next operation
-  Status st = store.findExactInPlace(dataKey(t, r), found, &stored, &kl);
+  HeldRecord stored;  // on its page or in its image: the leaf stays until the next operation
+  Status st = store.findExactHeld(dataKey(t, r), found, &stored);
   if (!st.ok() || !*found) return st;
   if (passing) store.dropLastLeafFirst();
-  return makeNextImage(stored.substr(kl));
+  return makeNextImage(stored);
 }
 
-void Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer) {
+Status Table::Impl::adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer) {
   const std::size_t length = desc->recordLength;
-  std::memcpy(buffer.data(), nextStored.data(), length);
+  if (nextInTest) {
+    std::memcpy(buffer.data(), testImage.data(), length);  // converted already
+  } else {
+    // Straight from the page (or decoded from its image) into the buffer.
+    if (!nextStored.copy(nextStored.keyLength(), length, reinterpret_cast<char*>(buffer.data())))
+      return Status::corrupt(CheckRecordsEnd);
+    if (collation.oem) recodeText(*desc, buffer.data(), oemToWindows);
+  }
   nextStored = {};
-  if (collation.oem) recodeText(*desc, buffer.data(), oemToWindows);
+  nextInTest = false;
   keepKeyFields(buffer.data());
   current = r;
+  return Status::success();
 }
 
 void Table::Impl::keepKeyFields(const std::uint8_t* image) {
   // Only the fields the keys are made of: a whole record is 14 KB for a catalogue's films.
-  const std::size_t length = desc->recordLength;
-  lastImage.resize(length);
+  lastImage.resize(desc->recordLength);
+  for (const auto& [offset, size] : keyFieldRuns())
+    std::memcpy(lastImage.data() + offset, image + offset, size);
+}
+
+const std::vector<std::pair<std::size_t, std::size_t>>& Table::Impl::keyFieldRuns() {
+  if (keyRunsMade) return keyRuns;
+  // Each key's fields, the same fields of several keys once, neighbours joined.
+  std::vector<std::pair<std::size_t, std::size_t>> fields;
   for (const auto& key : desc->keys) {
     for (const auto& c : key.components) {
       const auto& f = desc->fields[c.field];
-      if (f.offset + f.size <= length)
-        std::memcpy(lastImage.data() + f.offset, image + f.offset, f.size);
+      if (f.offset + f.size <= desc->recordLength) fields.emplace_back(f.offset, f.offset + f.size);
     }
   }
+  std::sort(fields.begin(), fields.end());
+  for (const auto& [from, to] : fields) {
+    if (!keyRuns.empty() && from <= keyRuns.back().first + keyRuns.back().second) {
+      auto& last = keyRuns.back();
+      last.second = std::max(last.second, to - last.first);
+    } else {
+      keyRuns.emplace_back(from, to - from);
+    }
+  }
+  keyRunsMade = true;
+  return keyRuns;
 }
 
-std::span<const std::uint8_t> Table::Impl::nextImageAsBuffer() {
-  if (collation.oem) {
-    testImage.assign(nextStored);
-    recodeText(*desc, &testImage, oemToWindows);
-    return {reinterpret_cast<const std::uint8_t*>(testImage.data()), testImage.size()};
+Status Table::Impl::nextImageAsBuffer(std::span<const std::uint8_t>* image) {
+  const std::size_t length = desc->recordLength;
+  if (!collation.oem && !nextStored.inImage()) {
+    std::string_view bytes;
+    nextStored.bytes(nullptr, &bytes);
+    *image = {reinterpret_cast<const std::uint8_t*>(bytes.data()) + nextStored.keyLength(), length};
+    return Status::success();
   }
-  return {reinterpret_cast<const std::uint8_t*>(nextStored.data()), nextStored.size()};
+  testImage.resize(length);
+  if (!nextStored.copy(nextStored.keyLength(), length, testImage.data()))
+    return Status::corrupt(CheckRecordsEnd);
+  if (collation.oem) recodeText(*desc, &testImage, oemToWindows);
+  nextInTest = true;
+  *image = {reinterpret_cast<const std::uint8_t*>(testImage.data()), length};
+  return Status::success();
 }
 
 Status Table::Impl::readInto(std::uint32_t r, std::span<std::uint8_t> buffer) {
@@ -233,8 +267,7 @@ Status Table::Impl::readInto(std::uint32_t r, std::span<std::uint8_t> buffer) {
   Status st = readNextImage(r, &found);
   if (!st.ok()) return st;
   if (!found) return Status::error(RecordNotFound);
-  adoptNextImage(r, buffer);
-  return Status::success();
+  return adoptNextImage(r, buffer);
 }
 
 // ---- Creating, opening, removing -----------------------------------------------------------

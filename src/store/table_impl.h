@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/keys.h"
@@ -59,10 +60,15 @@ struct Table::Impl {
   // Kept from one read to the next so that reading a record allocates nothing: the store record
   // a walk found, the key of the entry it found.
   std::string walkRecord, entryKey;
-  // The data of the record being read (on its page), until adoptNextImage.
-  std::string_view nextStored;
-  // The next image in record buffer form for a walk's test, when the table stores OEM text.
+  // The data record being read (on its page or in its page's image, see HeldRecord), until
+  // adoptNextImage.
+  HeldRecord nextStored;
+  // The next image in record buffer form for a walk's test, when the table stores OEM text or
+  // the record is in an image; nextInTest says it holds the next image now.
   std::string testImage;
+  bool nextInTest = false;
+  // A key entry's bytes when its leaf is an image.
+  std::string entryBytes;
   // The data record an add or a change hands to the store, kept so that its room (a record's
   // size) is used again from one to the next: made afresh each time it was memory the cache
   // did not hold (most of an add's writes that missed it).
@@ -109,16 +115,22 @@ struct Table::Impl {
   // Reads data record r and makes it the next image (length checked). `passing`: a walk
   // that reads the record once (its page is the first the cache drops).
   Status readNextImage(std::uint32_t r, bool* found, bool passing = false);
-  // Makes `stored` (the data of a data record) the next image, length checked. It must stay
+  // Makes the data of `stored` (a data record) the next image, length checked. It must stay
   // where it is (no call on the store) until adoptNextImage.
-  Status makeNextImage(std::string_view stored);
-  // The next image becomes the current record r: copied into buffer, text converted from the
-  // OEM code page when the table stores it, its keys' fields kept in lastImage.
-  void adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer);
+  Status makeNextImage(const HeldRecord& stored);
+  // The next image becomes the current record r: copied (or decoded) into buffer, text
+  // converted from the OEM code page when the table stores it, its keys' fields kept in
+  // lastImage.
+  Status adoptNextImage(std::uint32_t r, std::span<std::uint8_t> buffer);
   // The keys' fields of a record in buffer form kept in lastImage (all that it is used for).
   void keepKeyFields(const std::uint8_t* image);
+  // The bytes of the record buffer that the keys' fields take, as (offset, size) runs in
+  // ascending order (made at the first use).
+  const std::vector<std::pair<std::size_t, std::size_t>>& keyFieldRuns();
+  std::vector<std::pair<std::size_t, std::size_t>> keyRuns;
+  bool keyRunsMade = false;
   // The next image as adoptNextImage would leave it in the buffer, without taking it.
-  std::span<const std::uint8_t> nextImageAsBuffer();
+  Status nextImageAsBuffer(std::span<const std::uint8_t>* image);
   std::string storedImage(std::span<const std::uint8_t> buffer) const;
   std::string bufferImage(std::string_view stored) const;
 
@@ -129,22 +141,23 @@ struct Table::Impl {
                     bool append, ChangeLog* log);
 
   // Walking.
-  // The record found is on its page or in walkRecord, valid until the next call on the store.
-  Status candidate(bool forward, bool* found, std::string_view* record, std::uint16_t* keyLength);
+  // The record found is on its page (or its image) or in walkRecord, valid until the next call
+  // on the store.
+  Status candidate(bool forward, bool* found, HeldRecord* record, std::uint16_t* keyLength);
   // `wanted` (may be null): records it refuses are passed over (Table::nextWhere).
   Status step(bool forward, std::span<std::uint8_t> buffer, bool testOnly, bool* exists,
               const NumberedRecordTest* wanted = nullptr);
   // The first store record after `from` (forward) or the last before it, as the store's
   // findNext and findPrevious, stepping on with `walk` when it stands on `from`.
-  Status walkFrom(bool forward, const std::string& from, bool* found, std::string_view* record,
+  Status walkFrom(bool forward, const std::string& from, bool* found, HeldRecord* record,
                   std::uint16_t* keyLength);
-  Status findInKey(int k, bool forward, const std::string& from, bool* found,
-                   std::string_view* record, std::uint16_t* keyLength);
+  Status findInKey(int k, bool forward, const std::string& from, bool* found, HeldRecord* record,
+                   std::uint16_t* keyLength);
   Status findInKey(int k, bool forward, const std::string& from, bool* found, std::string* record,
                    std::uint16_t* keyLength);
-  Status findData(bool forward, const std::string& from, bool* found, std::string_view* record,
+  Status findData(bool forward, const std::string& from, bool* found, HeldRecord* record,
                   std::uint16_t* keyLength);
-  Status lastData(bool* found, std::string_view* record, std::uint16_t* keyLength);
+  Status lastData(bool* found, HeldRecord* record, std::uint16_t* keyLength);
   Status readInto(std::uint32_t r, std::span<std::uint8_t> buffer);
 
   // Builds the keys listed (key numbers in ascending order) in one pass over the data records.

@@ -5,7 +5,9 @@
 
 #include <random>
 
+#include "store/little_endian.h"
 #include "store/page_image.h"
+#include "store/page_test_support.h"
 
 namespace store {
 namespace {
@@ -435,6 +437,150 @@ TEST(ImageTest, DamagedCompressedPagesFailWithTheFirstFaultOfTheirRunsThenRecord
   // Both outcomes were reached, the failures through many kinds of damage.
   EXPECT_GT(failures, 500);
   EXPECT_GT(decoded, 50);
+}
+
+// A leaf of one record, as its image: the record's key and length as leafFirstRecord reads them,
+// and any run of its bytes as copyFirstRecord decodes it, against the record parseImage gives.
+std::string noise(std::mt19937& rng, std::size_t n) {
+  std::string s;
+  while (s.size() < n) {
+    const char c = char('a' + rng() % 26);
+    if (s.size() >= 2 && s[s.size() - 1] == c && s[s.size() - 2] == c) continue;  // no run of 4
+    s.push_back(c);
+  }
+  return s;
+}
+
+TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
+  std::mt19937 rng(5151);
+  std::string shared = "shared prefix " + std::string(200, ' ');
+  struct Case {
+    const char* name;
+    std::string key, data;
+  };
+  const std::string catalogue = testing::catalogueRecord("", 14422, rng);
+  const Case cases[] = {
+    {"the empty-key record", "", ""},
+    {"a key alone", "k0001", ""},
+    {"a long key alone", std::string(300, 'k'), ""},
+    {"short text (a plain page)", "k0002", noise(rng, 40)},
+    {"noise of 12 000 bytes (a plain page)", "k0003", noise(rng, 12000)},
+    {"blanks (one run)", "k0004", std::string(300, ' ')},
+    {"a run that begins in the key", "k000    ", std::string(500, ' ') + "end"},
+    {"a run to the last byte", "k0005", noise(rng, 100) + std::string(1000, ' ')},
+    {"runs of 127 and 128 bytes", "k0006",
+     "a" + std::string(127, ' ') + "b" + std::string(128, ' ') + "c"},
+    {"a catalogue's record", "k0007", catalogue},
+    {"the longest record", "k0008", noise(rng, 15000) + std::string(15093 - 15000 - 5, ' ')},
+    {"a record sharing the blanks of a key", shared, shared},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PageEntry> recs{
+      PageEntry{c.key + c.data, std::uint16_t(c.key.size()), 0}};
+    std::string image;
+    ASSERT_TRUE(buildImage(0, recs, &image).ok());
+    std::vector<PageEntry> parsed;
+    int level = -1;
+    ASSERT_TRUE(parseImage(u8(image), image.size(), 0, &level, &parsed).ok());
+    ASSERT_EQ(parsed.size(), 1u);
+    const std::string& bytes = parsed[0].bytes;
+    std::string key;
+    std::size_t length = 0;
+    ASSERT_TRUE(leafFirstRecord(u8(image), image.size(), 0, &key, &length));
+    EXPECT_EQ(key, parsed[0].key());
+    EXPECT_EQ(length, bytes.size());
+    // The whole record, the data after the key, nothing at either end, single bytes, and
+    // random runs of it.
+    std::vector<std::pair<std::size_t, std::size_t>> runs = {
+      {0, bytes.size()}, {key.size(), bytes.size() - key.size()}, {0, 0}, {bytes.size(), 0}};
+    if (!bytes.empty()) runs.insert(runs.end(), {{0, 1}, {bytes.size() - 1, 1}});
+    for (int i = 0; i < 30 && !bytes.empty(); ++i) {
+      const std::size_t from = rng() % bytes.size();
+      runs.emplace_back(from, rng() % (bytes.size() - from + 1));
+    }
+    for (const auto& [from, n] : runs) {
+      SCOPED_TRACE("bytes " + std::to_string(from) + " to " + std::to_string(from + n));
+      std::string out(n + 2, '#');
+      ASSERT_TRUE(copyFirstRecord(u8(image), from, n, out.data() + 1));
+      EXPECT_EQ(out.substr(1, n), bytes.substr(from, n));
+      EXPECT_EQ(out.front(), '#');  // nothing written outside the run
+      EXPECT_EQ(out.back(), '#');
+    }
+    std::string past(2, '#');
+    EXPECT_FALSE(copyFirstRecord(u8(image), bytes.size(), 1, past.data()));
+    // The same page with its fill changed is still read (a reader never looks at it); for a
+    // move as it stands it is not the image this writer makes.
+    EXPECT_TRUE(leafFirstKey(u8(image), image.size(), 0, &key));
+    std::string refilled = image;
+    refilled.back() = char(kFillByte ^ 1);
+    const bool hasFill = get16(u8(image) + 4) < image.size();
+    EXPECT_TRUE(leafFirstRecord(u8(refilled), refilled.size(), 0, &key, &length));
+    EXPECT_EQ(leafFirstKey(u8(refilled), refilled.size(), 0, &key), !hasFill);
+  }
+  // Of a leaf of several records, the first one's key and length.
+  for (int round = 0; round < 20; ++round) {
+    auto recs = runRecords(rng, 2 + rng() % 10, 3000);
+    recs.erase(recs.begin());  // without the empty-key record, which is shorter than any
+    if (recs.size() < 2) continue;
+    std::string image;
+    ASSERT_TRUE(buildImage(0, recs, &image).ok());
+    std::string key;
+    std::size_t length = 0;
+    ASSERT_TRUE(leafFirstRecord(u8(image), image.size(), 0, &key, &length));
+    EXPECT_EQ(key, recs[0].key());
+    EXPECT_EQ(length, recs[0].bytes.size());
+  }
+}
+
+TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
+  // Leaves of one record, plain and compressed, short and of a catalogue's size, with bytes
+  // changed anywhere (header, lengths, counts, literals, fill): an image that leafFirstRecord
+  // takes for a leaf of one record decodes, to the record it reads, and one that fails to decode
+  // is never taken (the page store then reads it the long way, which fails as it always has).
+  std::mt19937 rng(2626);
+  int taken = 0, failed = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const std::string key = "k" + std::to_string(rng() % 100000);
+    std::string data;
+    switch (trial % 3) {
+    case 0: data = testing::catalogueRecord("", 100 + rng() % 14000, rng); break;
+    case 1: data = noise(rng, rng() % 3000); break;
+    default: data = runRecords(rng, 2, 6000).back().bytes; break;
+    }
+    std::string image;
+    ASSERT_TRUE(
+      buildImage(0, {PageEntry{key + data, std::uint16_t(key.size()), 0}}, &image).ok());
+    const std::size_t stored = get16(u8(image) + 4);
+    for (int n = 1 + rng() % 3; n; --n) {
+      // Mostly in the bytes used; the header and the fill too.
+      const std::size_t at = rng() % 8 ? rng() % stored : rng() % image.size();
+      image[at] = char(rng() % 4 ? rng() : image[at] ^ 0x80);
+    }
+    std::vector<PageEntry> parsed;
+    int level = -1;
+    const Status st = parseImage(u8(image), image.size(), 0, &level, &parsed);
+    std::string gotKey;
+    std::size_t length = 0;
+    const bool one = u8(image)[12] == 0 && get16(u8(image) + 10) == 1;
+    const bool take = one && leafFirstRecord(u8(image), image.size(), 0, &gotKey, &length);
+    if (!st.ok()) {
+      ++failed;
+      ASSERT_FALSE(take) << testing::statusText(st);
+      continue;
+    }
+    if (!take) continue;  // decodes, but not as a leaf of one record walked as this one is
+    ++taken;
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(gotKey, parsed[0].key());
+    ASSERT_EQ(length, parsed[0].bytes.size());
+    std::string whole(length, '\0');
+    ASSERT_TRUE(copyFirstRecord(u8(image), 0, length, whole.data()));
+    EXPECT_EQ(whole, parsed[0].bytes);
+  }
+  EXPECT_GT(failed, 500);
+  EXPECT_GT(taken, 300);
 }
 
 }  // namespace

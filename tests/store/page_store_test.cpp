@@ -526,6 +526,129 @@ TEST_F(PageStoreTest, AKeyWalkReadingEachRecordByItsNumberUnderASmallCache) {
   EXPECT_GT(store_->stats().keptImageHits, 0u);
 }
 
+TEST_F(PageStoreTest, RecordsReadFromTheImagesOfTheirLeavesFollowEveryChange) {
+  // A cursor that hands out records where they are held, and findExactHeld, read a leaf of one
+  // record from its kept image without holding the page. Between steps the records around the
+  // cursor change: the record it stands on rewritten longer or shorter, a record put in next to
+  // it (into its leaf, which then holds two), the next one deleted, commits, reads that take the
+  // images into the cache, other walks. Every step gives the record that follows the cursor's
+  // key in the model, forward and back, and every find what the model holds.
+  const testing::CacheBound bound(96 * 1024);
+  open();
+  std::mt19937 rng(4242);
+  auto data = [&] {
+    switch (rng() % 3) {
+    case 0: return testing::catalogueRecord("", 6000 + rng() % 8000, rng);  // alone, compressed
+    case 1: return randomBytes(rng, 8000 + rng() % 4000);                   // alone, plain
+    default: return randomBytes(rng, 20 + rng() % 300);                     // shares a leaf
+    }
+  };
+  for (std::uint32_t i = 0; i < 240; ++i) put(testing::numberKey(3, 0, i), data());
+  commit();
+  reopen();
+  const auto expectHeld = [&](const HeldRecord& h, const std::string& key) {
+    const std::string& want = model_[key];
+    ASSERT_EQ(h.key(), key);
+    ASSERT_EQ(h.keyLength(), key.size());
+    ASSERT_EQ(h.size(), want.size());
+    std::string got(want.size() - key.size() + 2, '#');
+    ASSERT_TRUE(h.copy(key.size(), want.size() - key.size(), got.data() + 1));
+    EXPECT_EQ(got.substr(1, want.size() - key.size()), want.substr(key.size()));
+    EXPECT_EQ(got.front(), '#');
+    EXPECT_EQ(got.back(), '#');
+  };
+  const auto find = [&](const std::string& key) {
+    bool found = false;
+    HeldRecord h;
+    ASSERT_STORE_OK(store_->findExactHeld(key, &found, &h));
+    ASSERT_EQ(found, model_.count(key) == 1);
+    if (found) expectHeld(h, key);
+  };
+  const auto someKey = [&] {
+    auto it = model_.begin();
+    std::advance(it, rng() % model_.size());
+    return it->first;
+  };
+  const std::uint64_t imagesBefore = store_->stats().imageLeaves;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const bool forward = round % 2 == 0;
+    StoreCursor walk(*store_, /*copyRecords=*/false);
+    bool found = false;
+    if (forward)
+      ASSERT_STORE_OK(walk.findNext("", &found));
+    else
+      ASSERT_STORE_OK(walk.findPrevious("\xFF", &found));
+    std::size_t steps = 0;
+    while (found) {
+      const std::string at(walk.key());
+      SCOPED_TRACE("at record " + std::to_string(steps));
+      ASSERT_TRUE(model_.count(at));
+      EXPECT_EQ(walk.record(), model_[at]);
+      expectHeld(walk.held(), at);
+      // The neighbour the walk goes to, as the model has it before the change.
+      auto next = forward ? model_.upper_bound(at) : model_.lower_bound(at);
+      const bool hasNext = forward ? next != model_.end() : next != model_.begin();
+      if (!forward && hasNext) --next;
+      switch (rng() % 9) {
+      case 0: {  // the record stood on, rewritten
+        const std::string d = data();
+        ASSERT_STORE_OK(store_->update(at + d, std::uint16_t(at.size())));
+        model_[at] = at + d;
+        break;
+      }
+      case 1: {  // a record between it and the next, short enough to join its leaf
+        const std::string key = forward ? at + '\x01' : (hasNext ? next->first + '\x01' : "");
+        if (key.empty() || model_.count(key)) break;
+        put(key, randomBytes(rng, 40));
+        break;
+      }
+      case 2:  // the next one deleted
+        if (hasNext) erase(next->first);
+        break;
+      case 3: commit(); break;
+      case 4: {  // the leaves stood on and stepped to, taken into the cache
+        bool there;
+        std::string record;
+        ASSERT_STORE_OK(store_->findExact(at, &there, &record));
+        if (hasNext) ASSERT_STORE_OK(store_->findExact(next->first, &there, &record));
+        break;
+      }
+      case 5: {  // another walk, from anywhere
+        StoreCursor other(*store_);
+        bool more;
+        ASSERT_STORE_OK(other.findNext(someKey(), &more));
+        for (int i = 0; i < 20 && more; ++i) {
+          ASSERT_EQ(other.record(), model_[std::string(other.key())]);
+          ASSERT_STORE_OK(other.next(&more));
+        }
+        break;
+      }
+      default:
+        find(someKey());
+        find(someKey() + '\x02');  // none such
+        break;
+      }
+      // From where it stood, the walk reaches the record that follows its key now.
+      auto want = forward ? model_.upper_bound(at) : model_.lower_bound(at);
+      const bool wanted = forward ? want != model_.end() : want != model_.begin();
+      if (!forward && wanted) --want;
+      ASSERT_STORE_OK(forward ? walk.next(&found) : walk.previous(&found));
+      ASSERT_EQ(found, wanted);
+      if (found) ASSERT_EQ(walk.key(), want->first);
+      ++steps;
+    }
+    EXPECT_GT(steps, 200u);
+    commit();
+  }
+  // Leaves were read from their images, and the file is sound.
+  EXPECT_GT(store_->stats().imageLeaves - imagesBefore, 300u);
+  close();
+  EXPECT_STORE_OK(verifyPath(fs_, path_).status);
+  open();
+  testing::expectContents(store_, model_);
+}
+
 TEST_F(PageStoreTest, AFileWithinTheCacheIsReadOnceAcrossScansAndCommits) {
   open();
   std::mt19937 rng(4);
