@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "store/keys.h"
+#include "store/page_test_support.h"
 #include "store/table.h"
 #include "store/table_catalogue_fixture.h"
 
@@ -430,6 +434,112 @@ TEST_F(KeyWalkOem, TheTestSeesTheRecordAsTheBufferHoldsIt) {
             (std::vector<std::vector<std::uint8_t>>{row("Caf\xE9", 1), row("\xC9t\xE9", 2)}));
   EXPECT_EQ(b, row("\xC9t\xE9", 2));
   EXPECT_EQ(table_->pointer(), 3u);
+}
+
+// Records of every size a table's leaves hold (many to a leaf, a few, one alone, the longest),
+// plain and compressed, with OEM text and without, read cold from the file and again from the
+// images kept of their pages: in record order both ways, in key order, through a test, and by
+// number, every buffer holds the record as it was added.
+class TableReads : public testing::StoreTest {};
+
+TEST_F(TableReads, EveryShapeOfRecordReadsAsItWasAddedWhicheverWayItIsRead) {
+  const testing::CacheBound bound(64 * 1024);
+  struct Case {
+    std::uint16_t length;
+    bool oem, noise;
+  };
+  const Case cases[] = {{15, false, false},   {3000, false, true},  {3000, true, false},
+                        {9000, false, false}, {9000, true, true},   {9000, false, true},
+                        {15000, true, false}, {15000, false, true}};
+  int name = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.oem ? " bytes, OEM" : " bytes") +
+                 (c.noise ? ", no runs" : ", runs of blanks"));
+    TableDescription d = walkTable();
+    d.recordLength = c.length;
+    d.fields[2].type = FieldType::String;  // TEXT at 12 instead of the value
+    d.fields[2].size = std::uint16_t(c.length - 12);
+    d.fields[2].digits = d.fields[2].places = 0;
+    d.keys.resize(2);  // NAME, NUM
+    d.oem = c.oem;
+    const std::string table = "T" + std::to_string(name++);
+    createAndOpen(d, table);
+    std::mt19937 rng(c.length + c.oem);
+    std::map<std::uint32_t, std::vector<std::uint8_t>> rows;  // by record number
+    const char* const names[] = {"Caf\xE9", "\xC9t\xE9", "alpha", "Bravo", "charlie"};
+    for (int i = 0; i < 24; ++i) {
+      std::vector<std::uint8_t> r = row(names[i % 5], (i * 7) % 24);
+      r.resize(c.length, ' ');
+      std::size_t at = 12;
+      while (at < r.size()) {
+        const std::size_t text = c.noise ? r.size() - at : rng() % 50;
+        for (std::size_t k = 0; k < text && at < r.size(); ++k, ++at)
+          r[at] = k % 7 == 6 ? 0xE9 : std::uint8_t('a' + (k + i) % 26);
+        at += rng() % 900;  // blanks
+      }
+      ASSERT_EQ(table_->add(r).code, 0);
+      rows[table_->pointer()] = r;
+    }
+    commit();
+    // Cold: the table opened again on a store opened again.
+    table_.reset();
+    reopenStore();
+    ASSERT_EQ(Table::open(*store_, table, descriptions_.back().get(), table_).code, 0);
+    const std::uint64_t imagesBefore = store_->stats().imageLeaves;
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass ? "from kept images" : "from the file");
+      std::vector<std::uint8_t> b(c.length);
+      const auto expectRow = [&] {
+        ASSERT_EQ(rows.count(table_->pointer()), 1u);
+        EXPECT_TRUE(b == rows[table_->pointer()]) << "record " << table_->pointer();
+      };
+      for (const bool forward : {true, false}) {
+        table_->setRecordOrder();
+        std::vector<std::uint32_t> order;
+        while ((forward ? table_->next(b) : table_->previous(b)).ok()) {
+          expectRow();
+          order.push_back(table_->pointer());
+        }
+        EXPECT_EQ(order.size(), rows.size());
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end(),
+                                   [&](auto x, auto y) { return forward ? x < y : x > y; }));
+      }
+      for (const int key : {0, 1}) {
+        table_->setKeyOrder(key);
+        std::size_t seen = 0;
+        while ((key ? table_->next(b) : table_->previous(b)).ok()) {
+          expectRow();
+          ++seen;
+        }
+        EXPECT_EQ(seen, rows.size());
+      }
+      table_->setRecordOrder();
+      std::size_t shown = 0, taken = 0;
+      std::vector<std::uint8_t> last = b;
+      while (table_
+               ->nextWhereNumbered(b,
+                                   [&](std::uint32_t n, Table::ConstBuffer r) {
+                                     ++shown;
+                                     EXPECT_TRUE(std::vector<std::uint8_t>(r.begin(), r.end()) ==
+                                                 rows[n]);
+                                     EXPECT_TRUE(b == last);  // the buffer is not touched
+                                     return n % 2 == 1;
+                                   })
+               .ok()) {
+        expectRow();
+        last = b;
+        ++taken;
+      }
+      EXPECT_EQ(shown, rows.size());
+      EXPECT_EQ(taken, rows.size() / 2);
+      for (const auto& [n, r] : rows) {
+        ASSERT_EQ(table_->get(n, b).code, 0);
+        EXPECT_TRUE(b == r);
+      }
+    }
+    // Records alone on their leaves were read from the leaves' images.
+    if (c.length >= 9000) EXPECT_GT(store_->stats().imageLeaves, imagesBefore);
+  }
 }
 
 }  // namespace
