@@ -648,17 +648,36 @@ bool firstRecordBytes(Source& in, std::size_t from, std::size_t n, char* out) {
   return in.skip(from) && in.copy(out, n);
 }
 
-// The header checks of leafFirstKey and loneRecordHead: a leaf of `count` records, filled.
-bool filledLeaf(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset) {
+// The header checks of a leaf's image: where it belongs, its sizes and level, a record at least.
+bool leafHeader(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset) {
   if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
   const std::size_t stored = get16(image + 4);
   const std::size_t uncompressed = get16(image + 6);
   const std::size_t count = get16(image + 10);
   if (roundUp(stored) != size || image[12] != 0 || count == 0) return false;
-  if (stored < kPageHeaderSize || uncompressed < stored) return false;
-  for (std::size_t i = stored; i < size; ++i)
+  return stored >= kPageHeaderSize && uncompressed >= stored;
+}
+
+// As leafHeader, and the room after the stored bytes filled as this writer fills it.
+bool filledLeaf(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset) {
+  if (!leafHeader(image, size, homeOffset)) return false;
+  for (std::size_t i = get16(image + 4); i < size; ++i)
     if (image[i] != kFillByte) return false;
   return true;
+}
+
+// `read` given the records of an image whose sizes were checked, run-length coded or plain.
+template <class Read>
+bool readRecords(const std::uint8_t* image, Read read) {
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::uint8_t* records = image + kPageHeaderSize;
+  if (stored < uncompressed) {
+    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+    return read(in);
+  }
+  PlainBytes in(records, uncompressed - kPageHeaderSize);
+  return read(in);
 }
 
 }  // namespace
@@ -667,67 +686,34 @@ bool loneRecordHead(const std::uint8_t* image, std::size_t size, std::uint32_t h
                     std::size_t head, std::string* out, std::size_t* length,
                     std::uint16_t* keyLength) {
   if (!filledLeaf(image, size, homeOffset) || get16(image + 10) != 1) return false;
-  const std::size_t stored = get16(image + 4);
-  const std::size_t uncompressed = get16(image + 6);
   const std::size_t unabridged = get16(image + 8);
-  const std::uint8_t* records = image + kPageHeaderSize;
-  if (stored < uncompressed) {
-    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+  return readRecords(image, [&](auto& in) {
     return loneHeadOf(in, unabridged, head, out, length, keyLength);
-  }
-  PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return loneHeadOf(in, unabridged, head, out, length, keyLength);
+  });
 }
 
 bool leafFirstKey(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                   std::string* key) {
-  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
-  const std::size_t stored = get16(image + 4);
-  const std::size_t uncompressed = get16(image + 6);
+  if (!filledLeaf(image, size, homeOffset)) return false;
   const std::size_t unabridged = get16(image + 8);
   const std::size_t count = get16(image + 10);
-  if (roundUp(stored) != size || image[12] != 0 || count == 0) return false;
-  if (stored < kPageHeaderSize || uncompressed < stored) return false;
-  for (std::size_t i = stored; i < size; ++i)
-    if (image[i] != kFillByte) return false;
-  const std::uint8_t* records = image + kPageHeaderSize;
-  if (stored < uncompressed) {
-    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
-    return leafKeyOf(in, count, unabridged, key);
-  }
-  PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return leafKeyOf(in, count, unabridged, key);
+  return readRecords(image, [&](auto& in) { return leafKeyOf(in, count, unabridged, key); });
 }
 
 bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                      std::string* key, std::size_t* length) {
-  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
-  const std::size_t stored = get16(image + 4);
-  const std::size_t uncompressed = get16(image + 6);
+  if (!leafHeader(image, size, homeOffset)) return false;
   const std::size_t unabridged = get16(image + 8);
   const std::size_t count = get16(image + 10);
-  if (roundUp(stored) != size || image[12] != 0 || count == 0) return false;
-  if (stored < kPageHeaderSize || uncompressed < stored) return false;
-  const std::uint8_t* records = image + kPageHeaderSize;
-  if (stored < uncompressed) {
-    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
-    return leafKeyOf(in, count, unabridged, key, length);
-  }
-  PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return leafKeyOf(in, count, unabridged, key, length);
+  return readRecords(image,
+                     [&](auto& in) { return leafKeyOf(in, count, unabridged, key, length); });
 }
 
 bool copyFirstRecord(const std::uint8_t* image, std::size_t from, std::size_t n, char* out) {
   const std::size_t stored = get16(image + 4);
   const std::size_t uncompressed = get16(image + 6);
   if (image[12] != 0 || stored < kPageHeaderSize || uncompressed < stored) return false;
-  const std::uint8_t* records = image + kPageHeaderSize;
-  if (stored < uncompressed) {
-    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
-    return firstRecordBytes(in, from, n, out);
-  }
-  PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return firstRecordBytes(in, from, n, out);
+  return readRecords(image, [&](auto& in) { return firstRecordBytes(in, from, n, out); });
 }
 
 std::size_t unabridgedSize(const std::vector<PageEntry>& records, bool index) {
