@@ -164,6 +164,11 @@ int CsvReadBuffer::peek(std::size_t ahead) {
   return std::to_integer<int>(buffer_[pos_ + ahead]);
 }
 
+std::span<const std::byte> CsvReadBuffer::buffered() {
+  if (pos_ >= end_ && !fill(1)) return {};
+  return {buffer_.data() + pos_, end_ - pos_};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -187,6 +192,60 @@ void consumeRecordEnd(CsvReadBuffer& in, int b) {
     in.skip();
 }
 
+// Runs of a value's plain bytes, taken from the read buffer eight bytes at a time: the length of
+// the run at the start of `bytes` that holds none of the bytes a reading stops at.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether a byte of the word is b: its byte of w ^ b is zero.
+constexpr bool holds(std::uint64_t w, std::uint8_t b) {
+  const std::uint64_t x = w ^ (kEveryByte * b);
+  return ((x - kEveryByte) & ~x & kHighBits) != 0;
+}
+
+template <class Stops>
+std::size_t plainRun(std::span<const std::byte> bytes, Stops stops) {
+  std::size_t k = 0;
+  for (; k + 8 <= bytes.size(); k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + k, 8);
+    if (stops.inWord(w)) break;
+  }
+  while (k < bytes.size() && !stops.at(std::to_integer<std::uint8_t>(bytes[k]))) ++k;
+  return k;
+}
+
+// Inside quotes a value stops at its closing quote (or a doubled one) and at Ctrl-Z; with line
+// feeds read as line breaks, at a line feed too.
+struct QuotedStops {
+  bool lineFeeds;
+  bool inWord(std::uint64_t w) const {
+    return holds(w, kQuote) || holds(w, kCtrlZ) || (lineFeeds && holds(w, kLF));
+  }
+  bool at(std::uint8_t b) const { return b == kQuote || b == kCtrlZ || (lineFeeds && b == kLF); }
+};
+
+// A value without quotes stops at a comma, Ctrl-Z and a line end (13 or 10).
+struct BareStops {
+  bool inWord(std::uint64_t w) const {
+    return holds(w, kComma) || holds(w, kCtrlZ) || holds(w, kCR) || holds(w, kLF);
+  }
+  bool at(std::uint8_t b) const { return b == kComma || b == kCtrlZ || b == kCR || b == kLF; }
+};
+
+// Puts a run of `k` bytes of a text value at `*n`, as far as the field's `width` holds them;
+// returns whether some were cut.
+bool keepRun(std::span<const std::byte> run, std::size_t k, std::byte* p, std::size_t width,
+             std::size_t* n) {
+  const std::size_t take = std::min(k, width - *n);
+  std::memcpy(p + *n, run.data(), take);
+  *n += take;
+  return take < k;
+}
+
+// A text value fills its whole field: the bytes read, then blanks.
+void padText(std::byte* p, std::size_t n, std::size_t width) { std::memset(p + n, ' ', width - n); }
+
 // The text between a quote and its closing quote, a doubled quote giving one; at most `width`
 // characters are kept, the rest up to the closing quote is read and dropped.
 template <class Keep>
@@ -205,7 +264,8 @@ void readQuoted(CsvReadBuffer& in, Keep keep) {
 }
 
 // A bare 10 inside quotes (a spreadsheet saved on Linux writes line breaks so) is kept as 13 10.
-// Returns whether the value was cut to the field's width.
+// Returns whether the value was cut to the field's width. The plain bytes between the quotes are
+// taken a run at a time; a quote, Ctrl-Z or line feed one at a time.
 bool readQuotedText(CsvReadBuffer& in, std::byte* p, std::size_t width, bool lineFeedBreaks) {
   std::size_t n = 0;
   bool cut = false;
@@ -216,11 +276,29 @@ bool readQuotedText(CsvReadBuffer& in, std::byte* p, std::size_t width, bool lin
     else
       cut = true;
   };
-  readQuoted(in, [&](int b) {
+  const QuotedStops stops{lineFeedBreaks};
+  in.skip();  // opening quote
+  for (;;) {
+    const std::span<const std::byte> run = in.buffered();
+    if (run.empty()) break;
+    if (const std::size_t k = plainRun(run, stops); k > 0) {
+      cut = keepRun(run, k, p, width, &n) || cut;
+      previous = std::to_integer<int>(run[k - 1]);
+      in.skip(k);
+      continue;
+    }
+    const int b = std::to_integer<int>(run[0]);
+    if (b == kCtrlZ) break;
+    in.skip();
+    if (b == kQuote) {
+      if (in.peek() != kQuote) break;  // the closing quote
+      in.skip();
+    }
     if (lineFeedBreaks && b == kLF && previous != kCR) keep(kCR);
     keep(b);
     previous = b;
-  });
+  }
+  padText(p, n, width);
   return cut;
 }
 
@@ -228,14 +306,22 @@ bool readBareText(CsvReadBuffer& in, std::byte* p, std::size_t width) {
   std::size_t n = 0;
   bool cut = false;
   for (;;) {
+    const std::span<const std::byte> run = in.buffered();
+    if (const std::size_t k = plainRun(run, BareStops{}); k > 0) {
+      cut = keepRun(run, k, p, width, &n) || cut;
+      in.skip(k);
+      continue;
+    }
     const int b = in.peek();
-    if (b == kComma || atRecordEnd(in, b)) return cut;
-    in.skip();
+    if (b == kComma || atRecordEnd(in, b)) break;
+    in.skip();  // a 13 that no 10 follows
     if (n < width)
       p[n++] = std::byte(b);
     else
       cut = true;
   }
+  padText(p, n, width);
+  return cut;
 }
 
 // The inside of a quoted number, as a small input of its own.
@@ -391,31 +477,44 @@ bool readValue(CsvReadBuffer& in, const CsvFieldLayout& f, std::byte* p, bool li
   return readNumber(in, f, p);
 }
 
+// A field that got no value: blanks for a text, zeros for a number, as clearCsvRecord clears it.
+void clearField(const CsvFieldLayout& f, std::byte* record) {
+  std::memset(record + f.offset, f.kind == K::Text ? ' ' : 0, f.width);
+}
+
 }  // namespace
 
+// The record is cleared as it is read, so that no byte of it is written twice: a value read
+// fills its whole field (a text is padded with blanks, a number writes every byte of its field),
+// and every field that gets no value is cleared.
 int readCsvRecord(CsvReadBuffer& in, CsvRecordBytes record, CsvReadStats* stats,
                   bool lineFeedBreaks) {
   int b = in.peek();
   if (in.failed()) return kAccessDenied;
   if (b < 0 || b == kCtrlZ) return kNotAvailable;
-  clearCsvRecord(record);
   for (std::size_t i = 0; i < kCsvFields.size(); ++i) {
+    const CsvFieldLayout& f = kCsvFields[i];
+    bool read = false;
     // The start of a value: blanks, tabs and lone carriage returns are skipped.
     for (b = in.peek(); !atRecordEnd(in, b); b = in.peek()) {
       if (b == ' ' || b == '\t' || b == kCR) {
         in.skip();
         continue;
       }
-      if (b != kComma &&
-          readValue(in, kCsvFields[i], record.data() + kCsvFields[i].offset, lineFeedBreaks) &&
-          stats)
-        ++stats->cut;
+      if (b != kComma) {
+        read = true;
+        if (readValue(in, f, record.data() + f.offset, lineFeedBreaks) && stats) ++stats->cut;
+      }
       break;
     }
+    if (!read) clearField(f, record.data());
     if (i + 1 == kCsvFields.size()) break;
     // Between two values: everything up to the next comma, and the comma.
     for (b = in.peek(); !atRecordEnd(in, b) && b != kComma; b = in.peek()) in.skip();
     if (b != kComma) {
+      // The line ends before the next value: the fields after this one get none.
+      for (std::size_t j = i + 1; j < kCsvFields.size(); ++j)
+        clearField(kCsvFields[j], record.data());
       consumeRecordEnd(in, b);
       return in.failed() ? kAccessDenied : kOk;
     }

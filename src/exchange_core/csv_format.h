@@ -104,6 +104,9 @@ public:
   // The byte `ahead` places past the read position (0 or 1), -1 at the end of the data.
   int peek(std::size_t ahead = 0);
   void skip(std::size_t n = 1) { pos_ += n; }
+  // The bytes buffered from the read position on: at least one, unless at the end of the data
+  // (or after a failure). A reader takes a run of them at once and skips what it took.
+  std::span<const std::byte> buffered();
   bool failed() const { return failed_; }
   void reset();  // drop what is buffered (after the source was repositioned)
 

@@ -1,6 +1,10 @@
 #include "exchange_core/csv_text.h"
 
 #include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -10,6 +14,36 @@ namespace exchange {
 namespace {
 
 bool controlByte(std::uint8_t b) { return b < 32 && b != 9 && b != 10 && b != 13 && b != 26; }
+
+// Bytes that change nothing but the quote state (printable ASCII, tab, line feed, carriage
+// return; quotes) are passed over sixteen at a time where the processor has SSE2: a block of
+// them only turns the quote state over once for each quote it holds. Returns the bytes passed
+// over from `at` (a multiple of 16), updating `quoted`.
+std::size_t passPlainBlocks(const std::uint8_t* p, std::size_t at, std::size_t n, bool* quoted) {
+  std::size_t i = at;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(32);
+  const __m128i tab = _mm_set1_epi8(9);
+  const __m128i lineFeed = _mm_set1_epi8(10);
+  const __m128i carriageReturn = _mm_set1_epi8(13);
+  const __m128i quote = _mm_set1_epi8('"');
+  unsigned quotes = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Below 32 as signed bytes: the control bytes and every byte of 128 or more.
+    const __m128i low = _mm_cmplt_epi8(v, space);
+    const __m128i allowed =
+      _mm_or_si128(_mm_cmpeq_epi8(v, tab),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+    if (_mm_movemask_epi8(_mm_andnot_si128(allowed, low)) != 0) break;
+    quotes += unsigned(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))));
+  }
+  if (quotes & 1) *quoted = !*quoted;
+#else
+  (void)p, (void)n, (void)quoted;
+#endif
+  return i - at;
+}
 
 // The Unicode characters of Windows-1252's bytes 0x80 to 0x9F, from the program's own table of
 // the code page (0 where the code page holds none).
@@ -119,6 +153,12 @@ store::Status inspectCsvText(store::FileSystem& files, const std::string& path,
     if (offset == 0 && got >= 3 && buf[0] == 0xEF && buf[1] == 0xBB && buf[2] == 0xBF)
       out->byteOrderMark = true;
     for (std::size_t i = 0; i < got && !found; ++i) {
+      // Outside a UTF-8 sequence, and before a Ctrl-Z ends the data (after it quotes count no
+      // more), blocks of plain text are passed over at once.
+      if (pending == 0 && !ended) {
+        i += passPlainBlocks(buf.data(), i, got, &quoted);
+        if (i == got) break;
+      }
       const std::uint8_t b = buf[i];
       const std::uint64_t at = offset + i;
       // Text never holds a NUL; a control byte outside quotes ends it only as Ctrl-Z does.
