@@ -225,8 +225,17 @@ void perEntry(benchmark::State& state, long entries) {
 // children's peak goes into the counters.
 template <class Work>
 void inChildren(benchmark::State& state, const char* failure, Work work) {
+  inChildren(state, failure, [] {}, work);
+}
+
+// The same, with `before` run untimed ahead of each child.
+template <class Before, class Work>
+void inChildren(benchmark::State& state, const char* failure, Before before, Work work) {
   Peak peak;
   for (auto _ : state) {
+    state.PauseTiming();
+    before();
+    state.ResumeTiming();
     const ChildRun run = inChild(work);
     if (!run.ok) state.SkipWithError(failure);
     peak.add(run);
@@ -293,7 +302,10 @@ void Import(benchmark::State& state) {
   const long entries = state.range(0);
   ensureFile(entries);
   const std::string out = (scratch().path / "imported.FLM").string();
-  inChildren(state, "import failed", [&] {
+  // Every run makes its catalogue anew, as the sqlite3 shell's runs start without their file:
+  // a catalogue left by the run before would be emptied by the engine's create record by
+  // record first, which is other work than the import's.
+  inChildren(state, "import failed", [&] { fs::remove(out); }, [&] {
     Quiet quiet;
     const auto o = exchange::importCsvToCatalogue(fileFor(entries), out, quiet);
     // The first line has a title, so the catalogue gets a blank header record before it.
