@@ -10,6 +10,10 @@
 
 #include "store/packed_decimal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace exchange {
 
 namespace {
@@ -192,44 +196,49 @@ void consumeRecordEnd(CsvReadBuffer& in, int b) {
     in.skip();
 }
 
-// Runs of a value's plain bytes, taken from the read buffer eight bytes at a time: the length of
-// the run at the start of `bytes` that holds none of the bytes a reading stops at.
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Whether a byte of the word is b: its byte of w ^ b is zero.
-constexpr bool holds(std::uint64_t w, std::uint8_t b) {
-  const std::uint64_t x = w ^ (kEveryByte * b);
-  return ((x - kEveryByte) & ~x & kHighBits) != 0;
-}
-
+// Runs of a value's plain bytes, taken from the read buffer sixteen bytes at a time where the
+// processor has SSE2: the length of the run at the start of `bytes` that holds none of the bytes
+// a reading stops at.
 template <class Stops>
 std::size_t plainRun(std::span<const std::byte> bytes, Stops stops) {
   std::size_t k = 0;
-  for (; k + 8 <= bytes.size(); k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + k, 8);
-    if (stops.inWord(w)) break;
+#if defined(__SSE2__)
+  for (; k + 16 <= bytes.size(); k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + k));
+    if (const unsigned m = stops.inBlock(v); m != 0) return k + unsigned(__builtin_ctz(m));
   }
+#endif
   while (k < bytes.size() && !stops.at(std::to_integer<std::uint8_t>(bytes[k]))) ++k;
   return k;
 }
+
+#if defined(__SSE2__)
+// The bytes of a block equal to b, as the bits of a mask.
+inline __m128i equalTo(__m128i v, char b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(b)); }
+inline unsigned maskOf(__m128i m) { return unsigned(_mm_movemask_epi8(m)); }
+#endif
 
 // Inside quotes a value stops at its closing quote (or a doubled one) and at Ctrl-Z; with line
 // feeds read as line breaks, at a line feed too.
 struct QuotedStops {
   bool lineFeeds;
-  bool inWord(std::uint64_t w) const {
-    return holds(w, kQuote) || holds(w, kCtrlZ) || (lineFeeds && holds(w, kLF));
+#if defined(__SSE2__)
+  unsigned inBlock(__m128i v) const {
+    const __m128i m = _mm_or_si128(equalTo(v, kQuote), equalTo(v, kCtrlZ));
+    return maskOf(lineFeeds ? _mm_or_si128(m, equalTo(v, kLF)) : m);
   }
+#endif
   bool at(std::uint8_t b) const { return b == kQuote || b == kCtrlZ || (lineFeeds && b == kLF); }
 };
 
 // A value without quotes stops at a comma, Ctrl-Z and a line end (13 or 10).
 struct BareStops {
-  bool inWord(std::uint64_t w) const {
-    return holds(w, kComma) || holds(w, kCtrlZ) || holds(w, kCR) || holds(w, kLF);
+#if defined(__SSE2__)
+  unsigned inBlock(__m128i v) const {
+    return maskOf(_mm_or_si128(_mm_or_si128(equalTo(v, kComma), equalTo(v, kCtrlZ)),
+                               _mm_or_si128(equalTo(v, kCR), equalTo(v, kLF))));
   }
+#endif
   bool at(std::uint8_t b) const { return b == kComma || b == kCtrlZ || b == kCR || b == kLF; }
 };
 
