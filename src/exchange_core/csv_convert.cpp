@@ -105,26 +105,37 @@ struct Run {
 
   // The import's appends are committed in groups: every operation of the engine is otherwise a
   // durable commit of its own (batch mode does nothing in this engine), and one transaction for
-  // the whole file would hold every changed page in memory. A group of 1000 holds about 14 MB
-  // of changed pages (a catalogue record is 14 KB until its page is packed) and costs one
-  // commit's four flushes; with the small cache of the appends (below) that stays under the key
-  // build's peak after them, and it takes 2 % fewer instructions than groups of 500 (each commit
-  // moves pages to make room for the group's). A run stopped by an error still commits what it
-  // appended.
-  static constexpr int kAppendsPerCommit = 1000;
+  // the whole file would hold every changed page in memory. A group holds the new page of each
+  // of its records (a catalogue record fills a page alone), packed as the commit writes it: about
+  // as many bytes as the record's line, since the blanks that pad its fields pack to almost
+  // nothing. So a group ends when its lines reach kGroupLineBytes, which bounds its pages'
+  // memory whatever the records hold (a line of 14 KB for a record whose texts are full), or at
+  // kAppendsPerCommit records, which bounds what each page costs beside its image. Each commit
+  // costs its four flushes and a pass that makes room for the group's pages, a good part of which
+  // is the same however large the group: the entries of the benchmark's file (lines of 390
+  // bytes) go 3000 to a group instead of 1000, 34 commits instead of 100 at 100 000 entries,
+  // 6 % fewer instructions, for half a MiB more memory than the key build's peak after them.
+  // A run stopped by an error still commits what it appended.
+  static constexpr int kAppendsPerCommit = 3000;
+  static constexpr std::uint64_t kGroupLineBytes = std::uint64_t(12) << 20;
   bool grouping = false;
   int pendingAppends = 0;
+  std::uint64_t pendingBytes = 0;
   void beginGroup() {
     grouping = store::beginTransaction({&REELCABINET1}).ok();
     pendingAppends = 0;
+    pendingBytes = 0;
   }
   store::Status endGroup() {
     if (!grouping) return store::Status::success();
     grouping = false;
     return store::commitTransaction();
   }
-  bool appended() {
-    if (!grouping || ++pendingAppends < kAppendsPerCommit) return true;
+  // A record of a line of `lineBytes` was appended.
+  bool appended(std::uint64_t lineBytes) {
+    if (!grouping) return true;
+    pendingBytes += lineBytes;
+    if (++pendingAppends < kAppendsPerCommit && pendingBytes < kGroupLineBytes) return true;
     if (const store::Status st = endGroup(); !st.ok()) return fail(st);
     beginGroup();
     return true;
@@ -261,6 +272,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       // the catalogue before it. Every later line is read where the IN: record is, which is the
       // record ASSIGNRECORD would make of it (the same bytes; no 14 KB copy a line).
       MovRecord& line = first ? run.CSV : run.IN;
+      const std::uint64_t lineStart = run.FILMCSV.position();
       const store::Status rc = run.FILMCSV.next(line.bytes());
       account();
       if (rc.code == kRecordNotAvailable) {
@@ -302,7 +314,7 @@ ConversionOutcome importCsvToCatalogue(std::string_view csvName, std::string_vie
       }
       if (!run.step(run.REELCABINET1.append())) return;
       progress.counted(++run.outcome.count);
-      if (!run.appended()) return;
+      if (!run.appended(run.FILMCSV.position() - lineStart)) return;
     }
   }();
   run.closeBoth(true);

@@ -140,6 +140,7 @@ CsvReadBuffer::CsvReadBuffer(Source source, std::size_t capacity)
 
 void CsvReadBuffer::reset() {
   pos_ = end_ = 0;
+  taken_ = 0;
   atEnd_ = failed_ = false;
 }
 
@@ -158,6 +159,7 @@ bool CsvReadBuffer::fill(std::size_t want) {
       atEnd_ = true;
     } else {
       end_ += std::size_t(got);
+      taken_ += std::uint64_t(got);
     }
   }
   return end_ >= want;

@@ -109,6 +109,9 @@ public:
   std::span<const std::byte> buffered();
   bool failed() const { return failed_; }
   void reset();  // drop what is buffered (after the source was repositioned)
+  // The bytes of the source read past so far (taken from it and no longer buffered), since the
+  // buffer was made or reset.
+  std::uint64_t position() const { return taken_ - (end_ - pos_); }
 
 private:
   bool fill(std::size_t want);
@@ -116,6 +119,7 @@ private:
   std::vector<std::byte> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t taken_ = 0;  // bytes the source handed over
   bool atEnd_ = false;
   bool failed_ = false;
 };
@@ -181,6 +185,9 @@ public:
   // read as "?".
   const CsvReadStats& readStats() const { return stats_; }
   std::uint64_t notHeld() const { return decoder_.notHeld(); }
+  // The bytes of the file's text read past since open or setFirst (of a UTF-8 file, in the code
+  // page): a record's line is the difference before and after its next().
+  std::uint64_t position() const { return reader_ ? reader_->position() : 0; }
 
 private:
   store::Status writeOut(const char* data, std::size_t n);

@@ -484,8 +484,11 @@ TEST_F(CsvConvertTest, FullDiskDuringExportKeepsTheLinesWritten) {
 // The disk fills while the catalogue is written: the import stops with the error shown once,
 // and the catalogue holds what was committed before, readable.
 TEST_F(CsvConvertTest, FullDiskDuringImportStopsAndKeepsACatalogue) {
+  // More lines than the import appends before its first commit (3000), so that the disk is
+  // full while lines are still to come.
+  constexpr int kLines = 7000;
   std::string csv;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < kLines; ++i) {
     csvtest::Record r;
     r.setText(csvtest::TITLE, "Film " + std::to_string(i));
     r.setText(csvtest::CONTENTS, std::string(400, char('a' + i % 26)));
@@ -501,7 +504,7 @@ TEST_F(CsvConvertTest, FullDiskDuringImportStopsAndKeepsACatalogue) {
   fields >> code >> count >> failures;
   EXPECT_NE(code, 0) << seen;
   EXPECT_EQ(failures, 1) << seen;
-  EXPECT_LT(count, 3000) << seen;
+  EXPECT_LT(count, kLines) << seen;
   // What the file holds opens and reads, in order.
   const auto stored = physical(path("many.FLM"));
   EXPECT_LE(stored.size(), std::size_t(count));
@@ -515,7 +518,9 @@ TEST_F(CsvConvertTest, FullDiskDuringImportStopsAndKeepsACatalogue) {
 // (here: an early page of the new catalogue is damaged on disk while the last records go in),
 // the failure is shown: a catalogue with incomplete keys must not pass for a good one.
 TEST_F(CsvConvertTest, FailedKeyBuildIsShown) {
-  constexpr int kLines = 2000;
+  // More lines than the import appends before its first commit (3000): the early records are
+  // on disk when the last one goes in.
+  constexpr int kLines = 4000;
   std::string csv;
   for (int i = 0; i < kLines; ++i) {
     csvtest::Record r;
