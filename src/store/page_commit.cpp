@@ -59,8 +59,14 @@ Status PageStore::writeBlocks(std::uint64_t offset, const void* buf, std::size_t
 
 // Images that follow each other in the file go in one write (up to kRunBytes a write), in the
 // order of their offsets; an image alone is written from where it is.
+//
+// The bound is kept small for the system's file cache: it may keep a file in blocks as large as
+// the writes that filled them, and each later write into such a block, and its flush, goes over
+// the whole block. A commit putting a few dozen pages home into blocks filled by writes of a
+// megabyte spent several times as long in its writes (and more in its flushes) as into blocks
+// filled by writes of 64 KiB; those still take a long run in few writes.
 Status PageStore::writeRuns(std::vector<ImageWrite>* writes) {
-  constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+  constexpr std::size_t kRunBytes = std::size_t(64) << 10;
   std::sort(writes->begin(), writes->end(),
             [](const ImageWrite& a, const ImageWrite& b) { return a.offset < b.offset; });
   for (std::size_t i = 0; i < writes->size();) {

@@ -75,6 +75,54 @@ void appendingChanges(PageStore* s, Model* m) {
   }
 }
 
+// Records of random bytes, which take as much room in their pages as they are long.
+std::string randomRecordFor(const std::string& key, std::mt19937& rng) {
+  std::string rec = key;
+  const std::size_t length = 200 + rng() % 400;
+  while (rec.size() < length) rec.push_back(char(rng()));
+  return rec;
+}
+
+// A file of about 160 KB of such records, closed cleanly.
+constexpr std::uint32_t kRandomRecords = 400;
+std::vector<std::uint8_t> randomFile(Model* model) {
+  FaultFileSystem fs;
+  PageStore* s = nullptr;
+  EXPECT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), true, &s, &fs));
+  std::mt19937 rng(45);
+  for (std::uint32_t i = 0; i < kRandomRecords; ++i) {
+    std::string key = testing::numberKey(1, 3, i);
+    std::string rec = randomRecordFor(key, rng);
+    EXPECT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+    (*model)[key] = rec;
+  }
+  EXPECT_STORE_OK(s->close());
+  return fs.contents(kPath);
+}
+
+// Every record of that file rewritten: nearly every page changes, so that the journal and the
+// runs of pages put home from it are longer than one write takes.
+void rewritingChanges(PageStore* s, Model* m) {
+  std::mt19937 rng(9);
+  for (std::uint32_t i = 0; i < kRandomRecords; ++i) {
+    std::string key = testing::numberKey(1, 3, i);
+    std::string rec = randomRecordFor(key, rng);
+    ASSERT_STORE_OK(s->update(rec, std::uint16_t(key.size())));
+    (*m)[key] = rec;
+  }
+}
+
+// The first commit of a zero-length file, its pages several times what one write takes.
+void longAppendingChanges(PageStore* s, Model* m) {
+  std::mt19937 rng(10);
+  for (std::uint32_t i = 0; i < kRandomRecords; ++i) {
+    std::string key = testing::numberKey(2, 1, i);
+    std::string rec = randomRecordFor(key, rng);
+    ASSERT_STORE_OK(s->insert(rec, std::uint16_t(key.size())));
+    (*m)[key] = rec;
+  }
+}
+
 // A file of large records, a page each (classes 30 to 47), over two levels, closed cleanly.
 std::vector<std::uint8_t> largePagesFile(Model* model) {
   FaultFileSystem fs;
@@ -177,6 +225,8 @@ const Scenario kScenarios[] = {
   {"appending", nullptr, appendingChanges},
   {"filling_below_large_pages", largePagesFile, fillingChanges},
   {"saving_a_new_version", catalogueFile, savingChanges},
+  {"rewriting_every_record", randomFile, rewritingChanges},
+  {"appending_more_than_a_write_takes", nullptr, longAppendingChanges},
 };
 
 class CrashTest : public ::testing::TestWithParam<Scenario> {
@@ -360,6 +410,87 @@ TEST(CrashScenarioTest, SavingANewVersionJournalsPagesAndRaisesRegions) {
   ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
   testing::expectContents(s, model);
   ASSERT_STORE_OK(s->close());
+}
+
+// Records every write made to the files of an in-memory file system: where and how long.
+class WriteLog : public ForwardingFileSystem {
+public:
+  WriteLog() : ForwardingFileSystem(inner) {}
+  struct Write {
+    std::uint64_t offset;
+    std::size_t length;
+  };
+  FaultFileSystem inner;
+  std::vector<Write> writes;
+
+private:
+  class Logged : public ForwardingFile {
+  public:
+    Logged(std::unique_ptr<File> file, std::vector<Write>* writes)
+      : ForwardingFile(std::move(file)), writes_(writes) {}
+    Status write(std::uint64_t offset, const void* buf, std::size_t n) override {
+      writes_->push_back({offset, n});
+      return ForwardingFile::write(offset, buf, n);
+    }
+
+  private:
+    std::vector<Write>* writes_;
+  };
+  std::unique_ptr<File> wrap(std::unique_ptr<File> file) override {
+    return std::make_unique<Logged>(std::move(file), &writes);
+  }
+};
+
+// Pages that follow each other in the file go in runs of at most 64 KiB a write: in phase one
+// (new pages put home, and the journal) and in phase two (the journal's pages put home). Each
+// run but the last of a stretch of pages stops only where the next page would not fit.
+TEST(CommitWritesTest, RunsOfPagesGoInWritesOfAtMost64KiB) {
+  constexpr std::size_t kRun = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> (*base)(Model*);
+    void (*changes)(PageStore*, Model*);
+  };
+  const Case cases[] = {
+    {"first commit of a new file", nullptr, longAppendingChanges},
+    {"a journaled commit", randomFile, rewritingChanges},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model model;
+    WriteLog fs;
+    fs.inner.setContents(kPath, c.base ? c.base(&model) : std::vector<std::uint8_t>{});
+    PageStore* s = nullptr;
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+    ASSERT_NO_FATAL_FAILURE(c.changes(s, &model));
+    fs.writes.clear();
+    ASSERT_STORE_OK(s->endAccess());
+    std::size_t pageBytes = 0;
+    std::size_t runs = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < fs.writes.size(); ++i) {
+      const WriteLog::Write& w = fs.writes[i];
+      EXPECT_LE(w.length, kRun) << "write " << i << " at " << w.offset;
+      if (w.offset == 0) continue;  // a header
+      pageBytes += w.length;
+      longest = std::max(longest, w.length);
+      ++runs;
+      // A write followed by one that goes on where it ends was stopped by the bound.
+      const bool continued =
+        i + 1 < fs.writes.size() && fs.writes[i + 1].offset == w.offset + w.length;
+      if (continued) {
+        EXPECT_GT(w.length + kMaxImageSize, kRun) << "write " << i << " stopped early";
+      }
+    }
+    EXPECT_GT(pageBytes, 2 * kRun) << "the commit is long enough to need several writes";
+    EXPECT_GT(longest + kMaxImageSize, kRun) << "runs are still written whole up to the bound";
+    EXPECT_LT(runs * 4, pageBytes / 256) << "far fewer writes than pages";
+    ASSERT_STORE_OK(s->close());
+    testing::expectVerified(fs.inner, kPath);
+    ASSERT_STORE_OK(PageStore::open(kPath, OpenMode(0x22), false, &s, &fs));
+    testing::expectContents(s, model);
+    ASSERT_STORE_OK(s->close());
+  }
 }
 
 // A crash just after the commit point: the header points at a complete journal; a reader reads
