@@ -68,6 +68,34 @@ private:
   std::optional<Look> drawn_;
 };
 
+// The header of the rows (hidden), told of rows taken out by the view. Its own way with a removal
+// walks every section once (to carry over the hidden ones) before it takes the removed out: a
+// tenth of a millisecond or two for one row of 50 000. The rows of this view are all alike, none
+// hidden or moved and all of the same height, so that taking out rows anywhere leaves the
+// sections as taking out as many from the end does, which initializeSections() does without the
+// walk; rows that are not all alike go the header's own way.
+class ListView::RowHeader : public QHeaderView {
+public:
+  explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+    // As the header a table makes for its rows.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+  void takeOut(const QModelIndex& parent, int first, int last) {
+    const int count = this->count();
+    const int taken = last - first + 1;
+    const bool alike = hiddenSectionCount() == 0 && !sectionsMoved() &&
+                       length() == count * defaultSectionSize();
+    if (model() && parent == rootIndex() && first >= 0 && last >= first && last < count &&
+        taken < count && alike) {
+      initializeSections(0, count - taken - 1);
+      return;
+    }
+    QMetaObject::invokeMethod(this, "_q_sectionsRemoved", Qt::DirectConnection,
+                              Q_ARG(QModelIndex, parent), Q_ARG(int, first), Q_ARG(int, last));
+  }
+};
+
 // Draws each cell as a tree view's row draws it: knowing its place in the row, and without a
 // focus frame of its own (the view frames the whole current row).
 class ListView::RowDelegate : public QStyledItemDelegate {
@@ -148,6 +176,7 @@ private:
 };
 
 ListView::ListView(QWidget* parent) : QTableView(parent) {
+  setVerticalHeader(new RowHeader(this));
   setItemDelegate(new RowDelegate(this));
   setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
   setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
@@ -178,8 +207,23 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
 
 void ListView::setModel(QAbstractItemModel* model) {
   if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
+  rowsTakenOutByHand_ = false;
+  // Rows taken out reach the row header first, as when it hears of them itself (a table's
+  // header is connected to its model before the view is).
+  if (model) {
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+              // (A header set since then hears of them itself.)
+              if (rowsTakenOutByHand_ && rowHeader_ && verticalHeader() == rowHeader_)
+                static_cast<RowHeader*>(rowHeader_.data())->takeOut(parent, first, last);
+            });
+  }
   QTableView::setModel(model);
   if (!model) return;
+  rowHeader_ = dynamic_cast<RowHeader*>(verticalHeader());
+  rowsTakenOutByHand_ =
+    rowHeader_ && disconnect(model, SIGNAL(rowsRemoved(QModelIndex, int, int)), rowHeader_,
+                             SLOT(_q_sectionsRemoved(QModelIndex, int, int)));
   // The height of every row is the first row's own.
   connect(model, &QAbstractItemModel::modelReset, this, &ListView::fitRowHeight);
   connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::fitRowHeight);

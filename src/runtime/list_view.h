@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QTableView>
 
 namespace rt {
@@ -39,6 +40,7 @@ protected:
 private:
   class RowDelegate;
   class SteadyScrollBar;
+  class RowHeader;
   // The rows scrolled by whole rows, the top one shown from its top even at the end (a table
   // would show the last one at the bottom instead).
   void alignTopRow();
@@ -53,6 +55,10 @@ private:
   }
   QHash<quint64, QString> painted_;
   bool rowsMoving_ = false;
+  // Whether rows taken out of the model reach the row header through RowHeader::takeOut (its own
+  // slot for them is disconnected), rather than through that slot.
+  bool rowsTakenOutByHand_ = false;
+  QPointer<QHeaderView> rowHeader_;  // the header disconnected so
   QString typed_;
   QElapsedTimer typedAt_;
 };

@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QStringListModel>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -509,4 +511,67 @@ TEST(ListView, WhatTheWindowShowsOfItsRowsIsWhatTheyHoldAfterEveryChange) {
       EXPECT_TRUE(shownAsHeld()) << step.what;  // (a picture made anew: painted last)
     }
   }
+}
+
+// Rows taken out anywhere, one or several at a time, leave the rows' header of the view as a
+// table's own header: as many rows, each at the same place and of the same height. While the
+// rows are all alike the header hears of rows taken out through the view, which takes out as
+// many sections from the end, instead of through the header's own handling of a removal, which
+// walks every row (a hidden row sends it that way again).
+TEST(ListView, RowsTakenOutLeaveTheRowsHeaderAsATablesOwn) {
+  struct Case {
+    const char* name;
+    int first;  // -1: the last row
+    int count;
+    int hidden;  // a row hidden in both views first, -1 for none
+  };
+  const Case cases[] = {
+    {"the first row", 0, 1, -1},     {"a row in the middle", 90, 1, -1},
+    {"the last row", -1, 1, -1},     {"five rows in the middle", 40, 5, -1},
+    {"all rows but one", 1, 199, -1}, {"every row", 0, 200, -1},
+    {"a row beside a hidden one", 90, 1, 91},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList texts;
+    for (int i = 0; i < 200; ++i) texts << QString("Row %1").arg(i);
+    QStringListModel model(texts);
+    auto list = listOf(&model, 1);
+    QTableView table;
+    table.setModel(&model);
+    table.verticalHeader()->setMinimumSectionSize(1);
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(list->verticalHeader()->defaultSectionSize());
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list.get()),
+                                 static_cast<QAbstractItemView*>(&table)}) {
+      v->resize(200, 150);
+      v->show();
+    }
+    if (c.hidden >= 0) {
+      list->setRowHidden(c.hidden, true);
+      table.setRowHidden(c.hidden, true);
+    }
+    list->scrollTo(model.index(100, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const int first = c.first < 0 ? model.rowCount() - c.count : c.first;
+    ASSERT_TRUE(model.removeRows(first, c.count));
+    QApplication::processEvents();
+    QHeaderView* rows = list->verticalHeader();
+    QHeaderView* own = table.verticalHeader();
+    ASSERT_EQ(rows->count(), model.rowCount());
+    ASSERT_EQ(own->count(), model.rowCount());
+    EXPECT_EQ(rows->length(), own->length());
+    EXPECT_EQ(rows->hiddenSectionCount(), own->hiddenSectionCount());
+    for (int row = 0; row < model.rowCount(); ++row) {
+      ASSERT_EQ(rows->sectionPosition(row), own->sectionPosition(row)) << "row " << row;
+      ASSERT_EQ(rows->sectionSize(row), own->sectionSize(row)) << "row " << row;
+      ASSERT_EQ(rows->isSectionHidden(row), own->isSectionHidden(row)) << "row " << row;
+    }
+  }
+  QStringListModel model(QStringList{"One", "Two"});
+  auto list = listOf(&model, 1);
+  EXPECT_FALSE(QObject::disconnect(&model, SIGNAL(rowsRemoved(QModelIndex, int, int)),
+                                   list->verticalHeader(),
+                                   SLOT(_q_sectionsRemoved(QModelIndex, int, int))))
+    << "the rows' header hears of rows taken out through the view";
 }
