@@ -113,9 +113,9 @@ struct Run {
   // kAppendsPerCommit records, which bounds what each page costs beside its image. Each commit
   // costs its four flushes and a pass that makes room for the group's pages, a good part of which
   // is the same however large the group: the entries of the benchmark's file (lines of 390
-  // bytes) go 3000 to a group instead of 1000, 34 commits instead of 100 at 100 000 entries,
-  // 6 % fewer instructions, for half a MiB more memory than the key build's peak after them.
-  // A run stopped by an error still commits what it appended.
+  // bytes) go 3000 to a group instead of 1000, 34 commits instead of 100 at 100 000 entries:
+  // 5 % fewer instructions (the commits' 1.96 G become 0.79 G), for half a MiB more memory than
+  // the key build's peak after them. A run stopped by an error still commits what it appended.
   static constexpr int kAppendsPerCommit = 3000;
   static constexpr std::uint64_t kGroupLineBytes = std::uint64_t(12) << 20;
   bool grouping = false;
