@@ -97,11 +97,22 @@ Status PageStore::searchExact(std::string_view key, Page** page, int* index) {
 
 Status PageStore::searchNext(std::string_view key, Page** page, int* index) {
   *page = nullptr;
-  Page* leaf;
-  Status st = searchLeaf(key, false, &leaf);
+  bool none;
+  Status st = descend(key, 0, false, &searchPath_, &searchSlots_, &none, /*held=*/true);
   if (!st.ok()) return st;
-  int i = lastNotGreater(leaf->records, key, false) + 1;
-  if (std::size_t(i) < leaf->records.size()) {
+  Page* leaf = searchPath_.back();
+  searchPath_.pop_back();
+  // A leaf held as the image of its one record, whose key is not greater than the one sought,
+  // has nothing after it: the search goes on in the next leaf without unpacking it (an append
+  // looks for the counters after the data record it just added, alone on its page).
+  const bool passed = leaf->imageOnly && heldRecords(leaf) == 1 &&
+                      compareKeys(leaf->firstKey, key) <= 0;
+  if (leaf->imageOnly && !passed) {
+    st = unpackHeld(leaf);
+    if (!st.ok()) return st;
+  }
+  const int i = passed ? 0 : lastNotGreater(leaf->records, key, false) + 1;
+  if (!passed && std::size_t(i) < leaf->records.size()) {
     *page = leaf;
     *index = i;
     return Status::success();

@@ -1411,6 +1411,32 @@ const HeldCase kHeldCases[] = {
      for (const auto& [k, r] : held(t)->model())
        if (!k.empty()) held(t)->find(k);
    }},
+  {"each searched past",
+   [](PageStoreTest* t, std::uint32_t) {
+     // A search for what follows each record (and each key just after one) finds the next
+     // record, past the held page of a large one as well as into it. From the last record
+     // back, so that each search finds its record's page as it was left (a search reads the
+     // page it ends on, and the next search would find that page read).
+     const auto& m = held(t)->model();
+     for (auto it = m.end(); it != m.begin();) {
+       --it;
+       const auto next = std::next(it);
+       for (const std::string& probe : {it->first, it->first + '\0'}) {
+         bool found = false;
+         std::string record;
+         ASSERT_STORE_OK(held(t)->store()->findNext(probe, &found, &record));
+         const auto at = std::distance(m.begin(), it);
+         ASSERT_EQ(found, next != m.end()) << "after record " << at;
+         if (found) {
+           EXPECT_EQ(record, next->second) << "after record " << at;
+         }
+       }
+     }
+     // Reading sees the same records after the searches.
+     testing::Model got;
+     ASSERT_STORE_OK(testing::scanAll(held(t)->store(), &got));
+     EXPECT_EQ(got, m);
+   }},
   {"walked forward and back",
    [](PageStoreTest* t, std::uint32_t) {
      testing::Model got;
