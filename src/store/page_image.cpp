@@ -6,6 +6,10 @@
 
 #include "store/little_endian.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace store {
 namespace {
 
@@ -364,10 +368,24 @@ constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 std::uint64_t zeroBytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
 
 // The first position at or after i where four equal bytes begin, or n - 3 (n when n < 4).
-// Eight bytes at a time: bytes equal to their successor are found at once, and four equal bytes
-// begin where three such equalities follow each other.
+// Sixteen positions at a time where the processor has SSE2 (a byte equal to the next three at
+// each), else eight bytes at a time: bytes equal to their successor are found at once, and four
+// equal bytes begin where three such equalities follow each other.
 std::size_t nextRunOfFour(const std::uint8_t* in, std::size_t n, std::size_t i) {
   if (n < 4) return n;
+#if defined(__SSE2__)
+  while (i + 19 <= n) {
+    const auto at = [&](std::size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k));
+    };
+    const __m128i a = at(0);
+    const __m128i four = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, at(1)), _mm_cmpeq_epi8(a, at(2))),
+                                       _mm_cmpeq_epi8(a, at(3)));
+    if (const int mask = _mm_movemask_epi8(four))
+      return i + static_cast<std::size_t>(__builtin_ctz(unsigned(mask)));
+    i += 16;
+  }
+#endif
   while (i + 9 <= n) {
     const std::uint64_t same = zeroBytes(load64(in + i) ^ load64(in + i + 1));
     const std::uint64_t four = same & (same >> 8) & (same >> 16);  // bytes 0 to 5 are exact
@@ -381,10 +399,23 @@ std::size_t nextRunOfFour(const std::uint8_t* in, std::size_t n, std::size_t i) 
   return n - 3;
 }
 
-// The end of the run of bytes equal to in[i] that starts at i.
+// The end of the run of bytes equal to in[i] that starts at i: thirty-two bytes a step where the
+// processor has SSE2, eight otherwise.
 std::size_t runEnd(const std::uint8_t* in, std::size_t n, std::size_t i) {
-  const std::uint64_t pattern = 0x0101010101010101ULL * in[i];
   std::size_t j = i + 1;
+#if defined(__SSE2__)
+  const __m128i same = _mm_set1_epi8(char(in[i]));
+  const auto equal = [&](std::size_t k) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), same);
+  };
+  while (j + 32 <= n) {
+    const int low = _mm_movemask_epi8(equal(j)), high = _mm_movemask_epi8(equal(j + 16));
+    const unsigned both = unsigned(low) | unsigned(high) << 16;
+    if (both != 0xFFFFFFFFu) return j + static_cast<std::size_t>(__builtin_ctz(~both));
+    j += 32;
+  }
+#endif
+  const std::uint64_t pattern = 0x0101010101010101ULL * in[i];
   while (j + 8 <= n) {
     const std::uint64_t differ = load64(in + j) ^ pattern;
     if (differ) return j + static_cast<std::size_t>(__builtin_ctzll(differ) / 8);

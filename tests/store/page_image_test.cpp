@@ -90,6 +90,49 @@ TEST(RunLengthTest, RandomRoundTrips) {
   }
 }
 
+// The encoding as the format states it, a byte at a time: each run of four or more equal bytes,
+// found from where the last one ended, closes the literals with its first byte and repeats it.
+bool encodeByteByByte(const std::string& in, std::string* out) {
+  const std::size_t n = in.size();
+  std::size_t pending = 0, i = 0;
+  bool any = false;
+  while (i + 3 < n) {
+    if (in[i] != in[i + 1] || in[i] != in[i + 2] || in[i] != in[i + 3]) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < n && in[j] == in[i]) ++j;
+    putCount(i - pending + 1, out);
+    out->append(in, pending, i - pending + 1);
+    putCount(j - i - 1, out);
+    pending = i = j;
+    any = true;
+  }
+  if (!any) return false;
+  putCount(n - pending, out);
+  out->append(in, pending, n - pending);
+  return true;
+}
+
+TEST(RunLengthTest, EncodesAsTheFormatStatesAtEveryPlaceAndLength) {
+  // Runs of every length from one byte to thousands, starting anywhere, among literals of a
+  // few letters (runs of three and four equal letters come by chance), at every input length.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string plain;
+    const std::size_t n = i < 400 ? std::size_t(i) : rng() % (i % 10 ? 300 : 20000);
+    while (plain.size() < n) {
+      const std::size_t run = rng() % 4 ? 1 + rng() % 6 : 1 + rng() % (rng() % 2 ? 40 : 3000);
+      plain.append(std::min(run, n - plain.size()), " aab\0"[rng() % 5]);
+    }
+    std::string got, want;
+    const bool compresses = compressRuns(u8(plain), plain.size(), &got);
+    ASSERT_EQ(compresses, encodeByteByByte(plain, &want)) << "input " << i;
+    ASSERT_EQ(got, want) << "input " << i;
+  }
+}
+
 TEST(RunLengthTest, RefusesCountsBeyondTheExpectedLength) {
   struct Bad {
     const char* name;
