@@ -3,6 +3,7 @@
 
 #include "store/keys.h"
 #include "store/little_endian.h"
+#include "store/page_image.h"
 #include "store/table_impl.h"
 
 #include <algorithm>
@@ -603,6 +604,21 @@ private:
 // The sorted batches of a key too large for one batch, kept in a scratch file (deleted when
 // closed) and merged while inserting, so that the entries still go into the key in one
 // ascending pass and the key's pages fill in order.
+//
+// An entry of a run is kept as what it adds to the one before it: the bytes it shares with
+// that entry (a key's entries in order share their table, key number and often much of their
+// value), its key length and data length, then the rest of its bytes, run-length coded when
+// that is shorter (the blanks that pad every text component):
+//
+//   count    shared bytes (0 for a run's first entry)
+//   count    key length
+//   count    data length
+//   count    coded length * 2, + 1 when the bytes are run-length coded
+//   bytes    the entry's bytes from the shared ones on, as coded
+//
+// (counts in the base-128 form of the page images.) The runs of a catalogue's keys take about a
+// seventh of the bytes of their entries, and the scratch file's writes and reads shrink with them
+// (each megabyte written and read back costs the system about a millisecond).
 class SortedRuns {
 public:
   SortedRuns() = default;
@@ -624,11 +640,28 @@ public:
   // Appends a sorted run: false when there is no scratch file or it does not take the run.
   bool add(const Entries& run) {
     if (!file_ && !(file_ = std::tmpfile())) return false;
-    std::string bytes;
+    // (Its buffers live for the call alone: a build has runs for every key at once.)
+    std::string bytes, coded;
+    std::string_view prev;
     for (const Entries::Slot& e : run.slots) {
-      putLength(bytes, e.keyLength);
-      putLength(bytes, e.length);
-      bytes += run.record(e);
+      const std::string_view record = run.record(e);
+      const std::size_t shared =
+        sharedBytes(prev.data(), record.data(), 0, std::min(prev.size(), record.size()));
+      const std::string_view rest = record.substr(shared);
+      coded.clear();
+      const bool runs =
+        compressRuns(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size(), &coded) &&
+        coded.size() < rest.size();
+      char head[4 * 3];
+      char* h = head;
+      h = count(h, shared);
+      h = count(h, e.keyLength);
+      h = count(h, std::size_t(e.length) - e.keyLength);
+      h = count(h, runs ? coded.size() * 2 + 1 : rest.size() * 2);
+      bytes.append(head, std::size_t(h - head));
+      if (runs) bytes += coded;
+      else bytes += rest;
+      prev = record;
       if (bytes.size() >= kChunk && !put(bytes)) return false;
     }
     if (!put(bytes) || std::fflush(file_) != 0) return false;
@@ -642,31 +675,62 @@ public:
     Reader(int fd, std::uint64_t begin, std::uint64_t end, std::size_t chunk)
       : fd_(fd), pos_(begin), end_(end), chunk_(chunk) {}
     // The run's next entry, valid until the next call: false at the run's end, or when the
-    // file fails (then failed()).
+    // file fails or does not hold what add() wrote (then failed()).
     bool next() {
       if (at_ == buf_.size() && pos_ == end_) return false;
-      if (!need(4)) return fail();
-      const std::size_t kl = length(at_), rl = length(at_ + 2);
-      if (kl > rl || !need(4 + rl)) return fail();
-      record_ = std::string_view(buf_).substr(at_ + 4, rl);
-      keyLength_ = std::uint16_t(kl);
-      at_ += 4 + rl;
+      need(kMostHead);  // as much of the counts as the run still holds
+      std::size_t h = at_;
+      std::uint64_t shared, keyLength, dataLength, coded;
+      if (!count(&h, &shared) || !count(&h, &keyLength) || !count(&h, &dataLength) ||
+          !count(&h, &coded))
+        return fail();
+      const std::uint64_t length = keyLength + dataLength, size = coded >> 1;
+      if (length > kMaxEntry || shared > length || shared > record_.size()) return fail();
+      h -= at_;
+      if (size > kMaxEntry * 2 || !need(h + size)) return fail();
+      const auto* in = reinterpret_cast<const std::uint8_t*>(buf_.data() + at_ + h);
+      record_.resize(length);  // the shared bytes stay those of the entry before
+      char* out = record_.data() + shared;
+      if (coded & 1) {
+        if (!decompressRuns(in, size, reinterpret_cast<std::uint8_t*>(out), length - shared).ok())
+          return fail();
+      } else {
+        if (size != length - shared) return fail();
+        std::memcpy(out, in, size);
+      }
+      keyLength_ = std::uint16_t(keyLength);
+      at_ += h + size;
       return true;
     }
     std::string_view record() const { return record_; }
     std::uint16_t keyLength() const { return keyLength_; }
-    std::string_view key() const { return record_.substr(0, keyLength_); }
+    std::string_view key() const { return std::string_view(record_).substr(0, keyLength_); }
     bool failed() const { return failed_; }
 
   private:
+    static constexpr std::size_t kMaxEntry = 0xFFFF;
+    static constexpr std::size_t kMostHead = 4 * 3;  // four counts below 2^21 (kMaxEntry * 4)
     bool fail() {
       failed_ = true;
       return false;
     }
-    std::size_t length(std::size_t at) const {
-      return std::size_t(static_cast<std::uint8_t>(buf_[at])) << 8 |
-             static_cast<std::uint8_t>(buf_[at + 1]);
+    // A count at buf_[*at], *at moved past it: false when the buffer ends inside it or it is
+    // longer than any add() writes.
+    bool count(std::size_t* at, std::uint64_t* v) const {
+      std::uint64_t value = 0;
+      for (int shift = 0; shift < 21; shift += 7) {
+        if (*at >= buf_.size()) return false;
+        const auto b = static_cast<std::uint8_t>(buf_[(*at)++]);
+        value |= std::uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) {
+          *v = value;
+          return true;
+        }
+      }
+      return false;
     }
+    // At least n bytes from at_ in the buffer, as far as the run holds them: false when it
+    // holds fewer, or the file fails.
     bool need(std::size_t n) {
       if (buf_.size() - at_ >= n) return true;
       buf_.erase(0, at_);
@@ -692,7 +756,7 @@ public:
     std::size_t chunk_;
     std::string buf_;
     std::size_t at_ = 0;
-    std::string_view record_;
+    std::string record_;  // the entry read last, whose first bytes the next one may share
     std::uint16_t keyLength_ = 0;
     bool failed_ = false;
   };
@@ -713,9 +777,15 @@ public:
 private:
   static constexpr std::size_t kChunk = 64 * 1024;
 
-  static void putLength(std::string& out, std::size_t n) {
-    out.push_back(static_cast<char>(n >> 8));
-    out.push_back(static_cast<char>(n));
+  // Writes a count below 2^21 (an entry's lengths, their double plus one) at out; returns
+  // where it ends.
+  static char* count(char* out, std::size_t v) {
+    while (v >= 0x80) {
+      *out++ = char(0x80 | (v & 0x7F));
+      v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
   }
   bool put(std::string& bytes) {
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
