@@ -892,29 +892,90 @@ Status Table::Impl::buildKeys(const std::vector<int>& keys, bool fullBuild, bool
   std::string dataPrefix = prefix;
   dataPrefix.push_back(static_cast<char>(KindData));
   std::uint32_t collectedUpTo = 0;  // the next batch starts after this record number
-  std::vector<std::uint8_t> value;
   const TextMaps maps = textMaps(collation);
+  // The components of the keys being built, each one (a field in an order and a case rule)
+  // encoded once a record however many keys take it (a catalogue's title is in seventeen keys),
+  // and each field's blankness for the optional keys found once too; a key's value is then
+  // its components' encodings one after the other, as appendKeyValue makes it.
+  struct Part {
+    std::uint16_t field;
+    bool descending, noCase;
+    std::uint32_t stamp = 0;  // the record it was last encoded for
+    std::size_t at = 0;       // its encoding in `encoded`
+    std::uint32_t blankStamp = 0;
+    bool blank = false;
+  };
+  std::vector<Part> parts;
+  std::vector<std::vector<std::size_t>> partsOf(builds.size());  // a key's parts, in order
+  std::vector<std::size_t> widthOf(builds.size(), 0);              // its value's width
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    const KeyDescription& key = desc->keys[builds[i]->k];
+    const bool noCase = key.flags & KeyNoCase;
+    for (const auto& c : key.components) {
+      std::size_t id = 0;
+      while (id < parts.size() && !(parts[id].field == c.field &&
+                                    parts[id].descending == c.descending &&
+                                    parts[id].noCase == noCase))
+        ++id;
+      if (id == parts.size()) parts.push_back({c.field, c.descending, noCase});
+      partsOf[i].push_back(id);
+      widthOf[i] += desc->fields[c.field].size;
+    }
+  }
+  std::vector<std::uint8_t> encoded;  // the record's parts encoded so far
+  std::uint32_t stamp = 0;
   // A record's entries for every key being built, collected (into *collected, their bytes).
   const auto collectRecord = [&](std::uint32_t r, std::span<const std::uint8_t> bytes,
                                  std::size_t* collected) {
     collectedUpTo = r;
-    for (const auto& b : builds) {
-      if (r < b->start) continue;
+    ++stamp;
+    encoded.clear();
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+      KeyBuild& b = *builds[i];
+      if (r < b.start || partsOf[i].empty()) continue;
+      const KeyDescription& key = desc->keys[b.k];
+      if (key.flags & KeyOptional) {
+        bool allBlank = true;
+        for (std::size_t id : partsOf[i]) {
+          Part& part = parts[id];
+          if (part.blankStamp != stamp) {
+            const auto& f = desc->fields[part.field];
+            part.blank = isBlankComponent(f, bytes.subspan(f.offset, f.size));
+            part.blankStamp = stamp;
+          }
+          if (!part.blank) {
+            allBlank = false;
+            break;
+          }
+        }
+        if (allBlank) continue;
+      }
+      for (std::size_t id : partsOf[i]) {
+        Part& part = parts[id];
+        if (part.stamp == stamp) continue;
+        const auto& f = desc->fields[part.field];
+        part.at = encoded.size();
+        encodeComponent(f, bytes.subspan(f.offset, f.size), part.descending, part.noCase,
+                        collation, encoded, &maps);
+        part.stamp = stamp;
+      }
       // The entry as makeEntry builds it: t, k, the value, then r in the key (duplicates
       // allowed) or as the data.
-      const KeyDescription& key = desc->keys[b->k];
-      value.clear();
-      if (!appendKeyValue(*desc, key, bytes, collation, value, &maps)) continue;
-      const std::size_t before = b->entries.memory();
-      const std::size_t length = prefix.size() + 1 + value.size() + 4;
-      char* out = b->entries.room(length);
+      const std::size_t before = b.entries.memory();
+      const std::size_t length = prefix.size() + 1 + widthOf[i] + 4;
+      char* out = b.entries.room(length);
       std::memcpy(out, prefix.data(), prefix.size());
-      out[prefix.size()] = static_cast<char>(b->k);
-      std::memcpy(out + prefix.size() + 1, value.data(), value.size());
+      out[prefix.size()] = static_cast<char>(b.k);
+      char* v = out + prefix.size() + 1;
+      for (std::size_t id : partsOf[i]) {
+        const std::size_t width = desc->fields[parts[id].field].size;
+        std::memcpy(v, encoded.data() + parts[id].at, width);
+        v += width;
+      }
       const std::size_t keyLength = length - ((key.flags & KeyDuplicates) ? 0 : 4);
-      for (int i = 0; i < 4; ++i) out[length - 4 + i] = static_cast<char>(r >> (24 - 8 * i));
-      b->entries.push(keyLength, length);
-      *collected += b->entries.memory() - before;
+      for (int k = 0; k < 4; ++k) out[length - 4 + k] = static_cast<char>(r >> (24 - 8 * k));
+      b.entries.push(keyLength, length);
+      *collected += b.entries.memory() - before;
     }
   };
   // The bytes of a data record that the keys being built are made of lie in its first `head`

@@ -433,6 +433,11 @@ TEST_F(KeyBuildInBatches, BuiltKeysOfEveryShapeEqualKeysKeptInStep) {
   const KeyDescription nameDown{"S:NAMEDOWN", std::nullopt, KeyDuplicates | KeyNoCase, {{1, true}}};
   const KeyDescription nameOptional{"S:NAMEOPT", std::nullopt, KeyDuplicates | KeyOptional,
                                     {{1, false}}};
+  // NAME again in the orders and case rules the keys above do not take it in.
+  const KeyDescription nameNoCase{"S:NAMENOCASE", std::nullopt, KeyDuplicates | KeyNoCase,
+                                  {{1, false}, {0, false}}};
+  const KeyDescription nameDownCase{"S:NAMEDOWNCASE", std::nullopt, KeyDuplicates,
+                                    {{0, true}, {1, true}}};
   struct Case {
     const char* name;
     TableDescription d;
@@ -444,6 +449,8 @@ TEST_F(KeyBuildInBatches, BuiltKeysOfEveryShapeEqualKeysKeptInStep) {
     {"one page", table(6, {numUp, nameNum, nameDown}), 5, 1},
     {"unique ascending and descending", table(6, {numUp, numDown}), 600, 2},
     {"duplicates, mixed directions, no case", table(12, {nameNum, nameDown, nameOptional}), 600, 2},
+    {"one field in every order and case rule",
+     table(12, {nameNum, nameNoCase, nameDown, nameDownCase, nameOptional}), 300, 2},
     {"several levels", table(700, {nameNum, numDown}), 1200, 3},
   };
   for (const Case& c : cases) {
