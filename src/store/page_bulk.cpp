@@ -14,6 +14,9 @@ namespace {
 
 // The bytes of records a page of more than 20 records holds at most.
 constexpr std::size_t kFillRoom = 4096;
+// The slots a new page gets room for at once: what 4096 bytes hold of records of 59 bytes (a
+// catalogue's key entries are longer; pages of shorter records grow their slots as they fill).
+constexpr std::size_t kFillSlots = 64;
 
 }  // namespace
 
@@ -87,26 +90,36 @@ Status PageStore::appendRun(std::span<const SortedRecord> records) {
     st = insertAt(1, key, std::uint16_t(key.size()), rest->number);
     if (!st.ok()) return st;
   }
+  // Each page is filled in order and made ready for searches once it is full (its records
+  // are then as an insert of each would have left them).
   Page* page = leaf;
-  for (const SortedRecord& r : records) {
+  for (std::size_t j = 0; j < records.size(); ++j) {
+    const SortedRecord& r = records[j];
     const std::size_t cost = recordCost(r.bytes.size(), false);
     const bool full =
       !page->records.empty() && overLimits(page->unabridged + cost, page->records.size() + 1);
     if (full) {
       // The page is done: it waits for the commit as its image, and its records' room serves
       // the next one, which gets room for as much as a page of many records holds at once.
+      // (A parked page's records are gone; one that stays as it is gets ready.)
       st = park(page);
+      if (!page->imageOnly) page->records.fillDone();
       if (!st.ok()) return st;
       page = newPage(0);
       page->records.reserve(kFillRoom);
+      page->records.reserveSlots(std::min(records.size() - j, kFillSlots));
     }
-    page->records.push_back(r.bytes, r.keyLength);
+    page->records.fill(r.bytes, r.keyLength);
     page->unabridged += cost;
     if (full) {
       st = insertAt(1, r.key(), r.keyLength, page->number);
-      if (!st.ok()) return st;
+      if (!st.ok()) {
+        page->records.fillDone();
+        return st;
+      }
     }
   }
+  page->records.fillDone();
   return Status::success();
 }
 

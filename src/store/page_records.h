@@ -94,6 +94,28 @@ public:
   void push_back(std::string_view bytes, std::uint16_t keyLength, std::int64_t child = 0) {
     insert(size(), bytes, keyLength, child);
   }
+  // Filling a page in key order: a record put after the last one, with no search made ready
+  // for it until fillDone() (REQUIRES: bytes not a view of these records' buffer, its key
+  // greater than the last one's, and fillDone() called before any other use of the records).
+  // A page filled so makes its searches' shared part and heads once, not again whenever a
+  // record shortens the shared part.
+  void fill(std::string_view bytes, std::uint16_t keyLength) {
+    room(bytes.size());
+    Slot s;
+    s.offset = std::uint32_t(used_);
+    s.length = std::uint16_t(bytes.size());
+    s.keyLength = keyLength;
+    if (!bytes.empty()) std::memcpy(data_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    slots_.push_back(s);
+    links_.emplace_back();
+  }
+  void fillDone() { settle(); }
+  // Room for n records' slots.
+  void reserveSlots(std::size_t n) {
+    slots_.reserve(n);
+    links_.reserve(n);
+  }
   // Record i's bytes and key length replaced (its child and its link stay).
   void replace(std::size_t i, std::string_view bytes, std::uint16_t keyLength);
   void erase(std::size_t i);
