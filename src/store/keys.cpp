@@ -643,7 +643,16 @@ public:
     // (Its buffers live for the call alone: a build has runs for every key at once.)
     std::string bytes, coded;
     std::string_view prev;
-    for (const Entries::Slot& e : run.slots) {
+    const std::size_t n = run.slots.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entries::Slot& e = run.slots[i];
+      // Sorted, the entries are read from all over their blocks: the one a few places on is
+      // asked for now, so that it is at hand when its turn comes.
+      if (i + kAhead < n) {
+        const char* next = run.at(run.slots[i + kAhead]);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+      }
       const std::string_view record = run.record(e);
       const std::size_t shared =
         sharedBytes(prev.data(), record.data(), 0, std::min(prev.size(), record.size()));
@@ -776,6 +785,7 @@ public:
 
 private:
   static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kAhead = 4;
 
   // Writes a count below 2^21 (an entry's lengths, their double plus one) at out; returns
   // where it ends.
