@@ -697,7 +697,9 @@ public:
     auto* s = sheet(c);
     const auto value = c.decl.use.number();
     if (value >= 1 && value <= s->count()) s->setCurrentIndex(static_cast<int>(value) - 1);
-    w.applyVisibility();
+    // The controls on the tabs are shown or hidden again only when something that decides it
+    // changed (the window shows its entry again after every command, on the same tab).
+    if (!w.visibilityApplied()) w.applyVisibility();
   }
   std::int64_t value(const ControlState& c) const override { return sheet(c)->currentIndex() + 1; }
   void choose(WindowImpl&, ControlState& c, int value) const override {

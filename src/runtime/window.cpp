@@ -153,11 +153,13 @@ void Window::disable(int first, int last) {
 
 void Window::hide(int first, int last) {
   impl_->forRange(first, last, [](ControlState& c) { c.hidden = true; });
+  impl_->visibilityStale_ = true;
   if (impl_->open_) impl_->applyVisibility();
 }
 
 void Window::unhide(int first, int last) {
   impl_->forRange(first, last, [](ControlState& c) { c.hidden = false; });
+  impl_->visibilityStale_ = true;
   if (impl_->open_) impl_->applyVisibility();
 }
 

@@ -191,6 +191,7 @@ ControlState* WindowImpl::build(const Control& decl) {
   c.decl = decl;
   c.hidden = decl.flags & Flag::Hidden;
   c.enabled = !(decl.flags & Flag::Disabled);
+  visibilityStale_ = true;
   BuildContext b;
   b.number = decl.number;
   b.objectName = objectNameOf(decl);
@@ -303,8 +304,33 @@ bool WindowImpl::effectiveEnabled(const ControlState& c) const {
 }
 
 void WindowImpl::applyVisibility() {
+  const auto pages = [this] {
+    std::vector<std::pair<QPointer<QTabWidget>, QPointer<QWidget>>> shown;
+    for (auto& [n, c] : controls_)
+      if (auto* s = qobject_cast<QTabWidget*>(c->widget)) shown.emplace_back(s, s->currentWidget());
+    return shown;
+  };
+  const auto before = pages();
   for (auto& [n, c] : controls_) c->kind().applyVisible(*this, *c);
   for (auto& c : unnumbered_) c->kind().applyVisible(*this, *c);
+  pagesApplied_ = pages();
+  // A shown tab hidden on the way moved its sheet to another page after some controls were set:
+  // those are set again the next time.
+  visibilityStale_ = pagesApplied_ != before;
+}
+
+bool WindowImpl::visibilityApplied() const {
+  if (visibilityStale_) return false;
+  std::size_t sheets = 0;
+  for (const auto& [n, c] : controls_) {
+    auto* s = qobject_cast<QTabWidget*>(c->widget);
+    if (!s) continue;
+    if (sheets >= pagesApplied_.size() || pagesApplied_[sheets].first != s ||
+        pagesApplied_[sheets].second != s->currentWidget())
+      return false;
+    ++sheets;
+  }
+  return sheets == pagesApplied_.size();
 }
 
 void WindowImpl::applyEnabled() {
@@ -381,6 +407,7 @@ void WindowImpl::onSelectionChanged(ControlState& c, int row) {
 void WindowImpl::destroyControl(int number) {
   auto it = controls_.find(number);
   if (it == controls_.end()) return;
+  visibilityStale_ = true;
   // What lies inside it goes first (a sheet's tabs, a toolbar's or a group's controls, a menu's items).
   std::vector<int> inside;
   for (const auto& [n, child] : controls_)

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 
@@ -190,6 +191,9 @@ public:
   void finishEdit(ControlState& c);  // commit + Accepted/Rejected
   void commitFocused();
   void applyVisibility();
+  // Whether what decides the controls' visibility (their flags and the tab each sheet shows) is
+  // as when applyVisibility() last ran: applying it again would change nothing.
+  bool visibilityApplied() const;
   void applyEnabled();
   // The controls numbered first..last and those inside them (the rest keep their state).
   void applyEnabled(int first, int last);
@@ -247,6 +251,10 @@ public:
   bool restoreMaximized_ = false;  // it was maximised when last closed
   std::optional<std::string> placeKey_;  // the settings key of its place, taken at open
   bool tabsDirty_ = false;         // a control moved since the tab order was made
+  // The page each sheet showed when the controls' visibility was last applied, and whether a
+  // flag may have changed since (visibilityApplied()).
+  std::vector<std::pair<QPointer<QTabWidget>, QPointer<QWidget>>> pagesApplied_;
+  bool visibilityStale_ = true;
 };
 
 }  // namespace rt

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -460,6 +461,48 @@ TEST_F(Windows, HidingTheShownTabMovesTheSheetsValueWithIt) {
   window->hide(OTHERTAB);
   EXPECT_TRUE(drain().empty());
   EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(state.sheet, 1);
+  EXPECT_TRUE(window->isHidden(ONOTHERTAB));
+}
+
+// The window shows its variables again after every command, its sheet on the tab it was on:
+// the controls' visibility is set again only when a control's flag or a sheet's tab changed
+// since it was last set. (A widget hidden behind the window's back shows whether it was.)
+TEST_F(Windows, TheControlsVisibilityIsSetAgainOnlyWhenAFlagOrATabChanged) {
+  QWidget* field = window->widget(FIELD1);
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->isVisible());
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool setAgain;
+  };
+  const Step steps[] = {
+    {"the sheet displayed on its tab", [&] { window->display(SHEET); }, false},
+    {"the whole window displayed", [&] { window->display(); }, false},
+    {"the sheet's variable on another tab, displayed",
+     [&] {
+       state.sheet = 2;
+       window->display(SHEET);
+     },
+     true},
+    {"the sheet displayed on that tab again", [&] { window->display(SHEET); }, false},
+    {"another control hidden", [&] { window->hide(FIELD2); }, true},
+    {"the window displayed after that", [&] { window->display(); }, false},
+    {"a tab chosen", [&] {
+       window->choose(SHEET, 1);
+       drain();
+     },
+     true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    field->hide();
+    step.change();
+    EXPECT_EQ(field->isVisible(), step.setAgain);
+    field->show();
+  }
+  EXPECT_TRUE(window->isHidden(FIELD2));
   EXPECT_EQ(state.sheet, 1);
   EXPECT_TRUE(window->isHidden(ONOTHERTAB));
 }
