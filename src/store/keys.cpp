@@ -399,14 +399,20 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
     bool found = false;
     HeldRecord record;  // on its page (or its image), or in walkRecord: until the next call on the store
     std::uint16_t kl = 0;
+    const bool viaKey =
+      mode != Mode::Record && mode != Mode::FirstLastRecord && mode != Mode::FromNumber;
+    // A test looks at every byte of each record shown to it: a data record alone on its leaf is
+    // decoded into testRecord as its leaf's image is checked (a walk in key order steps over
+    // entries, and reads its records by number).
+    std::string* const scratch = wanted ? &testRecord : nullptr;
+    walk.setScratch(viaKey ? nullptr : scratch);
     Status st = candidate(forward, &found, &record, &kl);
+    walk.setScratch(nullptr);
     if (!st.ok()) return st;
     if (exists) *exists = found;
     if (!found) return testOnly ? Status::success() : Status::error(RecordNotAvailable);
     if (testOnly) return Status::success();
 
-    const bool viaKey =
-      mode != Mode::Record && mode != Mode::FirstLastRecord && mode != Mode::FromNumber;
     std::uint32_t r = 0;
     if (viaKey) {
       std::string_view entry;
@@ -414,7 +420,7 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
       r = entryRecordNumber(entry);
       entryKey.assign(record.key());  // the entry's page may go with the next read
       bool present = false;
-      st = readNextImage(r, &present, /*passing=*/true);
+      st = readNextImage(r, &present, /*passing=*/true, scratch);
       if (!st.ok()) return st;
       const bool toRecordOrder = mode == Mode::FromKey || mode == Mode::KeyThenRecord;
       if (!present) {

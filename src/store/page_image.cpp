@@ -617,10 +617,13 @@ namespace {
 
 // Walks the packed records' lengths as unpackAt does, without copying any but the first key;
 // false unless they give count records ending where the page ends and the unabridged size.
-// firstLength (may be null): the first record's length.
+// firstLength (may be null): the first record's length. whole (may be null): the first record
+// is copied whole to it instead of its key to *key (which may then be null), in the same pass,
+// and its key length goes to *firstKeyLength (may be null).
 template <class Source>
 bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::string* key,
-               std::size_t* firstLength = nullptr) {
+               std::size_t* firstLength = nullptr, std::string* whole = nullptr,
+               std::uint16_t* firstKeyLength = nullptr) {
   std::size_t total = kPageHeaderSize, len = 0, keyLen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t flags, two[2];
@@ -638,8 +641,14 @@ bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::strin
     }
     if (keyLen > len || (i > 0 && (p > before || p > len)) || in.left() < len - p) return false;
     if (i == 0) {
-      key->resize(keyLen);
-      if (!in.copy(key->data(), keyLen) || !in.skip(len - keyLen)) return false;
+      if (whole) {
+        whole->resize(len);
+        if (!in.copy(whole->data(), len)) return false;
+        if (firstKeyLength) *firstKeyLength = std::uint16_t(keyLen);
+      } else {
+        key->resize(keyLen);
+        if (!in.copy(key->data(), keyLen) || !in.skip(len - keyLen)) return false;
+      }
       if (firstLength) *firstLength = len;
     } else if (!in.skip(len - p)) {
       return false;
@@ -738,6 +747,23 @@ bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t 
   const std::size_t count = get16(image + 10);
   return readRecords(image,
                      [&](auto& in) { return leafKeyOf(in, count, unabridged, key, length); });
+}
+
+bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                    std::string* record, std::uint16_t* keyLength) {
+  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
+  const std::size_t stored = get16(image + 4);
+  const std::size_t uncompressed = get16(image + 6);
+  const std::size_t unabridged = get16(image + 8);
+  if (roundUp(stored) != size || image[12] != 0 || get16(image + 10) != 1) return false;
+  if (stored < kPageHeaderSize || uncompressed < stored) return false;
+  const std::uint8_t* records = image + kPageHeaderSize;
+  if (stored < uncompressed) {
+    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+    return leafKeyOf(in, 1, unabridged, nullptr, nullptr, record, keyLength);
+  }
+  PlainBytes in(records, uncompressed - kPageHeaderSize);
+  return leafKeyOf(in, 1, unabridged, nullptr, nullptr, record, keyLength);
 }
 
 bool copyFirstRecord(const std::uint8_t* image, std::size_t from, std::size_t n, char* out) {

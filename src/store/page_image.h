@@ -132,6 +132,13 @@ bool loneRecordHead(const std::uint8_t* image, std::size_t size, std::uint32_t h
 bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                      std::string* key, std::size_t* length);
 
+// As leafFirstRecord for a leaf of one record, its record decoded whole into *record in the same
+// pass, with its key length (for a read that needs every byte of it: checked and decoded once).
+// false as for leafFirstRecord, or when the leaf holds more than one record; *record then holds
+// anything.
+bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                    std::string* record, std::uint16_t* keyLength);
+
 // Copies bytes [from, from + n) of the first record of a leaf image that leafFirstRecord
 // accepted to out, decoding on the way only the bytes before them (a record read once, straight
 // to where it goes). false when the image does not hold them.

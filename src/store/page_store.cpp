@@ -537,19 +537,34 @@ Status PageStore::leafOf(Page* parent, int slot, Page** page, ImageLeaf* image, 
     // A kept image holds no more than the file's bytes; it is checked as parseImage would check
     // it, every time it is used so (a leaf that does not pass is read the long way, and fails
     // as it always has).
+    // With a scratch, the check decodes the record into it on the way.
     std::size_t length = 0;
+    std::string_view key;
+    std::string* const whole = imageLeafRecord_;
     auto oneRecord = [&](const char* bytes, std::size_t n) {
       const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
-      return n == size && b[12] == 0 && get16(b + 10) == 1 &&
-             leafFirstRecord(b, size, home, &imageLeafKey_, &length);
+      if (n != size || b[12] != 0 || get16(b + 10) != 1) return false;
+      if (!whole) {
+        if (!leafFirstRecord(b, size, home, &imageLeafKey_, &length)) return false;
+        key = imageLeafKey_;
+        return true;
+      }
+      std::uint16_t keyLength = 0;
+      if (!leafLoneRecord(b, size, home, whole, &keyLength)) return false;
+      length = whole->size();
+      key = std::string_view(*whole).substr(0, keyLength);
+      return true;
+    };
+    auto leaf = [&](const KeptImages::Seen& kept) {
+      return ImageLeaf{number, kept.serial, reinterpret_cast<const std::uint8_t*>(kept.bytes),
+                       length, key, whole};
     };
     KeptImages::Seen kept;
     if (c && images_.look(number, &kept)) {
       if (oneRecord(kept.bytes, kept.size)) {
         ++stats_.keptImageHits;
         ++stats_.imageLeaves;
-        *image = ImageLeaf{number, kept.serial, reinterpret_cast<const std::uint8_t*>(kept.bytes),
-                           length, imageLeafKey_};
+        *image = leaf(kept);
         return Status::success();
       }
     } else if (c && !pages_.count(number)) {
@@ -562,8 +577,7 @@ Status PageStore::leafOf(Page* parent, int slot, Page** page, ImageLeaf* image, 
         ++stats_.imageLeaves;
         images_.keep(number, std::move(read));
         images_.look(number, &kept);
-        *image = ImageLeaf{number, kept.serial, reinterpret_cast<const std::uint8_t*>(kept.bytes),
-                           length, imageLeafKey_};
+        *image = leaf(kept);
         return Status::success();
       }
       return childOf(parent, slot, page, true, &read);

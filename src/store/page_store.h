@@ -163,7 +163,10 @@ public:
   // As findExactInPlace, for a read that copies the record out once: a leaf that holds the record
   // alone is not unpacked, the record is read from its image (HeldRecord). The leaf's image is
   // checked as it is held; one that does not pass is read the long way, and fails as before.
-  Status findExactHeld(std::string_view key, bool* found, HeldRecord* record);
+  // scratch (may be null): such a record is decoded whole into it as the image is checked, and
+  // handed as those bytes (for a read that looks at all of them).
+  Status findExactHeld(std::string_view key, bool* found, HeldRecord* record,
+                       std::string* scratch = nullptr);
   Status findNext(std::string_view key, bool* found, std::string* record = nullptr,
                   std::uint16_t* keyLength = nullptr);
   Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
@@ -298,7 +301,9 @@ private:
   friend class StoreCursor;
   enum class Access { None, Read, Write };
   // While one lives, the searches of the running read may leave a leaf of one record as its
-  // image (imageOnly), to be read with HeldRecord; every other use unpacks it.
+  // image (imageOnly), to be read with HeldRecord; every other use unpacks it. Made with a
+  // scratch string, such a leaf's record is decoded whole into the scratch as its image is
+  // checked, in one pass (for a read that looks at every byte of it).
   class ImageLeaves;
 
   PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file);
@@ -321,8 +326,13 @@ private:
     std::uint64_t serial = 0;
     const std::uint8_t* image = nullptr;  // null: none
     std::size_t length = 0;               // of its record
-    std::string_view key;                 // in imageLeafKey_, until the next one
-    HeldRecord record() const { return HeldRecord(image, key, length); }
+    std::string_view key;                 // in imageLeafKey_ (or *decoded), until the next one
+    // The record decoded whole (ImageLeaves made with a scratch): the scratch, else null.
+    const std::string* decoded = nullptr;
+    HeldRecord record() const {
+      return decoded ? HeldRecord(*decoded, std::uint16_t(key.size()))
+                     : HeldRecord(image, key, length);
+    }
   };
   // The leaf that entry `slot` of index page `parent` names. While an ImageLeaves lives and the
   // parent is at level 1, a leaf that is not held and whose image (kept, or read from the file
@@ -510,6 +520,7 @@ private:
   std::uint64_t& dropsAt(int level) { return level == 0 ? leafDrops_ : indexDrops_; }
   Page* root_ = nullptr;  // the root's page as rootPage last found it, while it is held
   bool imageLeaves_ = false;  // an ImageLeaves lives
+  std::string* imageLeafRecord_ = nullptr;  // its scratch, when it has one
   std::string imageLeafKey_;  // the key of the last ImageLeaf found
 
   // The path of the last search: the index pages from the root down, the entry followed on each.
@@ -562,6 +573,11 @@ public:
   // The record where it is held: with copyRecords the cursor's copy, else on its page or in its
   // page's image, valid until the next call on the store or on any of its cursors.
   HeldRecord held() const { return copyRecords_ ? HeldRecord(record_, keyLength_) : held_; }
+  // Without copyRecords: while set (not null), a step to a leaf that holds one record alone
+  // decodes that record whole into *scratch as it checks the leaf's image, and held() is then
+  // those bytes (for a walk that looks at every byte of every record, as a test does). The
+  // scratch must outlive its use.
+  void setScratch(std::string* scratch) { scratch_ = scratch; }
 
 private:
   // A page the cursor stands on or passed through, as it was then.
@@ -590,6 +606,7 @@ private:
   std::string record_;        // the record, or only its key without copyRecords_
   HeldRecord held_;           // without copyRecords_: the record on its page or in its image
   mutable std::string decoded_;  // record() of a record in an image
+  std::string* scratch_ = nullptr;  // see setScratch
   std::uint16_t keyLength_ = 0;
   Step leaf_;
   std::vector<Step> path_;  // the index pages above the leaf, from the root down

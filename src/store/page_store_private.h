@@ -52,14 +52,23 @@ struct PageStore::Page {
 
 class PageStore::ImageLeaves {
 public:
-  explicit ImageLeaves(PageStore& s) : s_(s), was_(s.imageLeaves_) { s.imageLeaves_ = true; }
-  ~ImageLeaves() { s_.imageLeaves_ = was_; }
+  // scratch (may be null): where the record of a leaf of one record is decoded whole.
+  explicit ImageLeaves(PageStore& s, std::string* scratch = nullptr)
+    : s_(s), was_(s.imageLeaves_), wasRecord_(s.imageLeafRecord_) {
+    s.imageLeaves_ = true;
+    s.imageLeafRecord_ = scratch;
+  }
+  ~ImageLeaves() {
+    s_.imageLeaves_ = was_;
+    s_.imageLeafRecord_ = wasRecord_;
+  }
   ImageLeaves(const ImageLeaves&) = delete;
   ImageLeaves& operator=(const ImageLeaves&) = delete;
 
 private:
   PageStore& s_;
   bool was_;
+  std::string* wasRecord_;
 };
 
 namespace page_store_detail {

@@ -215,7 +215,8 @@ Status PageStore::findExactInPlace(std::string_view key, bool* found, std::strin
   return st;
 }
 
-Status PageStore::findExactHeld(std::string_view key, bool* found, HeldRecord* record) {
+Status PageStore::findExactHeld(std::string_view key, bool* found, HeldRecord* record,
+                                std::string* scratch) {
   *found = false;
   Status st = beginOperation(false);
   if (!st.ok()) return st;
@@ -239,7 +240,7 @@ Status PageStore::findExactHeld(std::string_view key, bool* found, HeldRecord* r
     searchSlots_.push_back(slot);
     ImageLeaf image;
     {
-      ImageLeaves images(*this);
+      ImageLeaves images(*this, scratch);
       st = leafOf(parent, slot, &leaf, &image);
     }
     if (!st.ok()) return st;

@@ -40,8 +40,10 @@ void StoreCursor::standOn(PageStore::Page* p, int index) {
 void StoreCursor::standOn(const PageStore::ImageLeaf& leaf) {
   record_.assign(leaf.key);
   keyLength_ = std::uint16_t(leaf.key.size());
-  // The key is the cursor's own; the rest is read from the image while it is held.
-  held_ = HeldRecord(leaf.image, std::string_view(record_), leaf.length);
+  // The key is the cursor's own; the rest is read from the image while it is held (or is in the
+  // scratch it was decoded into).
+  held_ = leaf.decoded ? leaf.record()
+                       : HeldRecord(leaf.image, std::string_view(record_), leaf.length);
   if (copyRecords_) {
     std::string whole;
     std::string_view bytes;
@@ -136,7 +138,7 @@ Status StoreCursor::step(bool forward, bool* found) {
       } else {
         // A cursor that hands out records where they are held reads a leaf of one record from
         // its kept image.
-        PageStore::ImageLeaves images(*store_);
+        PageStore::ImageLeaves images(*store_, scratch_);
         st = store_->stepAside(forward, &p, &image);
       }
       if (st.ok() && image.image) {

@@ -190,9 +190,10 @@ Status Table::Impl::makeNextImage(const HeldRecord& stored) {
   return Status::success();
 }
 
-Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing) {
+Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing,
+                                  std::string* scratch) {
   HeldRecord stored;  // on its page or in its image: the leaf stays until the next operation
-  Status st = store.findExactHeld(dataKey(t, r), found, &stored);
+  Status st = store.findExactHeld(dataKey(t, r), found, &stored, scratch);
   if (!st.ok() || !*found) return st;
   if (passing) store.dropLastLeafFirst();
   return makeNextImage(stored);

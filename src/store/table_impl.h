@@ -67,6 +67,10 @@ struct Table::Impl {
   // the record is in an image; nextInTest says it holds the next image now.
   std::string testImage;
   bool nextInTest = false;
+  // For a walk with a test: the store record (key and data) of a leaf that holds it alone,
+  // decoded whole from the leaf's image as the image is checked, so that the test reads it where
+  // it was decoded once (see StoreCursor::setScratch).
+  std::string testRecord;
   // A key entry's bytes when its leaf is an image.
   std::string entryBytes;
   // The data record an add or a change hands to the store, kept so that its room (a record's
@@ -113,8 +117,10 @@ struct Table::Impl {
   Status readData(std::uint32_t r, bool* found, std::string* image, std::string* stored = nullptr,
                   std::uint16_t* keyLength = nullptr);
   // Reads data record r and makes it the next image (length checked). `passing`: a walk
-  // that reads the record once (its page is the first the cache drops).
-  Status readNextImage(std::uint32_t r, bool* found, bool passing = false);
+  // that reads the record once (its page is the first the cache drops). `scratch` (may be
+  // null): a record alone on its leaf is decoded whole into it (PageStore::findExactHeld).
+  Status readNextImage(std::uint32_t r, bool* found, bool passing = false,
+                       std::string* scratch = nullptr);
   // Makes the data of `stored` (a data record) the next image, length checked. It must stay
   // where it is (no call on the store) until adoptNextImage.
   Status makeNextImage(const HeldRecord& stored);

@@ -542,5 +542,165 @@ TEST_F(TableReads, EveryShapeOfRecordReadsAsItWasAddedWhicheverWayItIsRead) {
   }
 }
 
+// A walk with a test over a table whose records stand one to a leaf (or several, at 3000 bytes),
+// plain and compressed, with OEM text and without, cold from the file and again from the images
+// kept of the leaves: in record order and in key order, the test is shown every record as next()
+// reads it, the walk takes exactly the records next() and the same test take, and while the test
+// refuses the buffer stays as it was. On leaves damaged on the file both walks read the same
+// records and stop at the same place, with the same fault.
+TEST_F(TableReads, AWalkWithATestTakesWhatNextAndTheTestTakeFromLeavesOfOneRecord) {
+  // Kept images for all the leaves (at 64 KB a walk in record order reads each leaf into the
+  // cache instead, found again from the root).
+  const testing::CacheBound bound(1024 * 1024);
+  struct Case {
+    std::uint16_t length;
+    bool oem, noise;
+  };
+  const Case cases[] = {{9000, false, false},  {9000, true, false}, {9000, false, true},
+                        {15000, true, true},   {15000, false, false}, {3000, true, false}};
+  using Keep = std::function<bool(std::uint32_t, const std::vector<std::uint8_t>&)>;
+  const std::pair<const char*, Keep> tests[] = {
+    {"every record", [](std::uint32_t, const auto&) { return true; }},
+    {"none", [](std::uint32_t, const auto&) { return false; }},
+    {"every third number", [](std::uint32_t n, const auto&) { return n % 3 == 0; }},
+    // Far into the record, where the blanks of one record are the text of another.
+    {"a letter at 2000 or a blank at the end",
+     [](std::uint32_t, const auto& r) { return r[2000] == 'e' || r.back() == ' '; }},
+  };
+  const std::pair<const char*, int> orders[] = {{"record order", -1}, {"key NAME", 0}};
+  int name = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.oem ? " bytes, OEM" : " bytes") +
+                 (c.noise ? ", no runs" : ", runs of blanks"));
+    TableDescription d = walkTable();
+    d.recordLength = c.length;
+    d.fields[2].type = FieldType::String;  // TEXT at 12 instead of the value
+    d.fields[2].size = std::uint16_t(c.length - 12);
+    d.fields[2].digits = d.fields[2].places = 0;
+    d.keys.resize(1);  // NAME
+    d.oem = c.oem;
+    const std::string table = "W" + std::to_string(name++);
+    createAndOpen(d, table);
+    std::mt19937 rng(c.length * 3 + c.oem + c.noise);
+    const char* const names[] = {"Caf\xE9", "\xC9t\xE9", "alpha", "Bravo", "charlie"};
+    for (int i = 0; i < 30; ++i) {
+      // Text and blanks at places of their own in each record.
+      std::vector<std::uint8_t> r = row(names[i % 5], i);
+      r.resize(c.length, rng() % 2 ? ' ' : '\0');
+      for (std::size_t at = 12 + rng() % 400; at < r.size(); at += rng() % 1500) {
+        const std::size_t text = c.noise ? r.size() - at : 1 + rng() % 300;
+        for (std::size_t k = 0; k < text && at < r.size(); ++k, ++at)
+          r[at] = k % 5 == 4 ? 0xE9 : std::uint8_t('a' + rng() % 26);
+      }
+      ASSERT_EQ(table_->add(r).code, 0);
+    }
+    commit();
+    const auto reopen = [&] {
+      table_.reset();
+      reopenStore();
+      ASSERT_EQ(Table::open(*store_, table, descriptions_.back().get(), table_).code, 0);
+    };
+    using Read = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
+    // The walk with the test first (cold, it reads the leaves from the file), then next().
+    const auto compare = [&](int key, const Keep& keep, Status* failed) {
+      const auto start = [&] {
+        if (key < 0) {
+          table_->setRecordOrder();
+        } else {
+          table_->setKeyOrder(key);
+        }
+      };
+      const std::vector<std::uint8_t> untouched(c.length, 0xA5);
+      std::vector<std::uint8_t> b = untouched;
+      Read shown, taken;
+      start();
+      Status st;
+      while ((st = table_->nextWhereNumbered(b, [&](std::uint32_t n, Table::ConstBuffer r) {
+                const std::vector<std::uint8_t> image(r.begin(), r.end());
+                EXPECT_TRUE(b == (taken.empty() ? untouched : taken.back().second));
+                shown.emplace_back(n, image);
+                return keep(n, image);
+              })).ok()) {
+        taken.emplace_back(table_->pointer(), b);
+      }
+      Read all, kept;
+      start();
+      Status plain;
+      while ((plain = table_->next(b)).ok()) {
+        all.emplace_back(table_->pointer(), b);
+        if (keep(all.back().first, b)) kept.push_back(all.back());
+      }
+      EXPECT_EQ(st.code, plain.code);
+      EXPECT_TRUE(shown == all);
+      EXPECT_TRUE(taken == kept);
+      if (failed) *failed = plain;
+    };
+    for (const auto& [orderName, key] : orders) {
+      for (const auto& [testName, keep] : tests) {
+        SCOPED_TRACE(std::string(orderName) + ", " + testName);
+        reopen();
+        const PageStore::Stats cold = store_->stats();
+        {
+          SCOPED_TRACE("from the file");
+          compare(key, keep, nullptr);
+        }
+        const PageStore::Stats kept = store_->stats();
+        {
+          SCOPED_TRACE("from kept images");
+          compare(key, keep, nullptr);
+        }
+        // Records alone on their leaves were read from the leaves' images, the second time
+        // from the images kept.
+        if (c.length >= 9000) {
+          EXPECT_GT(kept.imageLeaves, cold.imageLeaves);
+          EXPECT_GT(store_->stats().keptImageHits, kept.keptImageHits);
+        }
+      }
+    }
+    if (c.noise) continue;
+    // The compressed leaves of one record of this size with a byte of their header changed: the
+    // count of records (the page then fails to read), the uncompressed size (a record decoded to
+    // the wrong end) or the unabridged size (a record decoded whole, then refused by the check,
+    // and read the long way, which does not look at that size). Both walks read the same records
+    // and stop at the same place with the same fault.
+    table_.reset();
+    closeStore();
+    const std::vector<std::uint8_t> sound = fs_.contents(path_);
+    int failures = 0;
+    for (const std::size_t field : {std::size_t(10), std::size_t(6), std::size_t(8)}) {
+      std::vector<std::uint8_t> bytes = sound;
+      int damaged = 0;
+      bool fails = false;
+      for (const auto& leaf : testing::leavesOf(bytes)) {
+        if (leaf.records.size() != 1 || !leaf.compressed) continue;
+        if (leaf.records[0].bytes.size() - leaf.records[0].keyLength != c.length) continue;
+        const std::uint32_t home = leaf.number * kUnit + kHeaderSize;
+        std::uint8_t* image = bytes.data() + home;
+        image[field] ^= 0x01;
+        std::vector<PageEntry> parsed;
+        int level = -1;
+        fails =
+          !parseImage(image, std::size_t(leaf.sizeClass) * kUnit, home, &level, &parsed).ok();
+        ++damaged;
+      }
+      if (damaged == 0) break;  // records of 3000 bytes share their leaves
+      failures += fails;
+      fs_.setContents(path_, bytes);
+      for (const auto& [orderName, key] : orders) {
+        SCOPED_TRACE(std::string(orderName) + ", byte " + std::to_string(field) + " changed");
+        reopen();
+        Status ended;
+        compare(key, tests[2].second, &ended);
+        EXPECT_EQ(ended.code == RecordNotAvailable, !fails) << ended.code;
+      }
+      table_.reset();
+      closeStore();
+    }
+    EXPECT_TRUE(failures > 0 || c.length < 9000);
+    fs_.setContents(path_, sound);
+    reopenStore();
+  }
+}
+
 }  // namespace
 }  // namespace store

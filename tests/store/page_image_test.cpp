@@ -552,6 +552,12 @@ TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
     }
     std::string past(2, '#');
     EXPECT_FALSE(copyFirstRecord(u8(image), bytes.size(), 1, past.data()));
+    // Checked and decoded whole in one pass, into a scratch that held another record.
+    std::string whole = noise(rng, 1 + rng() % 16000);
+    std::uint16_t keyLength = 0;
+    ASSERT_TRUE(leafLoneRecord(u8(image), image.size(), 0, &whole, &keyLength));
+    EXPECT_EQ(whole, bytes);
+    EXPECT_EQ(keyLength, key.size());
     // The same page with its fill changed is still read (a reader never looks at it); for a
     // move as it stands it is not the image this writer makes.
     EXPECT_TRUE(leafFirstKey(u8(image), image.size(), 0, &key));
@@ -573,6 +579,10 @@ TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
     ASSERT_TRUE(leafFirstRecord(u8(image), image.size(), 0, &key, &length));
     EXPECT_EQ(key, recs[0].key());
     EXPECT_EQ(length, recs[0].bytes.size());
+    // Not a leaf of one record.
+    std::string whole;
+    std::uint16_t keyLength = 0;
+    EXPECT_FALSE(leafLoneRecord(u8(image), image.size(), 0, &whole, &keyLength));
   }
 }
 
@@ -608,6 +618,11 @@ TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
     std::size_t length = 0;
     const bool one = u8(image)[12] == 0 && get16(u8(image) + 10) == 1;
     const bool take = one && leafFirstRecord(u8(image), image.size(), 0, &gotKey, &length);
+    // Checking and decoding in one pass takes the same images, to the same record.
+    std::string lone = "another record";
+    std::uint16_t loneKeyLength = 0;
+    const bool takeLone = leafLoneRecord(u8(image), image.size(), 0, &lone, &loneKeyLength);
+    ASSERT_EQ(takeLone, take);
     if (!st.ok()) {
       ++failed;
       ASSERT_FALSE(take) << testing::statusText(st);
@@ -621,6 +636,8 @@ TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
     std::string whole(length, '\0');
     ASSERT_TRUE(copyFirstRecord(u8(image), 0, length, whole.data()));
     EXPECT_EQ(whole, parsed[0].bytes);
+    EXPECT_EQ(lone, parsed[0].bytes);
+    EXPECT_EQ(loneKeyLength, parsed[0].keyLength);
   }
   EXPECT_GT(failed, 500);
   EXPECT_GT(taken, 300);
