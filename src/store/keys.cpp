@@ -404,7 +404,7 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
     // A test looks at every byte of each record shown to it: a data record alone on its leaf is
     // decoded into testRecord as its leaf's image is checked (a walk in key order steps over
     // entries, and reads its records by number).
-    std::string* const scratch = wanted ? &testRecord : nullptr;
+    RecordScratch* const scratch = wanted ? &testRecord : nullptr;
     walk.setScratch(viaKey ? nullptr : scratch);
     Status st = candidate(forward, &found, &record, &kl);
     walk.setScratch(nullptr);

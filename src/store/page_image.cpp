@@ -142,6 +142,40 @@ void packRecords(const PageRecords& records, std::string* out) { packAll(records
 
 namespace {
 
+// The runs of one byte of a record decoded into a RecordScratch: each written where it differs
+// from the runs the last decoding left (`before`, still there: nothing else writes the scratch,
+// and this decoding writes in ascending order, so it has not yet come to them), and noted in
+// `now`.
+struct RunFill {
+  using Run = RecordScratch::Run;
+  const std::vector<Run>& before;
+  std::vector<Run>& now;
+  char* base = nullptr;  // the record's first byte
+  std::size_t at = 0;    // the first of `before` that does not end before the runs to come
+
+  void fill(char* out, char byte, std::size_t k) {
+    const std::size_t from = std::size_t(out - base), to = from + k;
+    std::size_t p = from;
+    while (p < to) {
+      while (at < before.size() && before[at].to <= p) ++at;
+      if (at < before.size() && before[at].from <= p) {
+        const std::size_t end = std::min(to, before[at].to);
+        if (before[at].byte != byte) std::memset(base + p, byte, end - p);
+        p = end;
+      } else {
+        const std::size_t end = at < before.size() ? std::min(to, before[at].from) : to;
+        std::memset(base + p, byte, end - p);
+        p = end;
+      }
+    }
+    if (!now.empty() && now.back().to == from && now.back().byte == byte) {
+      now.back().to = to;
+    } else {
+      now.push_back(Run{from, to, byte});
+    }
+  }
+};
+
 // The packed records' bytes as they stand in a page that is not compressed.
 class PlainBytes {
 public:
@@ -158,6 +192,8 @@ public:
     pos_ += n;
     return true;
   }
+  // As copy; a page that is not compressed has no runs to note.
+  bool copy(char* out, std::size_t n, RunFill*) { return copy(out, n); }
   // REQUIRES: left() >= n.
   bool skip(std::size_t n) {
     pos_ += n;
@@ -186,12 +222,14 @@ public:
   }
   // REQUIRES: left() >= n.
   bool copy(char* out, std::size_t n) { return take<true>(out, n); }
+  // As copy, the runs of one byte written and noted through fill.
+  bool copy(char* out, std::size_t n, RunFill* fill) { return take<true>(out, n, fill); }
   // Passes n bytes by, checking their counts as copy does. REQUIRES: left() >= n.
   bool skip(std::size_t n) { return take<false>(nullptr, n); }
 
 private:
   template <bool kWrite>
-  bool take(char* out, std::size_t n) {
+  bool take(char* out, std::size_t n, RunFill* fill = nullptr) {
     while (n) {
       if (literal_ == 0 && repeat_ == 0 && !next()) return false;
       if (literal_) {
@@ -208,7 +246,11 @@ private:
       } else {
         const std::size_t k = std::min<std::size_t>(repeat_, n);
         if constexpr (kWrite) {
-          std::memset(out, last_, k);
+          if (fill) {
+            fill->fill(out, char(last_), k);
+          } else {
+            std::memset(out, last_, k);
+          }
           out += k;
         }
         repeat_ -= k;
@@ -619,11 +661,11 @@ namespace {
 // false unless they give count records ending where the page ends and the unabridged size.
 // firstLength (may be null): the first record's length. whole (may be null): the first record
 // is copied whole to it instead of its key to *key (which may then be null), in the same pass,
-// and its key length goes to *firstKeyLength (may be null).
+// its runs of one byte through *fill, and its key length goes to *firstKeyLength (may be null).
 template <class Source>
 bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::string* key,
                std::size_t* firstLength = nullptr, std::string* whole = nullptr,
-               std::uint16_t* firstKeyLength = nullptr) {
+               std::uint16_t* firstKeyLength = nullptr, RunFill* fill = nullptr) {
   std::size_t total = kPageHeaderSize, len = 0, keyLen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t flags, two[2];
@@ -643,7 +685,8 @@ bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::strin
     if (i == 0) {
       if (whole) {
         whole->resize(len);
-        if (!in.copy(whole->data(), len)) return false;
+        fill->base = whole->data();
+        if (!in.copy(whole->data(), len, fill)) return false;
         if (firstKeyLength) *firstKeyLength = std::uint16_t(keyLen);
       } else {
         key->resize(keyLen);
@@ -750,7 +793,7 @@ bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t 
 }
 
 bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
-                    std::string* record, std::uint16_t* keyLength) {
+                    RecordScratch* record, std::uint16_t* keyLength) {
   if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
   const std::size_t stored = get16(image + 4);
   const std::size_t uncompressed = get16(image + 6);
@@ -758,12 +801,16 @@ bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t h
   if (roundUp(stored) != size || image[12] != 0 || get16(image + 10) != 1) return false;
   if (stored < kPageHeaderSize || uncompressed < stored) return false;
   const std::uint8_t* records = image + kPageHeaderSize;
+  // The runs of this decoding alone are noted: one that fails leaves only runs it wrote whole.
+  record->before_.swap(record->runs_);
+  record->runs_.clear();
+  RunFill fill{record->before_, record->runs_};
   if (stored < uncompressed) {
     RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
-    return leafKeyOf(in, 1, unabridged, nullptr, nullptr, record, keyLength);
+    return leafKeyOf(in, 1, unabridged, nullptr, nullptr, &record->bytes_, keyLength, &fill);
   }
   PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return leafKeyOf(in, 1, unabridged, nullptr, nullptr, record, keyLength);
+  return leafKeyOf(in, 1, unabridged, nullptr, nullptr, &record->bytes_, keyLength, &fill);
 }
 
 bool copyFirstRecord(const std::uint8_t* image, std::size_t from, std::size_t n, char* out) {

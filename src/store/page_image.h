@@ -132,12 +132,35 @@ bool loneRecordHead(const std::uint8_t* image, std::size_t size, std::uint32_t h
 bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                      std::string* key, std::size_t* length);
 
+// Where a read that looks at every byte of each record decodes one record after another
+// (leafLoneRecord): the record decoded last, and the runs of one repeated byte that its decoding
+// wrote, which still hold that byte. Nothing but the decoding writes into it, so that the next
+// decoding writes of each run only the bytes that differ from what stands there (the blanks of
+// one catalogue entry are mostly where the last one had them).
+class RecordScratch {
+public:
+  const std::string& bytes() const { return bytes_; }
+
+  // Bytes [from, to) of the record all `byte`.
+  struct Run {
+    std::size_t from, to;
+    char byte;
+  };
+
+private:
+  friend bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
+                             RecordScratch* record, std::uint16_t* keyLength);
+  std::string bytes_;
+  // The runs in ascending order, apart; before_: the last decoding's, while the next one runs.
+  std::vector<Run> runs_, before_;
+};
+
 // As leafFirstRecord for a leaf of one record, its record decoded whole into *record in the same
 // pass, with its key length (for a read that needs every byte of it: checked and decoded once).
 // false as for leafFirstRecord, or when the leaf holds more than one record; *record then holds
 // anything.
 bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
-                    std::string* record, std::uint16_t* keyLength);
+                    RecordScratch* record, std::uint16_t* keyLength);
 
 // Copies bytes [from, from + n) of the first record of a leaf image that leafFirstRecord
 // accepted to out, decoding on the way only the bytes before them (a record read once, straight

@@ -540,7 +540,7 @@ Status PageStore::leafOf(Page* parent, int slot, Page** page, ImageLeaf* image, 
     // With a scratch, the check decodes the record into it on the way.
     std::size_t length = 0;
     std::string_view key;
-    std::string* const whole = imageLeafRecord_;
+    RecordScratch* const whole = imageLeafRecord_;
     auto oneRecord = [&](const char* bytes, std::size_t n) {
       const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
       if (n != size || b[12] != 0 || get16(b + 10) != 1) return false;
@@ -551,8 +551,8 @@ Status PageStore::leafOf(Page* parent, int slot, Page** page, ImageLeaf* image, 
       }
       std::uint16_t keyLength = 0;
       if (!leafLoneRecord(b, size, home, whole, &keyLength)) return false;
-      length = whole->size();
-      key = std::string_view(*whole).substr(0, keyLength);
+      length = whole->bytes().size();
+      key = std::string_view(whole->bytes()).substr(0, keyLength);
       return true;
     };
     auto leaf = [&](const KeptImages::Seen& kept) {

@@ -166,7 +166,7 @@ public:
   // scratch (may be null): such a record is decoded whole into it as the image is checked, and
   // handed as those bytes (for a read that looks at all of them).
   Status findExactHeld(std::string_view key, bool* found, HeldRecord* record,
-                       std::string* scratch = nullptr);
+                       RecordScratch* scratch = nullptr);
   Status findNext(std::string_view key, bool* found, std::string* record = nullptr,
                   std::uint16_t* keyLength = nullptr);
   Status findPrevious(std::string_view key, bool* found, std::string* record = nullptr,
@@ -302,8 +302,8 @@ private:
   enum class Access { None, Read, Write };
   // While one lives, the searches of the running read may leave a leaf of one record as its
   // image (imageOnly), to be read with HeldRecord; every other use unpacks it. Made with a
-  // scratch string, such a leaf's record is decoded whole into the scratch as its image is
-  // checked, in one pass (for a read that looks at every byte of it).
+  // scratch, such a leaf's record is decoded whole into the scratch as its image is checked, in
+  // one pass (for a read that looks at every byte of it).
   class ImageLeaves;
 
   PageStore(std::string path, OpenMode mode, FileSystem* fs, std::unique_ptr<File> file);
@@ -328,9 +328,9 @@ private:
     std::size_t length = 0;               // of its record
     std::string_view key;                 // in imageLeafKey_ (or *decoded), until the next one
     // The record decoded whole (ImageLeaves made with a scratch): the scratch, else null.
-    const std::string* decoded = nullptr;
+    const RecordScratch* decoded = nullptr;
     HeldRecord record() const {
-      return decoded ? HeldRecord(*decoded, std::uint16_t(key.size()))
+      return decoded ? HeldRecord(decoded->bytes(), std::uint16_t(key.size()))
                      : HeldRecord(image, key, length);
     }
   };
@@ -520,7 +520,7 @@ private:
   std::uint64_t& dropsAt(int level) { return level == 0 ? leafDrops_ : indexDrops_; }
   Page* root_ = nullptr;  // the root's page as rootPage last found it, while it is held
   bool imageLeaves_ = false;  // an ImageLeaves lives
-  std::string* imageLeafRecord_ = nullptr;  // its scratch, when it has one
+  RecordScratch* imageLeafRecord_ = nullptr;  // its scratch, when it has one
   std::string imageLeafKey_;  // the key of the last ImageLeaf found
 
   // The path of the last search: the index pages from the root down, the entry followed on each.
@@ -577,7 +577,7 @@ public:
   // decodes that record whole into *scratch as it checks the leaf's image, and held() is then
   // those bytes (for a walk that looks at every byte of every record, as a test does). The
   // scratch must outlive its use.
-  void setScratch(std::string* scratch) { scratch_ = scratch; }
+  void setScratch(RecordScratch* scratch) { scratch_ = scratch; }
 
 private:
   // A page the cursor stands on or passed through, as it was then.
@@ -606,7 +606,7 @@ private:
   std::string record_;        // the record, or only its key without copyRecords_
   HeldRecord held_;           // without copyRecords_: the record on its page or in its image
   mutable std::string decoded_;  // record() of a record in an image
-  std::string* scratch_ = nullptr;  // see setScratch
+  RecordScratch* scratch_ = nullptr;  // see setScratch
   std::uint16_t keyLength_ = 0;
   Step leaf_;
   std::vector<Step> path_;  // the index pages above the leaf, from the root down

@@ -53,7 +53,7 @@ struct PageStore::Page {
 class PageStore::ImageLeaves {
 public:
   // scratch (may be null): where the record of a leaf of one record is decoded whole.
-  explicit ImageLeaves(PageStore& s, std::string* scratch = nullptr)
+  explicit ImageLeaves(PageStore& s, RecordScratch* scratch = nullptr)
     : s_(s), was_(s.imageLeaves_), wasRecord_(s.imageLeafRecord_) {
     s.imageLeaves_ = true;
     s.imageLeafRecord_ = scratch;
@@ -68,7 +68,7 @@ public:
 private:
   PageStore& s_;
   bool was_;
-  std::string* wasRecord_;
+  RecordScratch* wasRecord_;
 };
 
 namespace page_store_detail {

@@ -216,7 +216,7 @@ Status PageStore::findExactInPlace(std::string_view key, bool* found, std::strin
 }
 
 Status PageStore::findExactHeld(std::string_view key, bool* found, HeldRecord* record,
-                                std::string* scratch) {
+                                RecordScratch* scratch) {
   *found = false;
   Status st = beginOperation(false);
   if (!st.ok()) return st;

@@ -191,7 +191,7 @@ Status Table::Impl::makeNextImage(const HeldRecord& stored) {
 }
 
 Status Table::Impl::readNextImage(std::uint32_t r, bool* found, bool passing,
-                                  std::string* scratch) {
+                                  RecordScratch* scratch) {
   HeldRecord stored;  // on its page or in its image: the leaf stays until the next operation
   Status st = store.findExactHeld(dataKey(t, r), found, &stored, scratch);
   if (!st.ok() || !*found) return st;

@@ -70,7 +70,7 @@ struct Table::Impl {
   // For a walk with a test: the store record (key and data) of a leaf that holds it alone,
   // decoded whole from the leaf's image as the image is checked, so that the test reads it where
   // it was decoded once (see StoreCursor::setScratch).
-  std::string testRecord;
+  RecordScratch testRecord;
   // A key entry's bytes when its leaf is an image.
   std::string entryBytes;
   // The data record an add or a change hands to the store, kept so that its room (a record's
@@ -120,7 +120,7 @@ struct Table::Impl {
   // that reads the record once (its page is the first the cache drops). `scratch` (may be
   // null): a record alone on its leaf is decoded whole into it (PageStore::findExactHeld).
   Status readNextImage(std::uint32_t r, bool* found, bool passing = false,
-                       std::string* scratch = nullptr);
+                       RecordScratch* scratch = nullptr);
   // Makes the data of `stored` (a data record) the next image, length checked. It must stay
   // where it is (no call on the store) until adoptNextImage.
   Status makeNextImage(const HeldRecord& stored);

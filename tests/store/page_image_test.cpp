@@ -517,6 +517,7 @@ TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
     {"the longest record", "k0008", noise(rng, 15000) + std::string(15093 - 15000 - 5, ' ')},
     {"a record sharing the blanks of a key", shared, shared},
   };
+  RecordScratch scratch;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<PageEntry> recs{
@@ -552,11 +553,10 @@ TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
     }
     std::string past(2, '#');
     EXPECT_FALSE(copyFirstRecord(u8(image), bytes.size(), 1, past.data()));
-    // Checked and decoded whole in one pass, into a scratch that held another record.
-    std::string whole = noise(rng, 1 + rng() % 16000);
+    // Checked and decoded whole in one pass, into a scratch that holds the case before.
     std::uint16_t keyLength = 0;
-    ASSERT_TRUE(leafLoneRecord(u8(image), image.size(), 0, &whole, &keyLength));
-    EXPECT_EQ(whole, bytes);
+    ASSERT_TRUE(leafLoneRecord(u8(image), image.size(), 0, &scratch, &keyLength));
+    EXPECT_EQ(scratch.bytes(), bytes);
     EXPECT_EQ(keyLength, key.size());
     // The same page with its fill changed is still read (a reader never looks at it); for a
     // move as it stands it is not the image this writer makes.
@@ -580,10 +580,51 @@ TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
     EXPECT_EQ(key, recs[0].key());
     EXPECT_EQ(length, recs[0].bytes.size());
     // Not a leaf of one record.
-    std::string whole;
     std::uint16_t keyLength = 0;
-    EXPECT_FALSE(leafLoneRecord(u8(image), image.size(), 0, &whole, &keyLength));
+    EXPECT_FALSE(leafLoneRecord(u8(image), image.size(), 0, &scratch, &keyLength));
   }
+}
+
+// Records of runs of blanks, zeros and letters at places of their own, of every length, decoded
+// one after another into one scratch (which writes of a run only what differs from the runs the
+// record before left): each reads as it decodes, whatever stood there, plain pages and failed
+// decodings between them included.
+TEST(ImageTest, RecordsDecodedOneAfterAnotherIntoOneScratchEachReadAsTheyDecode) {
+  std::mt19937 rng(4747);
+  RecordScratch scratch;
+  int compressed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::string data;
+    const std::size_t length = rng() % 4 ? 14000 + rng() % 400 : rng() % 15000;
+    const char blanks[] = {' ', '\0', 'x'};
+    while (data.size() < length) {
+      if (rng() % 3) {
+        // Mostly the same places from one record to the next, their ends moved a little.
+        data.append(trial % 7 ? 500 + rng() % 40 : rng() % 3000, blanks[rng() % 3]);
+      } else {
+        data.append(trial % 5 ? noise(rng, 1 + rng() % 60) : std::string(3, 'x'));
+      }
+    }
+    data.resize(length);
+    const std::string key = "k" + std::to_string(trial);
+    std::string image;
+    ASSERT_TRUE(
+      buildImage(0, {PageEntry{key + data, std::uint16_t(key.size()), 0}}, &image).ok());
+    compressed += get16(u8(image) + 4) < get16(u8(image) + 6);
+    if (trial % 11 == 10) {
+      // A decoding refused at its last check, after it wrote the whole record.
+      std::string damaged = image;
+      damaged[8] = char(damaged[8] ^ 1);  // the unabridged size
+      std::uint16_t kl = 0;
+      ASSERT_FALSE(leafLoneRecord(u8(damaged), damaged.size(), 0, &scratch, &kl));
+    }
+    std::uint16_t keyLength = 0;
+    ASSERT_TRUE(leafLoneRecord(u8(image), image.size(), 0, &scratch, &keyLength));
+    ASSERT_EQ(scratch.bytes(), key + data);
+    EXPECT_EQ(keyLength, key.size());
+  }
+  EXPECT_GT(compressed, 1000);
 }
 
 TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
@@ -593,6 +634,7 @@ TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
   // is never taken (the page store then reads it the long way, which fails as it always has).
   std::mt19937 rng(2626);
   int taken = 0, failed = 0;
+  RecordScratch scratch;  // each trial decoded where the one before was, or failed
   for (int trial = 0; trial < 4000; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     const std::string key = "k" + std::to_string(rng() % 100000);
@@ -619,9 +661,8 @@ TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
     const bool one = u8(image)[12] == 0 && get16(u8(image) + 10) == 1;
     const bool take = one && leafFirstRecord(u8(image), image.size(), 0, &gotKey, &length);
     // Checking and decoding in one pass takes the same images, to the same record.
-    std::string lone = "another record";
     std::uint16_t loneKeyLength = 0;
-    const bool takeLone = leafLoneRecord(u8(image), image.size(), 0, &lone, &loneKeyLength);
+    const bool takeLone = leafLoneRecord(u8(image), image.size(), 0, &scratch, &loneKeyLength);
     ASSERT_EQ(takeLone, take);
     if (!st.ok()) {
       ++failed;
@@ -636,7 +677,7 @@ TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
     std::string whole(length, '\0');
     ASSERT_TRUE(copyFirstRecord(u8(image), 0, length, whole.data()));
     EXPECT_EQ(whole, parsed[0].bytes);
-    EXPECT_EQ(lone, parsed[0].bytes);
+    EXPECT_EQ(scratch.bytes(), parsed[0].bytes);
     EXPECT_EQ(loneKeyLength, parsed[0].keyLength);
   }
   EXPECT_GT(failed, 500);
