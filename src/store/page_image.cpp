@@ -794,23 +794,15 @@ bool leafFirstRecord(const std::uint8_t* image, std::size_t size, std::uint32_t 
 
 bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t homeOffset,
                     RecordScratch* record, std::uint16_t* keyLength) {
-  if (size < 256 || size % 256 != 0 || get32(image) != homeOffset) return false;
-  const std::size_t stored = get16(image + 4);
-  const std::size_t uncompressed = get16(image + 6);
+  if (!leafHeader(image, size, homeOffset) || get16(image + 10) != 1) return false;
   const std::size_t unabridged = get16(image + 8);
-  if (roundUp(stored) != size || image[12] != 0 || get16(image + 10) != 1) return false;
-  if (stored < kPageHeaderSize || uncompressed < stored) return false;
-  const std::uint8_t* records = image + kPageHeaderSize;
   // The runs of this decoding alone are noted: one that fails leaves only runs it wrote whole.
   record->before_.swap(record->runs_);
   record->runs_.clear();
   RunFill fill{record->before_, record->runs_};
-  if (stored < uncompressed) {
-    RunBytes in(records, stored - kPageHeaderSize, uncompressed - kPageHeaderSize);
+  return readRecords(image, [&](auto& in) {
     return leafKeyOf(in, 1, unabridged, nullptr, nullptr, &record->bytes_, keyLength, &fill);
-  }
-  PlainBytes in(records, uncompressed - kPageHeaderSize);
-  return leafKeyOf(in, 1, unabridged, nullptr, nullptr, &record->bytes_, keyLength, &fill);
+  });
 }
 
 bool copyFirstRecord(const std::uint8_t* image, std::size_t from, std::size_t n, char* out) {
