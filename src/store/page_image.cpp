@@ -223,12 +223,13 @@ public:
   // REQUIRES: left() >= n.
   bool copy(char* out, std::size_t n) { return take<true>(out, n); }
   // As copy, the runs of one byte written and noted through fill.
-  bool copy(char* out, std::size_t n, RunFill* fill) { return take<true>(out, n, fill); }
+  bool copy(char* out, std::size_t n, RunFill* fill) { return take<true, true>(out, n, fill); }
   // Passes n bytes by, checking their counts as copy does. REQUIRES: left() >= n.
   bool skip(std::size_t n) { return take<false>(nullptr, n); }
 
 private:
-  template <bool kWrite>
+  // kFill: the runs of one byte go through fill.
+  template <bool kWrite, bool kFill = false>
   bool take(char* out, std::size_t n, RunFill* fill = nullptr) {
     while (n) {
       if (literal_ == 0 && repeat_ == 0 && !next()) return false;
@@ -246,7 +247,7 @@ private:
       } else {
         const std::size_t k = std::min<std::size_t>(repeat_, n);
         if constexpr (kWrite) {
-          if (fill) {
+          if constexpr (kFill) {
             fill->fill(out, char(last_), k);
           } else {
             std::memset(out, last_, k);
