@@ -405,9 +405,9 @@ Status Table::Impl::step(bool forward, std::span<std::uint8_t> buffer, bool test
     // decoded into testRecord as its leaf's image is checked (a walk in key order steps over
     // entries, and reads its records by number).
     RecordScratch* const scratch = wanted ? &testRecord : nullptr;
-    walk.setScratch(viaKey ? nullptr : scratch);
+    if (scratch && !viaKey) walk.setScratch(scratch);
     Status st = candidate(forward, &found, &record, &kl);
-    walk.setScratch(nullptr);
+    if (scratch) walk.setScratch(nullptr);
     if (!st.ok()) return st;
     if (exists) *exists = found;
     if (!found) return testOnly ? Status::success() : Status::error(RecordNotAvailable);

@@ -223,14 +223,17 @@ public:
   // REQUIRES: left() >= n.
   bool copy(char* out, std::size_t n) { return take<true>(out, n); }
   // As copy, the runs of one byte written and noted through fill.
-  bool copy(char* out, std::size_t n, RunFill* fill) { return take<true, true>(out, n, fill); }
+  bool copy(char* out, std::size_t n, RunFill* fill) {
+    fill_ = fill;
+    return take<true, true>(out, n);
+  }
   // Passes n bytes by, checking their counts as copy does. REQUIRES: left() >= n.
   bool skip(std::size_t n) { return take<false>(nullptr, n); }
 
 private:
-  // kFill: the runs of one byte go through fill.
+  // kFill: the runs of one byte go through fill_.
   template <bool kWrite, bool kFill = false>
-  bool take(char* out, std::size_t n, RunFill* fill = nullptr) {
+  bool take(char* out, std::size_t n) {
     while (n) {
       if (literal_ == 0 && repeat_ == 0 && !next()) return false;
       if (literal_) {
@@ -248,7 +251,7 @@ private:
         const std::size_t k = std::min<std::size_t>(repeat_, n);
         if constexpr (kWrite) {
           if constexpr (kFill) {
-            fill->fill(out, char(last_), k);
+            fill_->fill(out, char(last_), k);
           } else {
             std::memset(out, last_, k);
           }
@@ -295,6 +298,7 @@ private:
   std::uint64_t literal_ = 0, repeat_ = 0;
   std::uint8_t last_ = 0;
   bool wantLiteral_ = true;
+  RunFill* fill_ = nullptr;  // copy's, with a fill
 };
 
 // Where unpacked records go: into entries from (*out)[base] on, the entries already there
@@ -660,13 +664,10 @@ namespace {
 
 // Walks the packed records' lengths as unpackAt does, without copying any but the first key;
 // false unless they give count records ending where the page ends and the unabridged size.
-// firstLength (may be null): the first record's length. whole (may be null): the first record
-// is copied whole to it instead of its key to *key (which may then be null), in the same pass,
-// its runs of one byte through *fill, and its key length goes to *firstKeyLength (may be null).
+// firstLength (may be null): the first record's length.
 template <class Source>
 bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::string* key,
-               std::size_t* firstLength = nullptr, std::string* whole = nullptr,
-               std::uint16_t* firstKeyLength = nullptr, RunFill* fill = nullptr) {
+               std::size_t* firstLength = nullptr) {
   std::size_t total = kPageHeaderSize, len = 0, keyLen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t flags, two[2];
@@ -684,15 +685,8 @@ bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::strin
     }
     if (keyLen > len || (i > 0 && (p > before || p > len)) || in.left() < len - p) return false;
     if (i == 0) {
-      if (whole) {
-        whole->resize(len);
-        fill->base = whole->data();
-        if (!in.copy(whole->data(), len, fill)) return false;
-        if (firstKeyLength) *firstKeyLength = std::uint16_t(keyLen);
-      } else {
-        key->resize(keyLen);
-        if (!in.copy(key->data(), keyLen) || !in.skip(len - keyLen)) return false;
-      }
+      key->resize(keyLen);
+      if (!in.copy(key->data(), keyLen) || !in.skip(len - keyLen)) return false;
       if (firstLength) *firstLength = len;
     } else if (!in.skip(len - p)) {
       return false;
@@ -716,6 +710,24 @@ bool loneHeadOf(Source& in, std::size_t unabridged, std::size_t head, std::strin
   out->resize(n);
   if (!in.copy(out->data(), n) || !in.skip(len - n)) return false;
   *length = len;
+  *keyLength = std::uint16_t(keyLen);
+  return true;
+}
+
+// The one record of a leaf walked as leafKeyOf walks it, copied whole to *record (its runs of
+// one byte through fill).
+template <class Source>
+bool loneRecordOf(Source& in, std::size_t unabridged, std::string* record, RunFill* fill,
+                  std::uint16_t* keyLength) {
+  std::uint8_t flags, two[4];
+  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
+  for (std::uint8_t& b : two)
+    if (!in.byte(&b)) return false;
+  const std::size_t len = get16(two), keyLen = get16(two + 2);
+  if (keyLen > len || in.left() != len || kPageHeaderSize + len + 5 != unabridged) return false;
+  record->resize(len);
+  fill->base = record->data();
+  if (!in.copy(record->data(), len, fill)) return false;
   *keyLength = std::uint16_t(keyLen);
   return true;
 }
@@ -802,7 +814,7 @@ bool leafLoneRecord(const std::uint8_t* image, std::size_t size, std::uint32_t h
   record->runs_.clear();
   RunFill fill{record->before_, record->runs_};
   return readRecords(image, [&](auto& in) {
-    return leafKeyOf(in, 1, unabridged, nullptr, nullptr, &record->bytes_, keyLength, &fill);
+    return loneRecordOf(in, unabridged, &record->bytes_, &fill, keyLength);
   });
 }
 

@@ -659,10 +659,9 @@ TEST_F(TableReads, AWalkWithATestTakesWhatNextAndTheTestTakeFromLeavesOfOneRecor
     }
     if (c.noise) continue;
     // The compressed leaves of one record of this size with a byte of their header changed: the
-    // count of records (the page then fails to read), the uncompressed size (a record decoded to
-    // the wrong end) or the unabridged size (a record decoded whole, then refused by the check,
-    // and read the long way, which does not look at that size). Both walks read the same records
-    // and stop at the same place with the same fault.
+    // count of records or the uncompressed size (the page then fails to read), or the unabridged
+    // size (refused by the check, and read the long way, which does not look at that size). Both
+    // walks read the same records and stop at the same place with the same fault.
     table_.reset();
     closeStore();
     const std::vector<std::uint8_t> sound = fs_.contents(path_);

@@ -591,10 +591,7 @@ TEST(ImageTest, TheRecordOfALeafOfOneIsReadFromItsImageAsItDecodes) {
 // decodings between them included.
 TEST(ImageTest, RecordsDecodedOneAfterAnotherIntoOneScratchEachReadAsTheyDecode) {
   std::mt19937 rng(4747);
-  RecordScratch scratch;
-  int compressed = 0;
-  for (int trial = 0; trial < 1500; ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
+  const auto leafOf = [&](int trial, std::string* record, std::string* image) {
     std::string data;
     const std::size_t length = rng() % 4 ? 14000 + rng() % 400 : rng() % 15000;
     const char blanks[] = {' ', '\0', 'x'};
@@ -608,23 +605,35 @@ TEST(ImageTest, RecordsDecodedOneAfterAnotherIntoOneScratchEachReadAsTheyDecode)
     }
     data.resize(length);
     const std::string key = "k" + std::to_string(trial);
-    std::string image;
-    ASSERT_TRUE(
-      buildImage(0, {PageEntry{key + data, std::uint16_t(key.size()), 0}}, &image).ok());
-    compressed += get16(u8(image) + 4) < get16(u8(image) + 6);
+    *record = key + data;
+    ASSERT_TRUE(buildImage(0, {PageEntry{*record, std::uint16_t(key.size()), 0}}, image).ok());
+  };
+  RecordScratch scratch;
+  int compressed = 0, failed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::string record, image;
     if (trial % 11 == 10) {
-      // A decoding refused at its last check, after it wrote the whole record.
-      std::string damaged = image;
-      damaged[8] = char(damaged[8] ^ 1);  // the unabridged size
-      std::uint16_t kl = 0;
-      ASSERT_FALSE(leafLoneRecord(u8(damaged), damaged.size(), 0, &scratch, &kl));
+      // Another record whose decoding fails at its last run, after it wrote the rest: the
+      // count of that run changed (its stored bytes end with it and an empty literal).
+      leafOf(trial, &record, &image);
+      const std::size_t stored = get16(u8(image) + 4);
+      if (stored < get16(u8(image) + 6) && record.back() == record[record.size() - 5]) {
+        image[stored - 2] ^= 1;
+        std::uint16_t kl = 0;
+        ASSERT_FALSE(leafLoneRecord(u8(image), image.size(), 0, &scratch, &kl));
+        ++failed;
+      }
     }
+    leafOf(trial, &record, &image);
+    compressed += get16(u8(image) + 4) < get16(u8(image) + 6);
     std::uint16_t keyLength = 0;
     ASSERT_TRUE(leafLoneRecord(u8(image), image.size(), 0, &scratch, &keyLength));
-    ASSERT_EQ(scratch.bytes(), key + data);
-    EXPECT_EQ(keyLength, key.size());
+    ASSERT_EQ(scratch.bytes(), record);
+    EXPECT_EQ(keyLength, 1 + std::to_string(trial).size());
   }
   EXPECT_GT(compressed, 1000);
+  EXPECT_GT(failed, 50);
 }
 
 TEST(ImageTest, ALeafOfOneRecordIsTakenFromItsImageOnlyWhenTheImageDecodes) {
