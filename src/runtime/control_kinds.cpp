@@ -356,7 +356,9 @@ public:
       // (clearing it and setting it lays the text out twice).
       if (b->currentIndex() != -1 || !e || e->text() != c.shown || e->isModified() ||
           e->isUndoAvailable() || e->isRedoAvailable() || e->hasSelectedText()) {
-        b->setCurrentIndex(-1);
+        // No item chosen: the text is set at once (choosing none again would first clear it,
+        // laying out the empty text, and then the new one).
+        if (b->currentIndex() != -1) b->setCurrentIndex(-1);
         b->setEditText(c.shown);
       }
       if (e) e->setCursorPosition(0);  // its beginning shows

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -317,8 +318,14 @@ TEST(WindowCombos, DisplayGivesAComboItsVariablesTextWhateverTheUserLeftInIt) {
     case Edit::Picked: box->setCurrentIndex(1); break;
     }
     category = test.now;
+    QSignalSpy texts(edit, &QLineEdit::textChanged);
     window.display();
     EXPECT_EQ(edit->text(), QString::fromLatin1(test.now)) << what;
+    // A new text in a box left as it was shown is set once, not cleared first.
+    if (test.edit == Edit::None && std::string(test.now) != test.shown) {
+      ASSERT_EQ(texts.count(), 1) << what;
+      EXPECT_EQ(texts.at(0).at(0).toString(), QString::fromLatin1(test.now)) << what;
+    }
     EXPECT_EQ(box->currentIndex(), -1) << what;
     EXPECT_EQ(edit->cursorPosition(), 0) << what;
     EXPECT_FALSE(edit->hasSelectedText()) << what;
