@@ -696,16 +696,33 @@ bool leafKeyOf(Source& in, std::size_t count, std::size_t unabridged, std::strin
   return in.left() == 0 && total == unabridged;
 }
 
-// The one record of a leaf walked as leafKeyOf walks it, its first `head` bytes copied.
+// The start of a leaf's first record, which shares nothing with a record before it and gives
+// both its lengths.
 template <class Source>
-bool loneHeadOf(Source& in, std::size_t unabridged, std::size_t head, std::string* out,
-                std::size_t* length, std::uint16_t* keyLength) {
+bool firstRecordStart(Source& in, std::size_t* length, std::size_t* keyLength) {
   std::uint8_t flags, two[4];
   if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
   for (std::uint8_t& b : two)
     if (!in.byte(&b)) return false;
-  const std::size_t len = get16(two), keyLen = get16(two + 2);
-  if (keyLen > len || in.left() != len || kPageHeaderSize + len + 5 != unabridged) return false;
+  *length = get16(two);
+  *keyLength = get16(two + 2);
+  return true;
+}
+
+// As firstRecordStart, for the one record of a leaf of `unabridged` bytes: the rest of `in`.
+template <class Source>
+bool loneRecordStart(Source& in, std::size_t unabridged, std::size_t* length,
+                     std::size_t* keyLength) {
+  return firstRecordStart(in, length, keyLength) && *keyLength <= *length &&
+         in.left() == *length && kPageHeaderSize + *length + 5 == unabridged;
+}
+
+// The one record of a leaf walked as leafKeyOf walks it, its first `head` bytes copied.
+template <class Source>
+bool loneHeadOf(Source& in, std::size_t unabridged, std::size_t head, std::string* out,
+                std::size_t* length, std::uint16_t* keyLength) {
+  std::size_t len, keyLen;
+  if (!loneRecordStart(in, unabridged, &len, &keyLen)) return false;
   const std::size_t n = std::min(head, len);
   out->resize(n);
   if (!in.copy(out->data(), n) || !in.skip(len - n)) return false;
@@ -719,12 +736,8 @@ bool loneHeadOf(Source& in, std::size_t unabridged, std::size_t head, std::strin
 template <class Source>
 bool loneRecordOf(Source& in, std::size_t unabridged, std::string* record, RunFill* fill,
                   std::uint16_t* keyLength) {
-  std::uint8_t flags, two[4];
-  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
-  for (std::uint8_t& b : two)
-    if (!in.byte(&b)) return false;
-  const std::size_t len = get16(two), keyLen = get16(two + 2);
-  if (keyLen > len || in.left() != len || kPageHeaderSize + len + 5 != unabridged) return false;
+  std::size_t len, keyLen;
+  if (!loneRecordStart(in, unabridged, &len, &keyLen)) return false;
   record->resize(len);
   fill->base = record->data();
   if (!in.copy(record->data(), len, fill)) return false;
@@ -735,11 +748,8 @@ bool loneRecordOf(Source& in, std::size_t unabridged, std::string* record, RunFi
 // The first record's bytes [from, from + n), as unpackAt would take them.
 template <class Source>
 bool firstRecordBytes(Source& in, std::size_t from, std::size_t n, char* out) {
-  std::uint8_t flags, two[4];
-  if (in.left() < 5 || !in.byte(&flags) || flags != 0xC0) return false;
-  for (std::uint8_t& b : two)
-    if (!in.byte(&b)) return false;
-  const std::size_t len = get16(two);
+  std::size_t len, keyLen;
+  if (!firstRecordStart(in, &len, &keyLen)) return false;
   if (from > len || n > len - from || in.left() < len) return false;
   return in.skip(from) && in.copy(out, n);
 }

@@ -92,14 +92,7 @@ void PageRecords::insert(std::size_t i, std::string_view bytes, std::uint16_t ke
                          std::int64_t child) {
   std::string copy;
   bytes = outside(bytes, data_.get(), cap_, &copy);
-  room(bytes.size());
-  Slot s;
-  s.offset = std::uint32_t(used_);
-  s.length = std::uint16_t(bytes.size());
-  s.keyLength = keyLength;
-  if (!bytes.empty()) std::memcpy(data_.get() + used_, bytes.data(), bytes.size());
-  used_ += bytes.size();
-  slots_.insert(slots_.begin() + std::ptrdiff_t(i), s);
+  slots_.insert(slots_.begin() + std::ptrdiff_t(i), appendBytes(bytes, keyLength));
   Link l;
   l.child = child;
   links_.insert(links_.begin() + std::ptrdiff_t(i), l);

@@ -100,14 +100,7 @@ public:
   // A page filled so makes its searches' shared part and heads once, not again whenever a
   // record shortens the shared part.
   void fill(std::string_view bytes, std::uint16_t keyLength) {
-    room(bytes.size());
-    Slot s;
-    s.offset = std::uint32_t(used_);
-    s.length = std::uint16_t(bytes.size());
-    s.keyLength = keyLength;
-    if (!bytes.empty()) std::memcpy(data_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-    slots_.push_back(s);
+    slots_.push_back(appendBytes(bytes, keyLength));
     links_.emplace_back();
   }
   void fillDone() { settle(); }
@@ -174,6 +167,18 @@ private:
     o.cap_ = o.used_ = o.waste_ = o.shared_ = 0;
   }
   // Makes room for n more bytes at the end of the buffer.
+  // The slot of `bytes` copied to the end of the buffer (REQUIRES: bytes not a view of it).
+  Slot appendBytes(std::string_view bytes, std::uint16_t keyLength) {
+    room(bytes.size());
+    Slot s;
+    s.offset = std::uint32_t(used_);
+    s.length = std::uint16_t(bytes.size());
+    s.keyLength = keyLength;
+    if (!bytes.empty()) std::memcpy(data_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return s;
+  }
+
   void room(std::size_t n) {
     if (cap_ - used_ < n) grow(n);
   }

@@ -442,6 +442,19 @@ TEST_F(KeyWalkOem, TheTestSeesTheRecordAsTheBufferHoldsIt) {
 // number, every buffer holds the record as it was added.
 class TableReads : public testing::StoreTest {};
 
+// The walk table with records of `length` bytes, a text at 12 in place of the value, and its
+// first `keys` keys.
+TableDescription textTable(std::uint16_t length, bool oem, std::size_t keys) {
+  TableDescription d = walkTable();
+  d.recordLength = length;
+  d.fields[2].type = FieldType::String;
+  d.fields[2].size = std::uint16_t(length - 12);
+  d.fields[2].digits = d.fields[2].places = 0;
+  d.keys.resize(keys);
+  d.oem = oem;
+  return d;
+}
+
 TEST_F(TableReads, EveryShapeOfRecordReadsAsItWasAddedWhicheverWayItIsRead) {
   const testing::CacheBound bound(64 * 1024);
   struct Case {
@@ -455,13 +468,7 @@ TEST_F(TableReads, EveryShapeOfRecordReadsAsItWasAddedWhicheverWayItIsRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + (c.oem ? " bytes, OEM" : " bytes") +
                  (c.noise ? ", no runs" : ", runs of blanks"));
-    TableDescription d = walkTable();
-    d.recordLength = c.length;
-    d.fields[2].type = FieldType::String;  // TEXT at 12 instead of the value
-    d.fields[2].size = std::uint16_t(c.length - 12);
-    d.fields[2].digits = d.fields[2].places = 0;
-    d.keys.resize(2);  // NAME, NUM
-    d.oem = c.oem;
+    const TableDescription d = textTable(c.length, c.oem, 2);  // keys NAME, NUM
     const std::string table = "T" + std::to_string(name++);
     createAndOpen(d, table);
     std::mt19937 rng(c.length + c.oem);
@@ -572,13 +579,7 @@ TEST_F(TableReads, AWalkWithATestTakesWhatNextAndTheTestTakeFromLeavesOfOneRecor
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + (c.oem ? " bytes, OEM" : " bytes") +
                  (c.noise ? ", no runs" : ", runs of blanks"));
-    TableDescription d = walkTable();
-    d.recordLength = c.length;
-    d.fields[2].type = FieldType::String;  // TEXT at 12 instead of the value
-    d.fields[2].size = std::uint16_t(c.length - 12);
-    d.fields[2].digits = d.fields[2].places = 0;
-    d.keys.resize(1);  // NAME
-    d.oem = c.oem;
+    const TableDescription d = textTable(c.length, c.oem, 1);  // keys NAME
     const std::string table = "W" + std::to_string(name++);
     createAndOpen(d, table);
     std::mt19937 rng(c.length * 3 + c.oem + c.noise);
