@@ -251,8 +251,9 @@ Status PageStore::findExactHeld(std::string_view key, bool* found, HeldRecord* r
       *record = image.record();
       return Status::success();
     }
-    i = lastNotGreater(leaf->records, key, false);
-    if (i < 0 || compareKeys(leaf->records.key(std::size_t(i)), key) != 0) return Status::success();
+    bool equal;
+    i = lastNotGreater(leaf->records, key, false, &equal);
+    if (!equal) return Status::success();
   }
   lastLeaf_ = {leaf->number, leaf->generation};
   *found = true;
@@ -473,9 +474,9 @@ Status PageStore::removeAt(int level, std::string_view key) {
   Status st = descend(key, level, false, &path, &slots, &none);
   if (!st.ok()) return st;
   Page* p = path.back();
-  int i = lastNotGreater(p->records, key, false);
-  if (i < 0 || compareKeys(p->records.key(std::size_t(i)), key) != 0)
-    return Status::corrupt(CheckDeleteMissing);
+  bool equal;
+  int i = lastNotGreater(p->records, key, false, &equal);
+  if (!equal) return Status::corrupt(CheckDeleteMissing);
   std::string oldFirst(p->records.key(0));
   p->unabridged -= recordCost(p->records.length(std::size_t(i)), p->index());
   p->records.erase(std::size_t(i));
